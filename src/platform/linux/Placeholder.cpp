@@ -1,0 +1,1 @@
+// The Linux implementations of the platform layer.

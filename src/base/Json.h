@@ -247,8 +247,25 @@ constexpr auto field(std::string_view key, Member Owner::* member, Rule rule)
     return Field<Owner, Member, Rule> {key, member, rule};
 }
 
+// A record whose keys are its own (not field names under the reply's key rule) says so with
+//     static constexpr bool exactKeys = true;
+template <typename R>
+concept HasExactKeys = requires { R::exactKeys; };
+
 template <Record R> struct Strict<R> {
     static R read(const Slot& slot)
+    {
+        if constexpr (HasExactKeys<R>) {
+            if (slot.options.snakeCaseKeys) {
+                ReadOptions exact = slot.options;
+                exact.snakeCaseKeys = false;
+                return readWith(Slot {slot.value, exact, slot.path});
+            }
+        }
+        return readWith(slot);
+    }
+
+    static R readWith(const Slot& slot)
     {
         const ObjectView object(objectOf(slot), slot.options);
         R record {};

@@ -60,6 +60,25 @@ struct Prices {
     };
 };
 
+struct Passkey {
+    qint64 id = 0;
+    std::optional<QString> deviceType;
+    static constexpr bool exactKeys = true;
+    static constexpr auto fields = std::tuple {
+        json::field("id", &Passkey::id),
+        json::field("device_type", &Passkey::deviceType),
+    };
+};
+
+struct PasskeyList {
+    QList<Passkey> passkeys;
+    std::optional<QString> lastUsedBy;
+    static constexpr auto fields = std::tuple {
+        json::field("passkeys", &PasskeyList::passkeys),
+        json::field("lastUsedBy", &PasskeyList::lastUsedBy),
+    };
+};
+
 Sample read(const char* text, json::ReadOptions options = {})
 {
     return json::decode<Sample>(QByteArray(text), options);
@@ -139,6 +158,16 @@ TEST(JsonRules, SnakeCaseKeysReachFieldsButMapKeysStayAsSent)
             {.snakeCaseKeys = true});
     EXPECT_EQ(prices.amountRub, 990);
     EXPECT_EQ(prices.nameByLanguage.keys(), QStringList({u"en_US"_s, u"ru_RU"_s}));
+}
+
+TEST(JsonRules, ARecordWithKeysOfItsOwnIgnoresTheKeyRule)
+{
+    const auto list = json::decode<PasskeyList>(
+        QByteArray(R"({"passkeys":[{"id":1,"device_type":"a"},{"id":2,"deviceType":"b"}],"last_used_by":"x"})"),
+        {.snakeCaseKeys = true});
+    EXPECT_EQ(list.passkeys[0].deviceType, u"a"_s);
+    EXPECT_EQ(list.passkeys[1].deviceType, std::nullopt);
+    EXPECT_EQ(list.lastUsedBy, u"x"_s);
 }
 
 TEST(JsonRules, CamelCaseFromSnakeCase)

@@ -12,127 +12,126 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-    QByteArray upperMethod(const HttpRequest& request)
-    {
-        return request.method.isEmpty() ? QByteArrayLiteral("GET") : request.method.toUpper();
+QByteArray upperMethod(const HttpRequest& request)
+{
+    return request.method.isEmpty() ? QByteArrayLiteral("GET") : request.method.toUpper();
+}
+
+bool sameOptional(const QString& a, const QString& b)
+{
+    return a.toLower() == b.toLower();
+}
+
+// What a leg ended with, as a value the race can hold.
+using LegResult = std::variant<HttpResponse, Error>;
+
+Error asError(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error;
+    } catch (const Cancelled&) {
+        return urlError(URLError::cancelled, u"cancelled"_s);
+    } catch (const std::exception& other) {
+        return urlError(URLError::unknown, QString::fromUtf8(other.what()));
     }
+}
 
-    bool sameOptional(const QString& a, const QString& b)
-    {
-        return a.toLower() == b.toLower();
+Task<LegResult> settle(Task<HttpResponse> leg)
+{
+    std::exception_ptr failure;
+    try {
+        co_return LegResult(co_await std::move(leg));
+    } catch (...) {
+        failure = std::current_exception();
     }
+    co_return LegResult(asError(failure));
+}
 
-    // What a leg ended with, as a value the race can hold.
-    using LegResult = std::variant<HttpResponse, Error>;
+HttpResponse deliver(LegResult result)
+{
+    if (auto* error = std::get_if<Error>(&result))
+        throw *error;
+    return std::get<HttpResponse>(std::move(result));
+}
 
-    Error asError(std::exception_ptr failure)
-    {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const Error& error) {
-            return error;
-        } catch (const Cancelled&) {
-            return urlError(URLError::cancelled, u"cancelled"_s);
-        } catch (const std::exception& other) {
-            return urlError(URLError::unknown, QString::fromUtf8(other.what()));
-        }
-    }
-
-    Task<LegResult> settle(Task<HttpResponse> leg)
-    {
-        std::exception_ptr failure;
-        try {
-            co_return LegResult(co_await std::move(leg));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        co_return LegResult(asError(failure));
-    }
-
-    HttpResponse deliver(LegResult result)
-    {
-        if (auto* error = std::get_if<Error>(&result))
-            throw *error;
-        return std::get<HttpResponse>(std::move(result));
-    }
-
-    // The hedged race: children run concurrently and report outcomes; the race loop takes them one at a time.
-    class Race : public std::enable_shared_from_this<Race> {
-    public:
-        enum class Child { primary, fallback, hedgeTimer };
-        struct Outcome {
-            Child child;
-            LegResult result;
-        };
-
-        explicit Race(std::stop_token parent)
-            : m_parent(std::move(parent))
-            , m_onParentStop(m_parent, [this] { cancelAll(); })
-        {
-        }
-
-        void start(Child child, std::function<Task<LegResult>(std::stop_token)> work)
-        {
-            ++m_running;
-            if (m_parent.stop_requested())
-                m_stops[int(child)].request_stop();
-            run(shared_from_this(), child, std::move(work), m_stops[int(child)].get_token());
-        }
-
-        bool cancelled() const { return m_parent.stop_requested(); }
-        void cancelAll()
-        {
-            // A child that ends here may end the race and release it; keep it alive until the loop is done.
-            auto self = weak_from_this().lock();
-            for (auto& source : m_stops)
-                source.request_stop();
-        }
-
-        // Waits for the next outcome; none when no child is left.
-        auto next()
-        {
-            struct Awaiter {
-                Race& race;
-                bool await_ready() const { return !race.m_outcomes.empty() || race.m_running == 0; }
-                void await_suspend(std::coroutine_handle<> handle) { race.m_waiter = handle; }
-                std::optional<Outcome> await_resume()
-                {
-                    if (race.m_outcomes.empty())
-                        return std::nullopt;
-                    Outcome outcome = std::move(race.m_outcomes.front());
-                    race.m_outcomes.pop_front();
-                    return outcome;
-                }
-            };
-            return Awaiter {*this};
-        }
-
-        // Cancels every child and waits until each has ended.
-        Task<> finish()
-        {
-            cancelAll();
-            while (co_await next()) {
-            }
-        }
-
-    private:
-        static Task<> run(std::shared_ptr<Race> race, Child child, std::function<Task<LegResult>(std::stop_token)> work,
-            std::stop_token stop)
-        {
-            LegResult result = co_await work(stop);
-            race->m_outcomes.push_back({child, std::move(result)});
-            --race->m_running;
-            if (auto waiter = std::exchange(race->m_waiter, {}))
-                waiter.resume();
-        }
-
-        std::stop_token m_parent;
-        std::stop_callback<std::function<void()>> m_onParentStop;
-        std::array<std::stop_source, 3> m_stops;
-        std::deque<Outcome> m_outcomes;
-        std::coroutine_handle<> m_waiter;
-        int m_running = 0;
+// The hedged race: children run concurrently and report outcomes; the race loop takes them one at a time.
+class Race : public std::enable_shared_from_this<Race> {
+public:
+    enum class Child { primary, fallback, hedgeTimer };
+    struct Outcome {
+        Child child;
+        LegResult result;
     };
+
+    explicit Race(std::stop_token parent)
+        : m_parent(std::move(parent))
+        , m_onParentStop(m_parent, [this] { cancelAll(); })
+    {
+    }
+
+    void start(Child child, std::function<Task<LegResult>(std::stop_token)> work)
+    {
+        ++m_running;
+        if (m_parent.stop_requested())
+            m_stops[int(child)].request_stop();
+        run(shared_from_this(), child, std::move(work), m_stops[int(child)].get_token());
+    }
+
+    bool cancelled() const { return m_parent.stop_requested(); }
+    void cancelAll()
+    {
+        // A child that ends here may end the race and release it; keep it alive until the loop is done.
+        auto self = weak_from_this().lock();
+        for (auto& source : m_stops)
+            source.request_stop();
+    }
+
+    // Waits for the next outcome; none when no child is left.
+    auto next()
+    {
+        struct Awaiter {
+            Race& race;
+            bool await_ready() const { return !race.m_outcomes.empty() || race.m_running == 0; }
+            void await_suspend(std::coroutine_handle<> handle) { race.m_waiter = handle; }
+            std::optional<Outcome> await_resume()
+            {
+                if (race.m_outcomes.empty())
+                    return std::nullopt;
+                Outcome outcome = std::move(race.m_outcomes.front());
+                race.m_outcomes.pop_front();
+                return outcome;
+            }
+        };
+        return Awaiter {*this};
+    }
+
+    // Cancels every child and waits until each has ended.
+    Task<> finish()
+    {
+        cancelAll();
+        while (co_await next()) { }
+    }
+
+private:
+    static Task<> run(std::shared_ptr<Race> race, Child child, std::function<Task<LegResult>(std::stop_token)> work,
+        std::stop_token stop)
+    {
+        LegResult result = co_await work(stop);
+        race->m_outcomes.push_back({child, std::move(result)});
+        --race->m_running;
+        if (auto waiter = std::exchange(race->m_waiter, {}))
+            waiter.resume();
+    }
+
+    std::stop_token m_parent;
+    std::stop_callback<std::function<void()>> m_onParentStop;
+    std::array<std::stop_source, 3> m_stops;
+    std::deque<Outcome> m_outcomes;
+    std::coroutine_handle<> m_waiter;
+    int m_running = 0;
+};
 
 } // namespace
 
@@ -154,8 +153,8 @@ Task<HttpResponse> APIFallbackTransport::data(HttpRequest request, std::stop_tok
 Task<HttpResponse> APIFallbackTransport::sessionData(HttpRequest request, std::stop_token stop)
 {
     co_return co_await route(
-        std::move(request), [this](HttpRequest each, std::stop_token token) { return plainSend(std::move(each), token); },
-        stop);
+        std::move(request),
+        [this](HttpRequest each, std::stop_token token) { return plainSend(std::move(each), token); }, stop);
 }
 
 Task<HttpResponse> APIFallbackTransport::plainSend(HttpRequest request, std::stop_token stop)
@@ -165,7 +164,6 @@ Task<HttpResponse> APIFallbackTransport::plainSend(HttpRequest request, std::sto
 
 Task<HttpResponse> APIFallbackTransport::dataRetryingOnce(HttpRequest request, std::stop_token stop)
 {
-    std::optional<Error> first;
     try {
         co_return co_await m_http.send(request, stop);
     } catch (const Error& error) {
@@ -174,13 +172,9 @@ Task<HttpResponse> APIFallbackTransport::dataRetryingOnce(HttpRequest request, s
             || code == URLError::cannotConnectToHost || code == URLError::notConnectedToInternet;
         if (!retryable)
             throw;
-        first = error;
     }
-    try {
-        co_await m_clock.sleep(retryDelay, stop);
-    } catch (const Cancelled&) {
-        // A cancelled wait goes on at once; the send below then ends as cancelled.
-    }
+    // A cancelled wait goes on at once; the send below then ends as cancelled.
+    co_await m_clock.sleepUnlessStopped(retryDelay, stop);
     auto session = m_http.makeEphemeralSession(true);
     if (request.cachePolicy == HttpRequest::CachePolicy::useProtocol)
         request.cachePolicy = HttpRequest::CachePolicy::reloadIgnoringLocalCache;
@@ -210,8 +204,8 @@ std::optional<QUrl> APIFallbackTransport::fallbackURL(const QUrl& url, const QSt
     return result;
 }
 
-std::optional<HttpRequest> APIFallbackTransport::makeFallbackRequest(const HttpRequest& request,
-    const QString& requestId) const
+std::optional<HttpRequest> APIFallbackTransport::makeFallbackRequest(
+    const HttpRequest& request, const QString& requestId) const
 {
     const auto url = fallbackURL(request.url, requestId);
     if (!url)
@@ -273,8 +267,8 @@ Task<HttpResponse> APIFallbackTransport::route(HttpRequest request, Leg primary,
     co_return co_await sequential(std::move(request), std::move(*fallback), std::move(primary), stop);
 }
 
-Task<HttpResponse> APIFallbackTransport::fallbackFirst(HttpRequest request, HttpRequest fallback, Leg primary,
-    std::stop_token stop)
+Task<HttpResponse> APIFallbackTransport::fallbackFirst(
+    HttpRequest request, HttpRequest fallback, Leg primary, std::stop_token stop)
 {
     LegResult tunnelled = co_await settle(plainSend(std::move(fallback), stop));
     const auto* failure = std::get_if<Error>(&tunnelled);
@@ -285,8 +279,8 @@ Task<HttpResponse> APIFallbackTransport::fallbackFirst(HttpRequest request, Http
     co_return reply;
 }
 
-Task<HttpResponse> APIFallbackTransport::sequential(HttpRequest request, HttpRequest fallback, Leg primary,
-    std::stop_token stop)
+Task<HttpResponse> APIFallbackTransport::sequential(
+    HttpRequest request, HttpRequest fallback, Leg primary, std::stop_token stop)
 {
     LegResult first = co_await settle(primary(std::move(request), stop));
     const auto* failure = std::get_if<Error>(&first);
@@ -299,8 +293,8 @@ Task<HttpResponse> APIFallbackTransport::sequential(HttpRequest request, HttpReq
     co_return deliver(std::move(second));
 }
 
-Task<HttpResponse> APIFallbackTransport::hedged(HttpRequest request, HttpRequest fallback, Leg primary,
-    std::stop_token stop)
+Task<HttpResponse> APIFallbackTransport::hedged(
+    HttpRequest request, HttpRequest fallback, Leg primary, std::stop_token stop)
 {
     using Child = Race::Child;
     auto race = std::make_shared<Race>(stop);
@@ -311,19 +305,15 @@ Task<HttpResponse> APIFallbackTransport::hedged(HttpRequest request, HttpRequest
 
     const auto startFallback = [&] {
         fallbackStarted = true;
-        race->start(Child::fallback, [this, fallback](std::stop_token token) {
-            return settle(plainSend(fallback, token));
-        });
+        race->start(
+            Child::fallback, [this, fallback](std::stop_token token) { return settle(plainSend(fallback, token)); });
     };
 
     race->start(Child::primary, [primary, request](std::stop_token token) { return settle(primary(request, token)); });
     race->start(Child::hedgeTimer, [this](std::stop_token token) -> Task<LegResult> {
         return [](Clock& clock, std::stop_token wait) -> Task<LegResult> {
-            try {
-                co_await clock.sleep(hedgeDelay, wait);
-            } catch (const Cancelled&) {
-                // A cancelled timer reports at once.
-            }
+            // A cancelled timer reports at once.
+            co_await clock.sleepUnlessStopped(hedgeDelay, wait);
             co_return LegResult(HttpResponse {});
         }(m_clock, token);
     });
@@ -338,20 +328,15 @@ Task<HttpResponse> APIFallbackTransport::hedged(HttpRequest request, HttpRequest
         const Error* failure = std::get_if<Error>(&outcome->result);
         switch (outcome->child) {
         case Child::primary:
-            if (!failure) {
+            // A reply wins; a failure waits for a fallback that is running or worth starting.
+            if (!failure || (fallbackStarted && fallbackFailed) || (!fallbackStarted && !isFallbackWorthy(*failure))) {
                 decided = std::move(outcome->result);
-            } else if (fallbackStarted && fallbackFailed) {
-                decided = std::move(outcome->result);
-            } else if (fallbackStarted) {
-                lastError = *failure;
-                primaryFailed = true;
-            } else if (isFallbackWorthy(*failure)) {
-                startFallback();
-                lastError = *failure;
-                primaryFailed = true;
-            } else {
-                decided = std::move(outcome->result);
+                break;
             }
+            if (!fallbackStarted)
+                startFallback();
+            lastError = *failure;
+            primaryFailed = true;
             break;
         case Child::fallback:
             if (!failure) {

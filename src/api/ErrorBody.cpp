@@ -33,7 +33,7 @@ std::optional<QString> firstDetailMessage(const QJsonObject& error)
     if (!details.isArray() || details.toArray().isEmpty())
         return std::nullopt;
     const QJsonArray array = details.toArray();
-    for (const QJsonValue& each : array)
+    for (const auto& each : array)
         if (!each.isObject())
             return std::nullopt;
     return textOf(array.first().toObject().value(u"message"_s));
@@ -48,7 +48,7 @@ std::optional<QString> firstFieldError(const QJsonObject& object)
     const QJsonValue first = *errors.toObject().begin();
     if (!first.isArray() || first.toArray().isEmpty())
         return std::nullopt;
-    for (const QJsonValue& each : first.toArray())
+    for (const auto& each : first.toArray())
         if (!each.isString())
             return std::nullopt;
     return first.toArray().first().toString();
@@ -75,7 +75,7 @@ std::optional<QString> errorMessage(const QByteArray& body)
         return firstFieldError(*object);
     }
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder(body);
+    QString decoded = decoder(body);
     if (decoder.hasError() || text::characterCount(decoded) >= 100)
         return std::nullopt;
     return decoded;

@@ -67,6 +67,16 @@ Task<> Clock::sleep(Duration duration, std::stop_token stop)
     co_await SleepAwaiter(*this, duration, std::move(stop));
 }
 
+Task<bool> Clock::sleepUnlessStopped(Duration duration, std::stop_token stop)
+{
+    try {
+        co_await sleep(duration, std::move(stop));
+    } catch (const Cancelled&) {
+        co_return false;
+    }
+    co_return true;
+}
+
 QDateTime SystemClock::now() const
 {
     return QDateTime::currentDateTimeUtc();

@@ -27,6 +27,8 @@ public:
 
     // Waits for the duration. Throws Cancelled as soon as stop is requested, also before the wait begins.
     Task<> sleep(Duration duration, std::stop_token stop = {});
+    // Waits as sleep does, but a stop ends the wait early instead of throwing: true when the whole time passed.
+    Task<bool> sleepUnlessStopped(Duration duration, std::stop_token stop);
 
     // Calls wake once after the duration, unless the returned handle is released first.
     [[nodiscard]] virtual std::shared_ptr<void> schedule(Duration duration, std::function<void()> wake) = 0;

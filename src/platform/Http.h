@@ -81,7 +81,7 @@ struct HttpRequest {
     Duration timeout = std::chrono::seconds(60);
     CachePolicy cachePolicy = CachePolicy::useProtocol;
     // Larger replies fail with dataLengthExceedsMaximum instead of filling memory.
-    qint64 maximumBodySize = 32 * 1024 * 1024;
+    qint64 maximumBodySize = qint64(32) * 1024 * 1024;
 
     // Replaces any header of the same name, whatever its letter case.
     void setHeader(const QByteArray& name, const QByteArray& value);
@@ -116,8 +116,8 @@ public:
     virtual std::unique_ptr<HttpSession> makeEphemeralSession(bool waitsForConnectivity) = 0;
     // Streams the reply body into a file at destination (replaced only when complete), reporting progress.
     // The status must be 2xx; any other fails with badServerResponse.
-    virtual Task<HttpResponse> download(HttpRequest request, QString destination, DownloadProgress progress,
-        std::stop_token stop)
+    virtual Task<HttpResponse> download(
+        HttpRequest request, QString destination, DownloadProgress progress, std::stop_token stop)
         = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "api/APIFallbackTransport.h"
+
 #include "support/FakeHttp.h"
 #include "support/RunTask.h"
 
@@ -21,8 +22,8 @@ protected:
     VirtualClock clock;
     FakeHttpClient http {clock};
     APIFallbackState state {clock};
-    APIFallbackTransport transport {http, state, clock,
-        {QUrl(u"https://api.tavik.test"_s), QUrl(u"https://api2.tavik.test"_s)}};
+    APIFallbackTransport transport {
+        http, state, clock, {QUrl(u"https://api.tavik.test"_s), QUrl(u"https://api2.tavik.test"_s)}};
 
     static HttpRequest request(const char* method, const QString& path = u"/api/v2/user/profile"_s)
     {
@@ -66,7 +67,8 @@ TEST_F(FallbackTransport, TunnelsOnlyAddressesOnThePrimaryOrigin)
     for (const auto& [url, expected] : {
              Case {u"https://API.TAVIK.TEST/api/v2/servers/available?lang=ru"_s,
                  u"https://api2.tavik.test/api/v2/servers/available?lang=ru&_r=ID"_s},
-             Case {u"https://api.tavik.test/api/v2/user/profile"_s, u"https://api2.tavik.test/api/v2/user/profile?_r=ID"_s},
+             Case {u"https://api.tavik.test/api/v2/user/profile"_s,
+                 u"https://api2.tavik.test/api/v2/user/profile?_r=ID"_s},
              Case {u"https://api.tavik.test:443/api/v2/user/profile"_s, {}},
              Case {u"http://api.tavik.test/api/v2/user/profile"_s, {}},
              Case {u"https://tavik.test/sub/abc"_s, {}},
@@ -101,7 +103,10 @@ TEST_F(FallbackTransport, TheTunnelledFormCarriesMethodAndBodyInHeaders)
         EXPECT_EQ(made->method, "GET");
         EXPECT_FALSE(made->body.has_value());
         EXPECT_EQ(made->header("X-Tavik-Method"), methodHeader) << method;
-        EXPECT_EQ(made->header("X-Tavik-Body").value_or(QByteArray()).size(), bodySize == 6144 ? 8192 : bodySize > 0 ? 16 : 0);
+        EXPECT_EQ(made->header("X-Tavik-Body").value_or(QByteArray()).size(),
+            bodySize == 6144   ? 8192
+                : bodySize > 0 ? 16
+                               : 0);
         EXPECT_EQ(made->header("Authorization"), "Bearer secret");
         EXPECT_EQ(made->header("Content-Type"), "application/json");
         EXPECT_EQ(made->timeout, r.timeout);

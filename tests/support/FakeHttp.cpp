@@ -50,8 +50,8 @@ std::unique_ptr<HttpSession> FakeHttpClient::makeEphemeralSession(bool)
     return std::make_unique<FakeEphemeralSession>(*this);
 }
 
-Task<HttpResponse> FakeHttpClient::download(HttpRequest request, QString destination, DownloadProgress progress,
-    std::stop_token stop)
+Task<HttpResponse> FakeHttpClient::download(
+    HttpRequest request, QString destination, DownloadProgress progress, std::stop_token stop)
 {
     HttpResponse response = co_await answer(std::move(request), stop, false);
     if (response.status < 200 || response.status > 299)

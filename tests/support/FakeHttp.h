@@ -33,8 +33,8 @@ public:
 
     Task<HttpResponse> send(HttpRequest request, std::stop_token stop) override;
     std::unique_ptr<HttpSession> makeEphemeralSession(bool waitsForConnectivity) override;
-    Task<HttpResponse> download(HttpRequest request, QString destination, DownloadProgress progress,
-        std::stop_token stop) override;
+    Task<HttpResponse> download(
+        HttpRequest request, QString destination, DownloadProgress progress, std::stop_token stop) override;
 
     QList<HttpRequest> sent;
     QList<HttpRequest> cancelled;

@@ -1,4 +1,4 @@
-// Enumerations whose raw texts are their stored and wire form. A type opts in by specialising EnumerationCases
+// Enumerations whose raw texts (UTF-8) are their stored and wire form. A type opts in by specialising EnumerationCases
 // with its cases and texts in declaration order.
 #pragma once
 
@@ -29,7 +29,7 @@ template <Enumeration E> QString rawValue(E value)
 {
     for (const auto& [each, text] : EnumerationCases<E>::cases)
         if (each == value)
-            return QString::fromLatin1(text.data(), qsizetype(text.size()));
+            return QString::fromUtf8(text.data(), qsizetype(text.size()));
     return {};
 }
 
@@ -37,7 +37,7 @@ template <Enumeration E> QString rawValue(E value)
 template <Enumeration E> std::optional<E> fromRawValue(QStringView text)
 {
     for (const auto& [each, raw] : EnumerationCases<E>::cases)
-        if (text == QLatin1StringView(raw.data(), qsizetype(raw.size())))
+        if (text == QString::fromUtf8(raw.data(), qsizetype(raw.size())))
             return each;
     return std::nullopt;
 }

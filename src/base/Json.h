@@ -63,6 +63,8 @@ struct ReadOptions {
     // Object keys in snake case reach the camel-case field of the same words. Keys of maps are never converted.
     bool snakeCaseKeys = false;
     DateReader dates = readIsoDate;
+    // The moment of reading, for fields whose default is "now"; the reader of a reply sets it from its clock.
+    QDateTime readAt = QDateTime::currentDateTimeUtc();
 };
 
 struct WriteOptions {
@@ -367,6 +369,43 @@ template <typename T> struct Soft : SoftOptional {
     static std::optional<T> read(const Slot& slot) { return readAs<T>(slot); }
 };
 template <typename T> inline constexpr Soft<T> softOptional;
+
+// A JSON string, or the given text whatever else came.
+struct TextOr {
+    const char* fallback;
+    QString read(const Slot& slot) const
+    {
+        return SoftOptional::readAs<QString>(slot).value_or(QString::fromUtf8(fallback));
+    }
+    static std::optional<QJsonValue> write(const QString& value, const WriteOptions&) { return QJsonValue(value); }
+};
+constexpr TextOr textOr(const char* fallback)
+{
+    return TextOr {fallback};
+}
+
+// The list when every element reads; empty otherwise.
+template <typename T> struct ListOrEmpty {
+    static QList<T> read(const Slot& slot) { return SoftOptional::readAs<QList<T>>(slot).value_or(QList<T>()); }
+    static std::optional<QJsonValue> write(const QList<T>& value, const WriteOptions& options)
+    {
+        return Strict<QList<T>>::write(value, options);
+    }
+};
+template <typename T> inline constexpr ListOrEmpty<T> listOrEmpty;
+
+// A date by the options' rule, or the moment of reading.
+struct DateOrNow {
+    static QDateTime read(const Slot& slot)
+    {
+        return SoftOptional::readAs<QDateTime>(slot).value_or(slot.options.readAt);
+    }
+    static std::optional<QJsonValue> write(const QDateTime& value, const WriteOptions& options)
+    {
+        return Strict<QDateTime>::write(value, options);
+    }
+};
+inline constexpr DateOrNow dateOrNow;
 
 // ---- Entry points ----
 

@@ -231,11 +231,14 @@ std::optional<QString> LogStore::exportFile() const
     const std::optional<QString> folder = privateExportFolder();
     if (!folder)
         return std::nullopt;
-    const QString path = QDir(*folder).filePath(logExportFileName(m_clock.now(), m_facts.timeZone()));
+    QString path = QDir(*folder).filePath(logExportFileName(m_clock.now(), m_facts.timeZone()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::nullopt;
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        file.cancelWriting();
+        return std::nullopt;
+    }
     file.write(exportContent(shareBudget));
     if (!file.commit())
         return std::nullopt;
@@ -289,7 +292,7 @@ std::optional<QString> privateExportFolder()
         : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (base.isEmpty())
         return std::nullopt;
-    const QString folder = QDir(base).filePath(u"tavik/exports"_s);
+    QString folder = QDir(base).filePath(u"tavik/exports"_s);
     if (!makePrivateFolder(folder))
         return std::nullopt;
     return folder;

@@ -13,7 +13,7 @@ set(TAVIK_APPLE_CLIENT_ID "" CACHE STRING "The Apple OpenID Connect client ident
 set(TAVIK_APP_GROUP "group.test.tavik.vpn" CACHE STRING "The application group shared with the tunnel service")
 set(TAVIK_REVERSE_DOMAIN "test.tavik" CACHE STRING "The maker's reverse-domain identifier")
 set(TAVIK_SIGNING_TEAM "TAVIKTEST" CACHE STRING "The expected signing team of an update")
-set(TAVIK_IP_INFO_URL "https://ipinfo.tavik.test/json" CACHE STRING "The public IP-information service")
+set(TAVIK_IP_INFO_URL "https://ipinfo.tavik.test" CACHE STRING "The public IP-information service, without a path")
 set(TAVIK_DOH_PRIMARY_URL "https://doh1.tavik.test/resolve" CACHE STRING "The first DNS-over-HTTPS JSON resolver")
 set(TAVIK_DOH_SECONDARY_URL "https://doh2.tavik.test/dns-query" CACHE STRING "The second DNS-over-HTTPS JSON resolver")
 set(TAVIK_PROBE_URLS "https://probe1.tavik.test/generate_204;https://probe2.tavik.test/generate_204;https://probe3.tavik.test/hotspot;https://probe4.tavik.test/connecttest.txt;https://api.tavik.test/api/v2/version/check"

@@ -32,7 +32,7 @@ bool isSubDelimiter(QChar c)
     return QStringView(u"!$&'()*+,;=").contains(c);
 }
 
-enum class Part { userInfo, host, path, query, fragment };
+enum class Part { userInfo, host, path, query };
 
 bool allowedIn(Part part, QChar c)
 {
@@ -46,24 +46,22 @@ bool allowedIn(Part part, QChar c)
     case Part::path:
         return c == u':' || c == u'@' || c == u'/';
     case Part::query:
-    case Part::fragment:
         return c == u':' || c == u'@' || c == u'/' || c == u'?';
     }
     return false;
 }
 
-// Every character is one the part allows, or starts a complete escape. The path, the query and the fragment also
-// take characters beyond ASCII, as long as surrogates come in pairs.
+// Every character is one the part allows, or starts a complete escape. The path and the query also take
+// characters beyond ASCII, as long as surrogates come in pairs.
 bool conforms(QStringView text, Part part)
 {
-    const bool beyondAscii = part == Part::path || part == Part::query || part == Part::fragment;
+    const bool beyondAscii = part == Part::path || part == Part::query;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'%') {
-            if (text.size() - i >= 3 && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2]))
-                i += 2;
-            else if (part != Part::fragment)
+            if (text.size() - i < 3 || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2]))
                 return false;
+            i += 2;
             continue;
         }
         if (c.unicode() < 0x80) {
@@ -217,12 +215,10 @@ std::optional<LinkComponents> LinkComponents::parse(QStringView link)
         rest = rest.sliced(delimiter + 1);
     }
 
+    // The fragment is a remark for people, written as the service likes; nothing here reads it.
     const qsizetype hash = rest.indexOf(u'#');
-    if (hash >= 0) {
-        if (!conforms(rest.sliced(hash + 1), Part::fragment))
-            return std::nullopt;
+    if (hash >= 0)
         rest = rest.first(hash);
-    }
     const qsizetype question = rest.indexOf(u'?');
     if (question >= 0) {
         const QStringView query = rest.sliced(question + 1);

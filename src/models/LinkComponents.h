@@ -2,9 +2,9 @@
 // input: whatever the text, reading it never reads past its end, and a link that does not follow the syntax gives
 // no components at all.
 //
-// The scheme, the user information, the host and the port are read strictly. The path, the query and the fragment
-// also admit characters beyond ASCII, because the service writes remarks and paths in the user's own script; a
-// percent sign there must still start a valid escape (in the fragment, which nothing reads, a stray one is let be).
+// The scheme, the user information, the host and the port are read strictly. The path and the query also admit
+// characters beyond ASCII, as panels write them, but a percent sign must start a valid escape everywhere. The
+// fragment is a remark for people, in any script and spacing, and is not read at all.
 #pragma once
 
 #include <QList>

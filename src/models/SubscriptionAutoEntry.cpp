@@ -27,7 +27,7 @@ std::optional<QJsonObject> firstObject(const QJsonValue& value)
     const QJsonArray array = value.toArray();
     if (array.isEmpty())
         return std::nullopt;
-    for (const QJsonValue& element : array)
+    for (const auto& element : array)
         if (!element.isObject())
             return std::nullopt;
     return array.first().toObject();
@@ -105,11 +105,11 @@ QList<Endpoint> endpoints(const QJsonObject& in)
     if (!outbounds.isArray())
         return {};
     const QJsonArray array = outbounds.toArray();
-    for (const QJsonValue& outbound : array)
+    for (const auto& outbound : array)
         if (!outbound.isObject())
             return {};
     QList<Endpoint> found;
-    for (const QJsonValue& outbound : array)
+    for (const auto& outbound : array)
         if (auto each = endpoint(outbound.toObject()))
             found.append(*each);
     return found;

@@ -1,5 +1,4 @@
 #include "BuildSettings.h"
-#include "models/HysteriaServerPolicy.h"
 #include "models/Server.h"
 #include "support/Fakes.h"
 

@@ -32,20 +32,20 @@ bool isSubDelimiter(QChar c)
     return QStringView(u"!$&'()*+,;=").contains(c);
 }
 
-enum class Part { userInfo, host, path, query };
+enum class Component { userInfo, host, path, query };
 
-bool allowedIn(Part part, QChar c)
+bool allowedIn(Component part, QChar c)
 {
     if (isUnreserved(c) || isSubDelimiter(c))
         return true;
     switch (part) {
-    case Part::userInfo:
+    case Component::userInfo:
         return c == u':';
-    case Part::host:
+    case Component::host:
         return false;
-    case Part::path:
+    case Component::path:
         return c == u':' || c == u'@' || c == u'/';
-    case Part::query:
+    case Component::query:
         return c == u':' || c == u'@' || c == u'/' || c == u'?';
     }
     return false;
@@ -53,9 +53,9 @@ bool allowedIn(Part part, QChar c)
 
 // Every character is one the part allows, or starts a complete escape. The path and the query also take
 // characters beyond ASCII, as long as surrogates come in pairs.
-bool conforms(QStringView text, Part part)
+bool conforms(QStringView text, Component part)
 {
-    const bool beyondAscii = part == Part::path || part == Part::query;
+    const bool beyondAscii = part == Component::path || part == Component::query;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'%') {
@@ -131,7 +131,7 @@ bool readHostAndPort(QStringView text, LinkComponents& components)
         const qsizetype colon = text.lastIndexOf(u':');
         const QStringView name = colon < 0 ? text : text.first(colon);
         portDigits = colon < 0 ? QStringView() : text.sliced(colon + 1);
-        if (!conforms(name, Part::host))
+        if (!conforms(name, Component::host))
             return false;
         components.host = percentDecoded(name);
         if (!components.host)
@@ -145,7 +145,7 @@ bool readAuthority(QStringView authority, LinkComponents& components)
     const qsizetype at = authority.indexOf(u'@');
     if (at >= 0) {
         const QStringView userInfo = authority.first(at);
-        if (!conforms(userInfo, Part::userInfo))
+        if (!conforms(userInfo, Component::userInfo))
             return false;
         const qsizetype colon = userInfo.indexOf(u':');
         components.percentEncodedUser = (colon < 0 ? userInfo : userInfo.first(colon)).toString();
@@ -222,7 +222,7 @@ std::optional<LinkComponents> LinkComponents::parse(QStringView link)
     const qsizetype question = rest.indexOf(u'?');
     if (question >= 0) {
         const QStringView query = rest.sliced(question + 1);
-        if (!conforms(query, Part::query) || !readQuery(query, components))
+        if (!conforms(query, Component::query) || !readQuery(query, components))
             return std::nullopt;
         rest = rest.first(question);
     }
@@ -233,7 +233,7 @@ std::optional<LinkComponents> LinkComponents::parse(QStringView link)
             return std::nullopt;
         rest = slash < 0 ? QStringView() : rest.sliced(slash);
     }
-    if (!conforms(rest, Part::path))
+    if (!conforms(rest, Component::path))
         return std::nullopt;
     return components;
 }

@@ -47,45 +47,5 @@
         <source>Could not connect. Please try again.</source>
         <translation>Не удалось подключиться. Попробуйте ещё раз.</translation>
     </message>
-    <message id="routing.country.RU">
-        <source>Russia</source>
-        <translation>Россия</translation>
-    </message>
-    <message id="routing.country.KZ">
-        <source>Kazakhstan</source>
-        <translation>Казахстан</translation>
-    </message>
-    <message id="routing.country.BY">
-        <source>Belarus</source>
-        <translation>Беларусь</translation>
-    </message>
-    <message id="routing.country.UZ">
-        <source>Uzbekistan</source>
-        <translation>Узбекистан</translation>
-    </message>
-    <message id="routing.country.GE">
-        <source>Georgia</source>
-        <translation>Грузия</translation>
-    </message>
-    <message id="routing.country.AZ">
-        <source>Azerbaijan</source>
-        <translation>Азербайджан</translation>
-    </message>
-    <message id="routing.country.AM">
-        <source>Armenia</source>
-        <translation>Армения</translation>
-    </message>
-    <message id="routing.country.KG">
-        <source>Kyrgyzstan</source>
-        <translation>Киргизия</translation>
-    </message>
-    <message id="routing.country.MD">
-        <source>Moldova</source>
-        <translation>Молдова</translation>
-    </message>
-    <message id="routing.country.RO">
-        <source>Romania</source>
-        <translation>Румыния</translation>
-    </message>
 </context>
 </TS>

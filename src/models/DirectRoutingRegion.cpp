@@ -1,20 +1,18 @@
 #include "models/DirectRoutingRegion.h"
 
-#include "base/Text.h"
-
 namespace tavik {
 
 std::optional<DirectRoutingRegion> directRoutingRegion(const std::optional<QString>& countryCode)
 {
     if (!countryCode)
         return std::nullopt;
-    const QString code = text::trimmed(*countryCode).toUpper();
+    const QString code = countryCode->trimmed().toUpper();
     if (code.isEmpty())
         return std::nullopt;
     return fromRawValue<DirectRoutingRegion>(code);
 }
 
-QString displayKey(DirectRoutingRegion region)
+QString regionNameKey(DirectRoutingRegion region)
 {
     return QStringLiteral("routing.country.") + rawValue(region);
 }

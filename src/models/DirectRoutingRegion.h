@@ -1,5 +1,5 @@
-// The ten countries whose sites the user may reach around the tunnel. The raw value is the country code that is
-// stored and handed to the tunnel service; the cases are in the order the picker lists them.
+// The countries whose traffic the user may send around the tunnel. The two-letter code is what is stored and
+// handed on; the picker shows the regions in this order, each named by regionNameKey.
 #pragma once
 
 #include "base/Enumeration.h"
@@ -20,30 +20,28 @@ enum class DirectRoutingRegion {
     armenia,
     kyrgyzstan,
     moldova,
-    romania
+    romania,
 };
 
 template <> struct EnumerationCases<DirectRoutingRegion> {
-    using R = DirectRoutingRegion;
-    static constexpr std::array<std::pair<R, std::string_view>, 10> cases {{
-        {R::russia, "RU"},
-        {R::kazakhstan, "KZ"},
-        {R::belarus, "BY"},
-        {R::uzbekistan, "UZ"},
-        {R::georgia, "GE"},
-        {R::azerbaijan, "AZ"},
-        {R::armenia, "AM"},
-        {R::kyrgyzstan, "KG"},
-        {R::moldova, "MD"},
-        {R::romania, "RO"},
-    }};
+    static constexpr std::array cases {
+        std::pair {DirectRoutingRegion::russia, std::string_view("RU")},
+        std::pair {DirectRoutingRegion::kazakhstan, std::string_view("KZ")},
+        std::pair {DirectRoutingRegion::belarus, std::string_view("BY")},
+        std::pair {DirectRoutingRegion::uzbekistan, std::string_view("UZ")},
+        std::pair {DirectRoutingRegion::georgia, std::string_view("GE")},
+        std::pair {DirectRoutingRegion::azerbaijan, std::string_view("AZ")},
+        std::pair {DirectRoutingRegion::armenia, std::string_view("AM")},
+        std::pair {DirectRoutingRegion::kyrgyzstan, std::string_view("KG")},
+        std::pair {DirectRoutingRegion::moldova, std::string_view("MD")},
+        std::pair {DirectRoutingRegion::romania, std::string_view("RO")},
+    };
 };
 
-// The region of a country code as people and older builds write it: blanks and line breaks around it and letter
-// case do not matter. No region for an absent or empty code, or one that names none of the ten.
+// A code as a user or a store may give it: white space around it and lower case are forgiven.
 std::optional<DirectRoutingRegion> directRoutingRegion(const std::optional<QString>& countryCode);
 
-// "routing.country." and the raw code: the region's name in the picker.
-QString displayKey(DirectRoutingRegion region);
+// "routing.country." and the code.
+QString regionNameKey(DirectRoutingRegion region);
 
 } // namespace tavik

@@ -2,13 +2,20 @@
 #pragma once
 
 #include "base/Json.h"
+#include "models/ProtocolPreference.h"
+#include "models/ServerProtocol.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
 
 namespace tavik {
 
+class KeyValueStore;
+
+// Servers are matched by their id texts, exactly; the record defines no equality of its own.
 struct Server {
     QString id;
     QString name;
@@ -36,6 +43,19 @@ struct Server {
     std::optional<QString> translatedCountry;
     std::optional<QString> translatedCity;
 
+    // A server the service meant for mobile (LTE) bypass: marked so, named so, or on one of its bypass hosts.
+    bool isMobileBypass() const;
+    // The protocol family, from transport.
+    ServerProtocol serverProtocol() const;
+    // This record completed from another: the other's identity and descriptions where it has them, this record's
+    // endpoint and transport always. Without another record, the name loses its transport label.
+    Server merged(const std::optional<Server>& other) const;
+    // The same server's entry for the next protocol of the preference's order that the subscription offers; none
+    // when there is no later protocol, no such entry, or this is a mobile-bypass server.
+    std::optional<Server> protocolFallback(const QList<Server>& in, ProtocolPreference preference,
+        const QSet<QString>& grpcEndpoints, const std::optional<QSet<QString>>& vlessEndpoints) const;
+
+    // Read in this order; written in the order of the members.
     static constexpr auto fields = std::tuple {
         json::field("id", &Server::id, json::idText),
         json::field("name", &Server::name),
@@ -61,5 +81,11 @@ struct Server {
         json::field("manualOnly", &Server::manualOnly, json::softOptional<bool>),
     };
 };
+
+// The endpoint keys the subscription offers over gRPC, as published in the application group's suite; empty when
+// the suite is unavailable or holds no usable list.
+QSet<QString> vpnGrpcEndpoints(const KeyValueStore* suite);
+// The same for VLESS, but none when nothing usable is stored, which counts every VLESS endpoint as offered.
+std::optional<QSet<QString>> vpnVlessEndpoints(const KeyValueStore* suite);
 
 } // namespace tavik

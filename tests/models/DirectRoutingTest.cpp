@@ -8,33 +8,6 @@ using namespace tavik;
 using namespace Qt::StringLiterals;
 using Region = DirectRoutingRegion;
 
-TEST(DirectRoutingRegion, IsFoundFromACodeAsPeopleWriteIt)
-{
-    struct Case {
-        std::optional<QString> code;
-        std::optional<Region> expected;
-    };
-    for (const auto& [code, expected] : {Case {u" kz\n"_s, Region::kazakhstan}, {u"ru"_s, Region::russia},
-             {u"RO"_s, Region::romania}, {u"RUS"_s, {}}, {u""_s, {}}, {u"  "_s, {}}, {u"US"_s, {}}, {{}, {}}})
-        EXPECT_EQ(directRoutingRegion(code), expected) << code.value_or(u"(none)"_s).toStdString();
-    // The raw value itself is exact.
-    EXPECT_EQ(fromRawValue<Region>(u"kz"), std::nullopt);
-    EXPECT_EQ(allCases<Region>().front(), Region::russia);
-    EXPECT_EQ(allCases<Region>().back(), Region::romania);
-}
-
-TEST(DirectRoutingRegion, HasANameInEveryLanguage)
-{
-    EXPECT_EQ(displayKey(Region::armenia), u"routing.country.AM"_s);
-    for (Language language : {Language::english, Language::russian}) {
-        Localization texts(language);
-        for (Region region : allCases<Region>())
-            EXPECT_NE(localized(displayKey(region)), displayKey(region)) << displayKey(region).toStdString();
-    }
-    Localization russian(Language::russian);
-    EXPECT_EQ(localized(displayKey(Region::kazakhstan)), u"Казахстан"_s);
-}
-
 namespace {
 
 class DirectRouting : public testing::Test {

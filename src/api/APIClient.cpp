@@ -12,9 +12,8 @@
 #include <QJsonDocument>
 #include <QTimer>
 
-#include <cxxabi.h>
-
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 
 namespace tavik {
@@ -23,19 +22,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-    const QStringList profileCacheKeys {u"profile_user_v1"_s, u"profile_avatar_v1"_s, u"profile_passkeys_v1"_s};
+const QStringList profileCacheKeys {u"profile_user_v1"_s, u"profile_avatar_v1"_s, u"profile_passkeys_v1"_s};
 
-    // "tavik::AuthResponse" → "AuthResponse"; an optional reply reads "Optional<NetworkWhoamiResponse>".
-    QString replyTypeName(const char* mangled)
-    {
-        int status = 0;
-        std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-        QString name = status == 0 ? QString::fromLatin1(demangled.get()) : QString::fromLatin1(mangled);
-        name.remove(u"tavik::"_s);
-        if (name.startsWith(u"std::optional<"_s))
-            name = u"Optional<"_s + name.mid(14);
-        return name;
-    }
+// "tavik::AuthResponse" → "AuthResponse"; an optional reply reads "Optional<NetworkWhoamiResponse>".
+QString replyTypeName(const char* mangled)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    QString name = status == 0 ? QString::fromLatin1(demangled.get()) : QString::fromLatin1(mangled);
+    name.remove(u"tavik::"_s);
+    if (name.startsWith(u"std::optional<"_s))
+        name = u"Optional<"_s + name.mid(14);
+    return name;
+}
 
 } // namespace
 
@@ -153,7 +153,8 @@ void APIClient::clearSession()
     m_keychain.remove(KeychainManager::kAuthToken);
     for (const QString& key : profileCacheKeys)
         m_preferences.remove(key);
-    QTimer::singleShot(0, &m_notifications, [notifications = &m_notifications] { Q_EMIT notifications->userLoggedOut(); });
+    QTimer::singleShot(
+        0, &m_notifications, [notifications = &m_notifications] { Q_EMIT notifications->userLoggedOut(); });
 }
 
 } // namespace tavik

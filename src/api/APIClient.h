@@ -99,8 +99,8 @@ public:
     Task<MessageResponse> changePassword(QString currentPassword, QString newPassword, std::stop_token stop = {});
     Task<MessageResponse> addEmail(QString email, std::stop_token stop = {});
     Task<EmailVerifyResponse> verifyAddEmail(QString code, std::stop_token stop = {});
-    Task<MessageResponse> requestEmailChange(QString newEmail, std::optional<QString> currentPassword,
-        std::stop_token stop = {});
+    Task<MessageResponse> requestEmailChange(
+        QString newEmail, std::optional<QString> currentPassword, std::stop_token stop = {});
     Task<EmailVerifyResponse> verifyEmailChange(QString code, std::stop_token stop = {});
 
     // ---- Passkeys; the credential objects come from the authenticator and go out unchanged ----

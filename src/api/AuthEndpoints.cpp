@@ -9,18 +9,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-    APIClient::Call anonymous(APIClient::Call call)
-    {
-        call.requiresAuth = false;
-        return call;
-    }
+APIClient::Call anonymous(APIClient::Call call)
+{
+    call.requiresAuth = false;
+    return call;
+}
 
-    SignInMethods methodsOf(const SignInMethodsResponse& reply)
-    {
-        if (!reply.methods)
-            throw APIError::server(u"Сервер не вернул способы входа"_s);
-        return *reply.methods;
-    }
+SignInMethods methodsOf(const SignInMethodsResponse& reply)
+{
+    if (!reply.methods)
+        throw APIError::server(u"Сервер не вернул способы входа"_s);
+    return *reply.methods;
+}
 
 } // namespace
 
@@ -71,14 +71,13 @@ Task<SignInMethods> APIClient::fetchSignInMethods(std::stop_token stop)
 Task<SignInMethods> APIClient::linkProvider(QString provider, QString token, std::stop_token stop)
 {
     const QString key = provider == u"apple"_s ? u"identity_token"_s : u"id_token"_s;
-    co_return methodsOf(co_await request<SignInMethodsResponse>(
-        post(u"/auth/link/"_s + pathValue(provider), {{key, token}}), stop));
+    co_return methodsOf(
+        co_await request<SignInMethodsResponse>(post(u"/auth/link/"_s + pathValue(provider), {{key, token}}), stop));
 }
 
 Task<SignInMethods> APIClient::unlinkProvider(QString provider, std::stop_token stop)
 {
-    co_return methodsOf(
-        co_await request<SignInMethodsResponse>(remove(u"/auth/link/"_s + pathValue(provider)), stop));
+    co_return methodsOf(co_await request<SignInMethodsResponse>(remove(u"/auth/link/"_s + pathValue(provider)), stop));
 }
 
 Task<MessageResponse> APIClient::setPassword(QString newPassword, std::stop_token stop)
@@ -102,8 +101,8 @@ Task<EmailVerifyResponse> APIClient::verifyAddEmail(QString code, std::stop_toke
     co_return co_await request<EmailVerifyResponse>(post(u"/auth/verify-add-email"_s, {{u"code"_s, code}}), stop);
 }
 
-Task<MessageResponse> APIClient::requestEmailChange(QString newEmail, std::optional<QString> currentPassword,
-    std::stop_token stop)
+Task<MessageResponse> APIClient::requestEmailChange(
+    QString newEmail, std::optional<QString> currentPassword, std::stop_token stop)
 {
     QJsonObject body {{u"newEmail"_s, newEmail}};
     if (currentPassword)

@@ -65,7 +65,8 @@ Task<APIClient::NetworkProvider> APIClient::detectISP(std::stop_token stop)
     const QJsonValue isp = connection.isObject() ? connection.toObject().value(u"isp"_s) : QJsonValue();
     co_return NetworkProvider {
         .name = isp.isString() ? isp.toString() : QString(),
-        .countryCode = object.value(u"country_code"_s).isString() ? object.value(u"country_code"_s).toString() : QString(),
+        .countryCode
+        = object.value(u"country_code"_s).isString() ? object.value(u"country_code"_s).toString() : QString(),
     };
 }
 

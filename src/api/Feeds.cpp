@@ -15,105 +15,103 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-    std::optional<QString> utf8(const QByteArray& bytes)
-    {
-        auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder(bytes);
-        if (decoder.hasError())
+std::optional<QString> utf8(const QByteArray& bytes)
+{
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool succeeded(const HttpResponse& reply)
+{
+    return reply.status >= 200 && reply.status <= 299;
+}
+
+// Base64 with its padding restored, and nothing outside the standard alphabet.
+std::optional<QString> decodedBase64(const QString& text)
+{
+    QByteArray bytes = text.toLatin1();
+    if (QString::fromLatin1(bytes) != text)
+        return std::nullopt;
+    while (bytes.size() % 4 != 0)
+        bytes.append('=');
+    auto decoded = QByteArray::fromBase64Encoding(bytes, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return utf8(*decoded);
+}
+
+bool isShareLink(const QString& line)
+{
+    const QString lower = line.toLower();
+    return line.startsWith(u"vless://"_s) || line.startsWith(u"vmess://"_s) || line.startsWith(u"trojan://"_s)
+        || lower.startsWith(u"hysteria2://"_s) || lower.startsWith(u"hy2://"_s);
+}
+
+// Trimmed of spaces, tabs and line breaks only.
+QString trimmedOf(const QString& text, const QString& characters)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && characters.contains(text[start]))
+        ++start;
+    while (end > start && characters.contains(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+std::optional<XrayServerConfig> serverConfig(const QJsonObject& element)
+{
+    // A balancing configuration is one of the automatic entries, unless its remark names a country.
+    if (SubscriptionAutoEntry::isAutomaticConfiguration(element))
+        return std::nullopt;
+    const QJsonValue remarks = element.value(u"remarks"_s);
+
+    const QJsonValue outboundsValue = element.value(u"outbounds"_s);
+    if (!outboundsValue.isArray())
+        return std::nullopt;
+    const QJsonArray outbounds = outboundsValue.toArray();
+    for (const auto& each : outbounds)
+        if (!each.isObject())
             return std::nullopt;
-        return text;
+    std::optional<QJsonObject> chosen;
+    for (const auto& each : outbounds)
+        if (!chosen && each.toObject().value(u"tag"_s) == QJsonValue(u"proxy"_s))
+            chosen = each.toObject();
+    for (const auto& each : outbounds)
+        if (!chosen && each.toObject().value(u"protocol"_s) == QJsonValue(u"hysteria"_s))
+            chosen = each.toObject();
+    if (!chosen || !chosen->value(u"settings"_s).isObject())
+        return std::nullopt;
+
+    const QJsonObject settings = chosen->value(u"settings"_s).toObject();
+    const QJsonValue vnext = settings.value(u"vnext"_s);
+    std::optional<QJsonObject> server;
+    if (vnext.isArray() && !vnext.toArray().isEmpty()) {
+        const QJsonArray list = vnext.toArray();
+        bool allObjects = true;
+        for (const auto& each : list)
+            allObjects = allObjects && each.isObject();
+        if (allObjects)
+            server = list.first().toObject();
     }
+    if (!server && chosen->value(u"protocol"_s) == QJsonValue(u"hysteria"_s))
+        server = settings;
+    if (!server || !server->value(u"address"_s).isString())
+        return std::nullopt;
 
-    bool succeeded(const HttpResponse& reply)
-    {
-        return reply.status >= 200 && reply.status <= 299;
-    }
-
-    // Base64 with its padding restored, and nothing outside the standard alphabet.
-    std::optional<QString> decodedBase64(const QString& text)
-    {
-        QByteArray bytes = text.toLatin1();
-        if (QString::fromLatin1(bytes) != text)
-            return std::nullopt;
-        while (bytes.size() % 4 != 0)
-            bytes.append('=');
-        auto decoded = QByteArray::fromBase64Encoding(bytes, QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            return std::nullopt;
-        return utf8(*decoded);
-    }
-
-    bool isShareLink(const QString& line)
-    {
-        const QString lower = line.toLower();
-        return line.startsWith(u"vless://"_s) || line.startsWith(u"vmess://"_s) || line.startsWith(u"trojan://"_s)
-            || lower.startsWith(u"hysteria2://"_s) || lower.startsWith(u"hy2://"_s);
-    }
-
-    // Trimmed of spaces, tabs and line breaks only.
-    QString trimmedOf(const QString& text, const QString& characters)
-    {
-        qsizetype start = 0;
-        qsizetype end = text.size();
-        while (start < end && characters.contains(text[start]))
-            ++start;
-        while (end > start && characters.contains(text[end - 1]))
-            --end;
-        return text.mid(start, end - start);
-    }
-
-    std::optional<XrayServerConfig> serverConfig(const QJsonObject& element)
-    {
-        const QJsonValue remarks = element.value(u"remarks"_s);
-        const QString remark = remarks.isString() ? remarks.toString() : QString();
-        const QJsonValue routing = element.value(u"routing"_s);
-        const QJsonValue balancers = routing.isObject() ? routing.toObject().value(u"balancers"_s) : QJsonValue();
-        if (balancers.isArray() && !balancers.toArray().isEmpty() && !SubscriptionAutoEntry::containsFlagEmoji(remark))
-            return std::nullopt;
-
-        const QJsonValue outboundsValue = element.value(u"outbounds"_s);
-        if (!outboundsValue.isArray())
-            return std::nullopt;
-        const QJsonArray outbounds = outboundsValue.toArray();
-        for (const auto& each : outbounds)
-            if (!each.isObject())
-                return std::nullopt;
-        std::optional<QJsonObject> chosen;
-        for (const auto& each : outbounds)
-            if (!chosen && each.toObject().value(u"tag"_s) == QJsonValue(u"proxy"_s))
-                chosen = each.toObject();
-        for (const auto& each : outbounds)
-            if (!chosen && each.toObject().value(u"protocol"_s) == QJsonValue(u"hysteria"_s))
-                chosen = each.toObject();
-        if (!chosen || !chosen->value(u"settings"_s).isObject())
-            return std::nullopt;
-
-        const QJsonObject settings = chosen->value(u"settings"_s).toObject();
-        const QJsonValue vnext = settings.value(u"vnext"_s);
-        std::optional<QJsonObject> server;
-        if (vnext.isArray() && !vnext.toArray().isEmpty()) {
-            const QJsonArray list = vnext.toArray();
-            bool allObjects = true;
-            for (const auto& each : list)
-                allObjects = allObjects && each.isObject();
-            if (allObjects)
-                server = list.first().toObject();
-        }
-        if (!server && chosen->value(u"protocol"_s) == QJsonValue(u"hysteria"_s))
-            server = settings;
-        if (!server || !server->value(u"address"_s).isString())
-            return std::nullopt;
-
-        const QString address = server->value(u"address"_s).toString();
-        const auto port = json::exactInteger(server->value(u"port"_s));
-        return XrayServerConfig {
-            .serverName = remarks.isString() ? remark : address,
-            .host = address,
-            .port = port.value_or(443),
-            .vlessLink = std::nullopt,
-            .xrayJson = QString::fromUtf8(QJsonDocument(element).toJson(QJsonDocument::Compact)),
-        };
-    }
+    const QString address = server->value(u"address"_s).toString();
+    const auto port = json::exactInteger(server->value(u"port"_s));
+    return XrayServerConfig {
+        .serverName = remarks.isString() ? remarks.toString() : address,
+        .host = address,
+        .port = port.value_or(443),
+        .vlessLink = std::nullopt,
+        .xrayJson = QString::fromUtf8(QJsonDocument(element).toJson(QJsonDocument::Compact)),
+    };
+}
 
 } // namespace
 

@@ -14,7 +14,8 @@ class PendingLookup : public QObject {
     Q_OBJECT
 public:
     explicit PendingLookup(const QString& host)
-        : m_id(QHostInfo::lookupHost(host, this, [this](const QHostInfo& info) { finish(info); }))
+        // Qt 6.4 leaks the functor of an aborted lookup, so the answer comes to a named slot instead.
+        : m_id(QHostInfo::lookupHost(host, this, SLOT(finish(QHostInfo))))
     {
     }
     ~PendingLookup() override { QHostInfo::abortHostLookup(m_id); }
@@ -32,7 +33,7 @@ public:
 Q_SIGNALS:
     void finished();
 
-private:
+private Q_SLOTS:
     void finish(const QHostInfo& info)
     {
         if (m_finished)
@@ -42,6 +43,7 @@ private:
         Q_EMIT finished();
     }
 
+private:
     int m_id;
     bool m_finished = false;
     QHostInfo m_info;

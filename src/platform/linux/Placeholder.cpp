@@ -1,1 +1,0 @@
-// The Linux implementations of the platform layer.

@@ -1,0 +1,38 @@
+// The keychain over the desktop's Secret Service (libsecret). Each item carries the attributes application=tavik and
+// account=NAME and is found by those alone; new items go to the default collection, labelled "Tavik VPN: NAME".
+//
+// A locked collection or item, or no Secret Service at all, answers unavailable and changes nothing. The keychain
+// never asks the user to unlock: a call that would bring up a prompt is refused instead, so none waits on a person.
+#pragma once
+
+#include "platform/Keychain.h"
+
+#include <memory>
+
+namespace tavik {
+
+class SecretServiceKeychain : public Keychain {
+public:
+    SecretServiceKeychain();
+    ~SecretServiceKeychain() override;
+    SecretServiceKeychain(const SecretServiceKeychain&) = delete;
+    SecretServiceKeychain& operator=(const SecretServiceKeychain&) = delete;
+
+    Item read(const QString& account) override;
+    Status add(const QString& account, const QByteArray& data) override;
+    Status update(const QString& account, const QByteArray& data) override;
+    Status remove(const QString& account) override;
+
+private:
+    struct Connection;
+    struct Lookup;
+
+    Lookup find(const QString& account);
+    Connection* connection();
+    // Drops the connection after a failure, so that the next call reaches a service that has come back.
+    void forget();
+
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace tavik

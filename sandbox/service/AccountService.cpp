@@ -123,9 +123,8 @@ Reply AccountService::dispatch(const Request& request, const QString& urlPath)
     see(method, key, request.body);
     Fault* fault = faultFor(method, key);
     if (fault && fault->kind == Fault::Kind::fail) {
-        Reply reply = fault->body.isEmpty()
-            ? errorReply(fault->status, u"SANDBOX_FAULT"_s, u"Сбой, заданный тестом"_s)
-            : textReply(fault->status, fault->body, "application/json");
+        Reply reply = fault->body.isEmpty() ? errorReply(fault->status, u"SANDBOX_FAULT"_s, u"Сбой, заданный тестом"_s)
+                                            : textReply(fault->status, fault->body, "application/json");
         if (fault->times > 0 && --fault->times == 0)
             m_faults.removeIf([](const Fault& each) { return each.times == 0; });
         return reply;

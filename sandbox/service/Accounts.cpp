@@ -213,7 +213,8 @@ AccessKey& Accounts::addKey(Account& account, const QString& deviceId)
 void Accounts::extendSubscription(Account& account, qint64 days)
 {
     const QDateTime now = m_clock.now();
-    const QDateTime from = account.subscriptionEndsAt && *account.subscriptionEndsAt > now ? *account.subscriptionEndsAt : now;
+    const QDateTime from
+        = account.subscriptionEndsAt && *account.subscriptionEndsAt > now ? *account.subscriptionEndsAt : now;
     account.subscriptionEndsAt = from.addDays(days);
 }
 
@@ -378,7 +379,8 @@ Reply Accounts::requestEmailChange(Call& call)
     const QString email = checkedEmail(call.body, u"newEmail"_s);
     const std::optional<QString> password = call.body.text(u"currentPassword"_s, maxPassword);
     Account& account = *call.account;
-    if (!account.passwordHash.isEmpty() && !(password && passwordMatches(*password, account.salt, account.passwordHash)))
+    if (!account.passwordHash.isEmpty()
+        && !(password && passwordMatches(*password, account.salt, account.passwordHash)))
         reject(400, u"WRONG_PASSWORD"_s, u"Текущий пароль неверен"_s, u"currentPassword"_s);
     if (byEmail(email))
         reject(422, u"EMAIL_TAKEN"_s, u"Этот адрес уже занят"_s, u"newEmail"_s);
@@ -470,8 +472,7 @@ Reply Accounts::link(Call& call)
     const QString provider = call.params.at(0);
     if (provider != u"google"_s && provider != u"apple"_s)
         reject(404, u"UNKNOWN_PROVIDER"_s, u"Неизвестный способ входа"_s);
-    const QString token
-        = call.body.requiredText(provider == u"apple"_s ? u"identity_token"_s : u"id_token"_s, 4096);
+    const QString token = call.body.requiredText(provider == u"apple"_s ? u"identity_token"_s : u"id_token"_s, 4096);
     // A bad token is a 400: the session that asks is still good.
     if (!takeProviderToken(provider, token))
         reject(400, u"INVALID_TOKEN"_s, u"Токен недействителен"_s);
@@ -502,8 +503,8 @@ QString Accounts::takeChallenge(const QJsonObject& credential, const QString& ty
     const QJsonObject client = clientData ? QJsonDocument::fromJson(*clientData).object() : QJsonObject();
     const QString challenge = client.value(u"challenge"_s).toString();
     const auto found = m_challenges.constFind(challenge);
-    if (client.value(u"type"_s).toString() != type || found == m_challenges.cend()
-        || found->expiresAt <= m_clock.now() || found->accountId != accountId)
+    if (client.value(u"type"_s).toString() != type || found == m_challenges.cend() || found->expiresAt <= m_clock.now()
+        || found->accountId != accountId)
         reject(400, u"INVALID_CHALLENGE"_s, u"Запрос ключа доступа устарел, попробуйте ещё раз"_s);
     m_challenges.erase(found);
     return challenge;

@@ -41,15 +41,15 @@ Reply Internet::resolve(const Request& request) const
     if (name.isEmpty() || name.size() > maxName)
         return jsonReply(400, QJsonObject {{u"Status"_s, 1}, {u"Comment"_s, u"Bad name"_s}});
     const bool wantsA = type.isEmpty() || type == u"A"_s || type == u"1"_s;
-    const std::optional<QString> address = name.endsWith(u".test"_s) || name == u"test"_s
-        ? m_catalogue.addressOf(name)
-        : std::nullopt;
+    const std::optional<QString> address
+        = name.endsWith(u".test"_s) || name == u"test"_s ? m_catalogue.addressOf(name) : std::nullopt;
     const QJsonObject question {{u"name"_s, name + u'.'}, {u"type"_s, 1}};
     QJsonObject answer {{u"Status"_s, address ? 0 : 3}, {u"TC"_s, false}, {u"RD"_s, true}, {u"RA"_s, true},
         {u"AD"_s, false}, {u"CD"_s, false}, {u"Question"_s, QJsonArray {question}}};
     if (address && wantsA)
         answer.insert(u"Answer"_s,
-            QJsonArray {QJsonObject {{u"name"_s, name + u'.'}, {u"type"_s, 1}, {u"TTL"_s, 300}, {u"data"_s, *address}}});
+            QJsonArray {
+                QJsonObject {{u"name"_s, name + u'.'}, {u"type"_s, 1}, {u"TTL"_s, 300}, {u"data"_s, *address}}});
     Reply reply = jsonReply(200, answer);
     reply.headers = {Header {"Content-Type", "application/dns-json"}};
     return reply;

@@ -139,14 +139,14 @@ Reply Misc::stats(Call& call)
                 megabytes += session.uploadedMb + session.downloadedMb;
                 ++sessions;
             }
-        byDay.append(QJsonObject {{u"date"_s, day.toString(Qt::ISODate)}, {u"data_mb"_s, qint64(std::llround(megabytes))},
-            {u"sessions"_s, sessions}});
+        byDay.append(QJsonObject {{u"date"_s, day.toString(Qt::ISODate)},
+            {u"data_mb"_s, qint64(std::llround(megabytes))}, {u"sessions"_s, sessions}});
         total += qint64(std::llround(megabytes));
         count += sessions;
     }
-    const QJsonArray byServer {QJsonObject {
-        {u"server_name"_s, m_catalogue.displayName(m_catalogue.servers().first(), false)},
-        {u"data_mb"_s, total}, {u"sessions"_s, count}}};
+    const QJsonArray byServer {
+        QJsonObject {{u"server_name"_s, m_catalogue.displayName(m_catalogue.servers().first(), false)},
+            {u"data_mb"_s, total}, {u"sessions"_s, count}}};
     return okReply({{u"stats"_s,
         QJsonObject {
             {u"period"_s, period},

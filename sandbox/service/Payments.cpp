@@ -23,8 +23,8 @@ Payments::Payments(Accounts& accounts)
     : m_accounts(accounts)
 {
     m_plans = {
-        {u"month"_s, u"1 месяц"_s, u"1 month"_s, u"Все серверы и устройства"_s, u"All servers and devices"_s, 30, 299, 3.99,
-            1790},
+        {u"month"_s, u"1 месяц"_s, u"1 month"_s, u"Все серверы и устройства"_s, u"All servers and devices"_s, 30, 299,
+            3.99, 1790},
         {u"quarter"_s, u"3 месяца"_s, u"3 months"_s, u"Выгоднее на 15%"_s, u"Save 15%"_s, 90, 759, 9.99, 4490},
         {u"year"_s, u"12 месяцев"_s, u"12 months"_s, u"Лучшая цена"_s, u"Best price"_s, 365, 2490, 32.99, 14900},
     };
@@ -34,7 +34,8 @@ void Payments::addRoutes(Router& router)
 {
     // Open: a signed-in user's token only adds personal prices, and a stale one is answered 401.
     router.add({"GET", u"/payments/plans"_s, Access::open, [this](Call& call) { return plans(call); }});
-    router.add({"POST", u"/payments/create-order"_s, Access::account, [this](Call& call) { return createOrder(call); }});
+    router.add(
+        {"POST", u"/payments/create-order"_s, Access::account, [this](Call& call) { return createOrder(call); }});
 }
 
 const Payments::Plan* Payments::plan(const QString& id) const
@@ -73,16 +74,19 @@ Reply Payments::plans(Call& call)
         };
         if (personal) {
             QJsonObject prices;
-            for (const auto& [currency, value] : {std::pair {u"RUB"_s, each.rub}, {u"USD"_s, each.usd}, {u"KZT"_s, each.kzt}})
-                prices.insert(currency, QJsonObject {{u"price"_s, rounded(value * personalShare)}, {u"discount"_s, 15}});
+            for (const auto& [currency, value] :
+                {std::pair {u"RUB"_s, each.rub}, {u"USD"_s, each.usd}, {u"KZT"_s, each.kzt}})
+                prices.insert(
+                    currency, QJsonObject {{u"price"_s, rounded(value * personalShare)}, {u"discount"_s, 15}});
             object.insert(u"personal"_s, prices);
         }
         list.append(object);
     }
     QJsonObject payload {{u"plans"_s, list}};
     if (personal)
-        payload.insert(u"personal_discount"_s, QJsonObject {{u"type"_s, u"percent"_s}, {u"value"_s, 15},
-                                                   {u"valid_until"_s, apiDate(account->createdAt.addDays(365))}});
+        payload.insert(u"personal_discount"_s,
+            QJsonObject {{u"type"_s, u"percent"_s}, {u"value"_s, 15},
+                {u"valid_until"_s, apiDate(account->createdAt.addDays(365))}});
     return okReply(payload);
 }
 
@@ -97,11 +101,12 @@ Reply Payments::createOrder(Call& call)
     const double share = m_accounts.subscriptionActive(*call.account) ? 1.0 : personalShare;
     const QString token = randomToken(24);
     m_orders.insert(token, {call.account->id, chosen->id});
-    return okReply({{u"order"_s,
-                        QJsonObject {{u"token"_s, token}, {u"currency"_s, currency},
-                            {u"amount_rub"_s, rounded(chosen->rub * share)}, {u"amount_usd"_s, rounded(chosen->usd * share)},
-                            {u"amount_kzt"_s, rounded(chosen->kzt * share)}}},
-        {u"free"_s, false}});
+    return okReply(
+        {{u"order"_s,
+             QJsonObject {{u"token"_s, token}, {u"currency"_s, currency},
+                 {u"amount_rub"_s, rounded(chosen->rub * share)}, {u"amount_usd"_s, rounded(chosen->usd * share)},
+                 {u"amount_kzt"_s, rounded(chosen->kzt * share)}}},
+            {u"free"_s, false}});
 }
 
 bool Payments::settleOrder(const QString& orderToken)

@@ -28,8 +28,8 @@ std::optional<QByteArray> fromBase64Url(const QString& text)
         latin.chop(1);
     if (latin.contains('='))
         return std::nullopt;
-    auto decoded
-        = QByteArray::fromBase64Encoding(latin, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded = QByteArray::fromBase64Encoding(
+        latin, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return *decoded;

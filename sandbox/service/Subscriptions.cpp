@@ -144,8 +144,8 @@ QJsonObject Subscriptions::outbound(const CatalogueServer& server, const QString
     if (server.transport == Transport::grpc)
         stream.insert(u"grpcSettings"_s, QJsonObject {{u"serviceName"_s, grpcService}});
     else
-        stream.insert(u"xhttpSettings"_s,
-            QJsonObject {{u"host"_s, server.host}, {u"path"_s, xhttpPath}, {u"mode"_s, u"auto"_s}});
+        stream.insert(
+            u"xhttpSettings"_s, QJsonObject {{u"host"_s, server.host}, {u"path"_s, xhttpPath}, {u"mode"_s, u"auto"_s}});
     if (server.security == u"reality"_s)
         stream.insert(u"realitySettings"_s,
             QJsonObject {{u"serverName"_s, realityName}, {u"fingerprint"_s, fingerprint},
@@ -153,8 +153,8 @@ QJsonObject Subscriptions::outbound(const CatalogueServer& server, const QString
                 {u"spiderX"_s, u"/"_s}});
     else
         stream.insert(u"tlsSettings"_s,
-            QJsonObject {{u"serverName"_s, server.host}, {u"fingerprint"_s, fingerprint},
-                {u"alpn"_s, QJsonArray {u"h2"_s}}});
+            QJsonObject {
+                {u"serverName"_s, server.host}, {u"fingerprint"_s, fingerprint}, {u"alpn"_s, QJsonArray {u"h2"_s}}});
     const QJsonObject user {{u"id"_s, uuid}, {u"encryption"_s, u"none"_s}, {u"flow"_s, u""_s}};
     return {
         {u"tag"_s, tag},
@@ -321,6 +321,7 @@ Reply Subscriptions::generateKey(Call& call)
 Reply Subscriptions::traffic(Call& call)
 {
     Account& account = *call.account;
+    m_accounts.primaryKey(account);
     constexpr qint64 mb = 1024 * 1024;
     const qint64 up = account.uploadedBytes;
     const qint64 down = account.downloadedBytes;
@@ -330,7 +331,8 @@ Reply Subscriptions::traffic(Call& call)
         // The service counts traffic per account; it books it all to the first key.
         const qint64 keyUp = i == 0 ? up : 0;
         const qint64 keyDown = i == 0 ? down : 0;
-        QJsonObject row {{u"key_id"_s, key.id}, {u"server_name"_s, m_catalogue.displayName(m_catalogue.servers().first(), false)},
+        QJsonObject row {{u"key_id"_s, key.id},
+            {u"server_name"_s, m_catalogue.displayName(m_catalogue.servers().first(), false)},
             {u"upload_bytes"_s, keyUp}, {u"download_bytes"_s, keyDown}, {u"total_bytes"_s, keyUp + keyDown},
             {u"upload_mb"_s, keyUp / mb}, {u"download_mb"_s, keyDown / mb}, {u"total_mb"_s, (keyUp + keyDown) / mb},
             {u"status"_s, m_accounts.subscriptionActive(account) ? u"active"_s : u"disabled"_s}};

@@ -31,7 +31,8 @@ void Support::addRoutes(Router& router)
     router.add({"POST", u"/user/support/messages"_s, Access::account, [this](Call& call) { return send(call); }});
     router.add({"POST", u"/user/support/attachments"_s, Access::account, [this](Call& call) { return attach(call); },
         maxAttachment * 4 / 3 + 64 * 1024});
-    router.add({"GET", u"/user/support/attachments/{}"_s, Access::account, [this](Call& call) { return download(call); }});
+    router.add(
+        {"GET", u"/user/support/attachments/{}"_s, Access::account, [this](Call& call) { return download(call); }});
     router.add({"POST", u"/user/support/read"_s, Access::account, [this](Call& call) { return markRead(call); }});
     // The service keeps no pictures of its users.
     router.add({"GET", u"/user/avatar"_s, Access::account,

@@ -24,7 +24,7 @@ QJsonValue wrongTypes(const QJsonValue& value)
     }
     if (value.isArray()) {
         QJsonArray array;
-        for (const QJsonValue& element : value.toArray())
+        for (const auto& element : value.toArray())
             array.append(wrongTypes(element));
         return array;
     }
@@ -125,8 +125,7 @@ Reply AccountService::dispatch(const Request& request, const QString& urlPath)
     if (fault && fault->kind == Fault::Kind::fail) {
         Reply reply = fault->body.isEmpty() ? errorReply(fault->status, u"SANDBOX_FAULT"_s, u"Сбой, заданный тестом"_s)
                                             : textReply(fault->status, fault->body, "application/json");
-        if (fault->times > 0 && --fault->times == 0)
-            m_faults.removeIf([](const Fault& each) { return each.times == 0; });
+        useUp(*fault);
         return reply;
     }
     Reply reply = produce();
@@ -138,8 +137,7 @@ Reply AccountService::dispatch(const Request& request, const QString& urlPath)
     } else {
         reply = garbled(reply, fault->garbage);
     }
-    if (fault->times > 0 && --fault->times == 0)
-        m_faults.removeIf([](const Fault& each) { return each.times == 0; });
+    useUp(*fault);
     return reply;
 }
 
@@ -189,6 +187,15 @@ void AccountService::see(const QByteArray& method, const QString& path, const QB
             return;
         }
     m_seen.append({method, path, 1, body});
+}
+
+void AccountService::useUp(Fault& fault)
+{
+    if (fault.times <= 0)
+        return;
+    fault.times -= 1;
+    if (fault.times == 0)
+        m_faults.removeIf([](const Fault& each) { return each.times == 0; });
 }
 
 AccountService::Fault* AccountService::faultFor(const QByteArray& method, const QString& path)

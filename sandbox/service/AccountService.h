@@ -104,6 +104,7 @@ private:
     Reply dispatch(const Request& request, const QString& path);
     void see(const QByteArray& method, const QString& path, const QByteArray& body);
     Fault* faultFor(const QByteArray& method, const QString& path);
+    void useUp(Fault& fault);
     static Reply garbled(const Reply& reply, Garbage kind);
 
     ServiceConfig m_config;

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 const QString botUsername = u"TavikSandboxBot"_s;
-constexpr qint64 codeLifetimeSeconds = 15 * 60;
+constexpr qint64 codeLifetimeSeconds = 900;
 constexpr qint64 resendSpacingSeconds = 30;
 constexpr qsizetype minPassword = 8;
 constexpr qsizetype maxPassword = 128;
@@ -183,7 +183,7 @@ QJsonObject Accounts::userJson(const Account& account) const
         {u"id"_s, account.id},
         {u"email"_s, account.email},
         {u"subscription_status"_s, subscriptionStatus(account)},
-        {u"data_used_mb"_s, (account.uploadedBytes + account.downloadedBytes) / (1024 * 1024)},
+        {u"data_used_mb"_s, (account.uploadedBytes + account.downloadedBytes) / (qint64(1024) * 1024)},
         {u"created_at"_s, apiDate(account.createdAt)},
         {u"has_password"_s, !account.passwordHash.isEmpty()},
     };
@@ -430,7 +430,7 @@ std::optional<QString> Accounts::takeProviderToken(const QString& provider, cons
     const auto found = m_providerTokens.constFind(token);
     if (found == m_providerTokens.cend() || found->provider != provider || found->expiresAt <= m_clock.now())
         return std::nullopt;
-    const QString email = found->email;
+    QString email = found->email;
     m_providerTokens.erase(found);
     return email;
 }

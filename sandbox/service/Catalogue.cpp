@@ -97,7 +97,7 @@ Catalogue::Catalogue(const ServiceConfig& config)
             server.transport = transport;
             server.security = node.security;
             server.available = node.available;
-            server.load = (17 * (n + 3) + 11 * int(transport)) % 90 + 5;
+            server.load = (17 * (n + 3) + 11 * qsizetype(transport)) % 90 + 5;
             m_servers.append(server);
         }
     }

@@ -43,7 +43,7 @@ struct Route {
     Access access = Access::open;
     Handler handler;
     // The largest body this endpoint takes; a larger one is answered 413.
-    qsizetype maxBody = 64 * 1024;
+    qsizetype maxBody = qsizetype(64) * 1024;
 };
 
 // Whether the path fits the pattern, segment by segment.

@@ -322,7 +322,7 @@ Reply Subscriptions::traffic(Call& call)
 {
     Account& account = *call.account;
     m_accounts.primaryKey(account);
-    constexpr qint64 mb = 1024 * 1024;
+    constexpr qint64 mb = qint64(1024) * 1024;
     const qint64 up = account.uploadedBytes;
     const qint64 down = account.downloadedBytes;
     QJsonArray perKey;

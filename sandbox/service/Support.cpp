@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr qsizetype maxText = 4000;
-constexpr qsizetype maxAttachment = 8 * 1024 * 1024;
+constexpr qsizetype maxAttachment = qsizetype(8) * 1024 * 1024;
 
 QString kindOf(const QString& mime)
 {
@@ -30,7 +30,7 @@ void Support::addRoutes(Router& router)
     router.add({"GET", u"/user/support/messages"_s, Access::account, [this](Call& call) { return messages(call); }});
     router.add({"POST", u"/user/support/messages"_s, Access::account, [this](Call& call) { return send(call); }});
     router.add({"POST", u"/user/support/attachments"_s, Access::account, [this](Call& call) { return attach(call); },
-        maxAttachment * 4 / 3 + 64 * 1024});
+        maxAttachment * 4 / 3 + qsizetype(64) * 1024});
     router.add(
         {"GET", u"/user/support/attachments/{}"_s, Access::account, [this](Call& call) { return download(call); }});
     router.add({"POST", u"/user/support/read"_s, Access::account, [this](Call& call) { return markRead(call); }});

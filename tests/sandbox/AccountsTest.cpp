@@ -64,7 +64,7 @@ TEST_F(ServiceTest, RefusesInTheServicesErrorShape)
         int status;
         QString code;
     };
-    const QString huge(70 * 1024, u'x');
+    const QString huge(qsizetype(70) * 1024, u'x');
     const QList<Case> cases {
         {"wrong password", "POST", u"/auth/login"_s,
             {{u"email"_s, u"a@tavik.test"_s}, {u"password"_s, u"wrong pass"_s}}, {}, 401, u"INVALID_CREDENTIALS"_s},

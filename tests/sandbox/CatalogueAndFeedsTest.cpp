@@ -72,7 +72,7 @@ TEST_F(ServiceTest, SubscriptionAndTheLinkFeedCarryTheSameLinks)
     const QJsonObject subscription
         = json(call("GET", u"/user/subscription"_s, {}, token)).value(u"subscription"_s).toObject();
     QStringList links;
-    for (const QJsonValue& link : subscription.value(u"links"_s).toArray())
+    for (const auto& link : subscription.value(u"links"_s).toArray())
         links.append(link.toString());
     ASSERT_FALSE(links.isEmpty());
     EXPECT_EQ(
@@ -122,11 +122,11 @@ TEST_F(ServiceTest, ConfigFeedHoldsOneConfigurationPerServerAndTwoBalancers)
     EXPECT_EQ(configs.size(), subscription.value(u"servers_count"_s).toInteger() + 2);
 
     QStringList balancers;
-    for (const QJsonValue& value : configs) {
+    for (const auto& value : configs) {
         const QJsonObject config = value.toObject();
         const QString remarks = config.value(u"remarks"_s).toString();
         QList<QJsonObject> proxies;
-        for (const QJsonValue& outbound : config.value(u"outbounds"_s).toArray())
+        for (const auto& outbound : config.value(u"outbounds"_s).toArray())
             if (outbound.toObject().value(u"tag"_s).toString().startsWith(u"proxy"_s))
                 proxies.append(outbound.toObject());
         ASSERT_FALSE(proxies.isEmpty()) << remarks.toStdString();

@@ -1,0 +1,294 @@
+#include "sandbox/service/AccountService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QUrlQuery>
+
+namespace tavik::sandbox {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr qsizetype maxUrl = 8192;
+// The tunnelled form carries at most 6144 bytes of body, which is 8192 characters of Base64.
+constexpr qsizetype maxTunnelledBody = 8192;
+
+QJsonValue wrongTypes(const QJsonValue& value)
+{
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = wrongTypes(it.value());
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const auto& element : value.toArray())
+            array.append(wrongTypes(element));
+        return array;
+    }
+    if (value.isString())
+        return 42;
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    if (value.isBool())
+        return value.toBool() ? u"true"_s : u"false"_s;
+    return value;
+}
+} // namespace
+
+AccountService::AccountService(Clock& clock, ServiceConfig config)
+    : m_config(std::move(config))
+    , m_apiHost(QUrl(m_config.apiBase).host())
+    , m_apiPrefix(QUrl(m_config.apiBase).path())
+    , m_accounts(clock, m_config)
+    , m_catalogue(m_config)
+    , m_subscriptions(m_config, m_accounts, m_catalogue)
+    , m_support(clock, m_config)
+    , m_payments(m_accounts)
+    , m_misc(clock, m_catalogue)
+    , m_internet(m_catalogue)
+{
+    m_accounts.addRoutes(m_router);
+    m_catalogue.addRoutes(m_router);
+    m_subscriptions.addRoutes(m_router);
+    m_support.addRoutes(m_router);
+    m_payments.addRoutes(m_router);
+    m_misc.addRoutes(m_router);
+}
+
+Reply AccountService::handle(const Request& request)
+{
+    if (request.url.toEncoded().size() > maxUrl)
+        return errorReply(414, u"URI_TOO_LONG"_s, u"Слишком длинный адрес"_s);
+    if (request.url.host() == m_config.fallbackHost)
+        return tunnelled(request);
+    return dispatch(request, request.url.path(QUrl::FullyDecoded));
+}
+
+// The fallback host takes every request as a GET: the real method rides in X-Tavik-Method, the body in Base64 in
+// X-Tavik-Body, and a "_r" query item keeps caches out of the way. Unwrapped, it is the original request.
+Reply AccountService::tunnelled(const Request& request)
+{
+    ++m_tunnelled;
+    if (request.method != "GET" && request.method != "HEAD")
+        return errorReply(405, u"METHOD_NOT_ALLOWED"_s, u"Запасной адрес принимает только GET"_s);
+    Request inner = request;
+    inner.method = request.header("X-Tavik-Method").value_or("GET").toUpper();
+    static const QList<QByteArray> methods {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE"};
+    if (!methods.contains(inner.method))
+        return errorReply(400, u"BAD_METHOD"_s, u"Неизвестный метод"_s);
+    inner.body.clear();
+    if (const auto encoded = request.header("X-Tavik-Body")) {
+        if (encoded->size() > maxTunnelledBody)
+            return errorReply(413, u"PAYLOAD_TOO_LARGE"_s, u"Слишком большой запрос"_s);
+        auto body = QByteArray::fromBase64Encoding(*encoded, QByteArray::AbortOnBase64DecodingErrors);
+        if (!body)
+            return errorReply(400, u"BAD_BODY"_s, u"Тело запроса повреждено"_s);
+        inner.body = std::move(*body);
+    }
+    inner.headers.removeIf([](const Header& header) {
+        return header.first.compare("X-Tavik-Method", Qt::CaseInsensitive) == 0
+            || header.first.compare("X-Tavik-Body", Qt::CaseInsensitive) == 0;
+    });
+    QUrlQuery query(request.url);
+    query.removeAllQueryItems(u"_r"_s);
+    inner.url.setHost(m_apiHost);
+    inner.url.setQuery(query);
+    return dispatch(inner, inner.url.path(QUrl::FullyDecoded));
+}
+
+Reply AccountService::dispatch(const Request& request, const QString& urlPath)
+{
+    const QString host = request.url.host();
+    const QByteArray method = request.method == "HEAD" ? QByteArrayLiteral("GET") : request.method;
+    QString key = urlPath;
+    std::function<Reply()> produce;
+    if (host == m_apiHost && urlPath.startsWith(m_apiPrefix + u'/')) {
+        key = urlPath.mid(m_apiPrefix.size());
+        produce = [&] { return api(request, key); };
+    } else if (urlPath == u"/generate_204"_s) {
+        produce = [] { return Internet::connectivityCheck(); };
+    } else if (host == m_config.site && pathMatches(u"/sub/{}"_s, urlPath) && method == "GET") {
+        produce = [&] { return m_subscriptions.feed(request, urlPath.mid(5)); };
+    } else if (host == m_config.ipInfoHost && urlPath == u"/"_s) {
+        produce = [&] { return m_internet.ipInformation(request); };
+    } else if (m_config.resolverHosts.contains(host) && (urlPath == u"/dns-query"_s || urlPath == u"/resolve"_s)) {
+        produce = [&] { return m_internet.resolve(request); };
+    } else {
+        produce = [] { return textReply(404, "Not found\n"); };
+    }
+
+    see(method, key, request.body);
+    Fault* fault = faultFor(method, key);
+    if (fault && fault->kind == Fault::Kind::fail) {
+        Reply reply = fault->body.isEmpty() ? errorReply(fault->status, u"SANDBOX_FAULT"_s, u"Сбой, заданный тестом"_s)
+                                            : textReply(fault->status, fault->body, "application/json");
+        useUp(*fault);
+        return reply;
+    }
+    Reply reply = produce();
+    if (!fault)
+        return reply;
+    if (fault->kind == Fault::Kind::stall) {
+        reply.stalled = !fault->delay.has_value();
+        reply.delay = fault->delay.value_or(Duration {0});
+    } else {
+        reply = garbled(reply, fault->garbage);
+    }
+    useUp(*fault);
+    return reply;
+}
+
+Reply AccountService::api(const Request& request, const QString& path)
+{
+    bool pathKnown = false;
+    const auto match = m_router.match(request.method == "HEAD" ? "GET" : request.method, path, &pathKnown);
+    if (!match)
+        return pathKnown ? errorReply(405, u"METHOD_NOT_ALLOWED"_s, u"Метод не поддерживается"_s)
+                         : errorReply(404, u"NOT_FOUND"_s, u"Нет такого адреса"_s);
+    const Route& route = *match->route;
+    if (request.body.size() > route.maxBody)
+        return errorReply(413, u"PAYLOAD_TOO_LARGE"_s, u"Слишком большой запрос"_s);
+    Call call {request, path, match->params, QUrlQuery(request.url), Body(), nullptr};
+    if (route.method != "GET" && !request.body.trimmed().isEmpty()) {
+        QJsonParseError error {};
+        const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return errorReply(400, u"INVALID_JSON"_s, u"Тело запроса не является объектом JSON"_s);
+        call.body = Body(document.object());
+    }
+    if (route.access != Access::open) {
+        call.account = m_accounts.byAuthorization(request.header("Authorization"));
+        if (!call.account)
+            return errorReply(401, u"UNAUTHORIZED"_s, u"Требуется вход"_s);
+        if (call.account->blocked)
+            return errorReply(403, u"USER_BLOCKED"_s, u"Аккаунт заблокирован"_s);
+        if (route.access == Access::subscriber && !m_accounts.subscriptionActive(*call.account))
+            return errorReply(403, u"SUBSCRIPTION_EXPIRED"_s, u"Подписка истекла"_s);
+    }
+    try {
+        return route.handler(call);
+    } catch (const Rejection& rejection) {
+        return errorReply(rejection.status, rejection.code, rejection.message, rejection.field);
+    }
+}
+
+void AccountService::see(const QByteArray& method, const QString& path, const QByteArray& body)
+{
+    for (qsizetype i = 0; i < m_seen.size(); ++i)
+        if (m_seen[i].method == method && m_seen[i].path == path) {
+            Seen seen = m_seen.takeAt(i);
+            ++seen.count;
+            seen.lastBody = body;
+            // The most recent stays last, so that lastBody finds it first from the end.
+            m_seen.append(seen);
+            return;
+        }
+    m_seen.append({method, path, 1, body});
+}
+
+void AccountService::useUp(Fault& fault)
+{
+    if (fault.times <= 0)
+        return;
+    fault.times -= 1;
+    if (fault.times == 0)
+        m_faults.removeIf([](const Fault& each) { return each.times == 0; });
+}
+
+AccountService::Fault* AccountService::faultFor(const QByteArray& method, const QString& path)
+{
+    for (Fault& fault : m_faults)
+        if (fault.endpoint.method == method && pathMatches(fault.endpoint.path, path))
+            return &fault;
+    return nullptr;
+}
+
+Reply AccountService::garbled(const Reply& reply, Garbage kind)
+{
+    switch (kind) {
+    case Garbage::truncatedJson: {
+        const QByteArray body = reply.body.isEmpty() ? QByteArrayLiteral("{\"success\":tr") : reply.body;
+        return textReply(200, body.left(std::max<qsizetype>(1, body.size() / 2)), "application/json");
+    }
+    case Garbage::wrongTypes: {
+        const QJsonDocument document = QJsonDocument::fromJson(reply.body);
+        if (document.isObject())
+            return jsonReply(200, wrongTypes(document.object()));
+        if (document.isArray())
+            return jsonReply(200, wrongTypes(document.array()));
+        return jsonReply(200, QJsonObject {{u"success"_s, u"yes"_s}});
+    }
+    case Garbage::notJson:
+        break;
+    }
+    return textReply(200, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
+}
+
+void AccountService::fail(const Endpoint& endpoint, int status, const QByteArray& body, int times)
+{
+    Fault fault;
+    fault.endpoint = endpoint;
+    fault.kind = Fault::Kind::fail;
+    fault.status = status;
+    fault.body = body;
+    fault.times = times;
+    m_faults.append(fault);
+}
+
+void AccountService::stall(const Endpoint& endpoint, std::optional<Duration> answerAfter, int times)
+{
+    Fault fault;
+    fault.endpoint = endpoint;
+    fault.kind = Fault::Kind::stall;
+    fault.delay = answerAfter;
+    fault.times = times;
+    m_faults.append(fault);
+}
+
+void AccountService::garble(const Endpoint& endpoint, Garbage kind, int times)
+{
+    Fault fault;
+    fault.endpoint = endpoint;
+    fault.kind = Fault::Kind::garble;
+    fault.garbage = kind;
+    fault.times = times;
+    m_faults.append(fault);
+}
+
+void AccountService::clearFaults()
+{
+    m_faults.clear();
+}
+
+int AccountService::requestCount(const Endpoint& endpoint) const
+{
+    int count = 0;
+    for (const Seen& seen : m_seen)
+        if (seen.method == endpoint.method && pathMatches(endpoint.path, seen.path))
+            count += seen.count;
+    return count;
+}
+
+std::optional<QByteArray> AccountService::lastBody(const Endpoint& endpoint) const
+{
+    for (auto it = m_seen.crbegin(); it != m_seen.crend(); ++it)
+        if (it->method == endpoint.method && pathMatches(endpoint.path, it->path))
+            return it->lastBody;
+    return std::nullopt;
+}
+
+void AccountService::reset()
+{
+    m_accounts.reset();
+    m_support.reset();
+    m_payments.reset();
+    m_misc.reset();
+    m_faults.clear();
+    m_seen.clear();
+    m_tunnelled = 0;
+}
+
+} // namespace tavik::sandbox

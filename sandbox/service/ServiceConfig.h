@@ -1,0 +1,40 @@
+// The names the stand-in answers to and the addresses it hands out. The defaults are the sandbox's own hosts: all
+// under .test, all addresses from 192.88.99.0/24.
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tavik::sandbox {
+
+struct ServiceConfig {
+    // Where the API lives; requests on this host under this path reach the endpoints.
+    QString apiBase = QStringLiteral("https://api.tavik.test/api/v2");
+    // The second API host, which takes every request in its tunnelled GET form.
+    QString fallbackHost = QStringLiteral("api2.tavik.test");
+    // The web site: the subscription feeds live under /sub/ there.
+    QString site = QStringLiteral("tavik.test");
+    // The IP-information service that names the caller's network provider and country.
+    QString ipInfoHost = QStringLiteral("ipinfo.tavik.test");
+    // The DNS-over-HTTPS resolvers, by host; they answer for names under .test.
+    QStringList resolverHosts = {QStringLiteral("192.88.99.53"), QStringLiteral("192.88.99.54")};
+    // Where the service's VPN servers live: each server's host is a name under this domain.
+    QString serverDomain = QStringLiteral("vpn.tavik.test");
+    // Addresses of the infrastructure hosts; the VPN servers get theirs from the catalogue.
+    QMap<QString, QString> hostAddresses = {
+        {QStringLiteral("api.tavik.test"), QStringLiteral("192.88.99.2")},
+        {QStringLiteral("api2.tavik.test"), QStringLiteral("192.88.99.3")},
+        {QStringLiteral("tavik.test"), QStringLiteral("192.88.99.4")},
+        {QStringLiteral("ipinfo.tavik.test"), QStringLiteral("192.88.99.5")},
+        {QStringLiteral("probe.tavik.test"), QStringLiteral("192.88.99.6")},
+    };
+    // Length of the trial a new account gets, so that it can connect at once.
+    int trialDays = 3;
+    // Where the lines for the person at the sandbox console go: codes sent, seeded accounts. None by default.
+    std::function<void(const QString&)> console;
+};
+
+} // namespace tavik::sandbox

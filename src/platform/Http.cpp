@@ -26,13 +26,13 @@ void HttpRequest::removeHeader(const QByteArray& name)
 }
 
 namespace {
-    std::optional<QByteArray> find(const QList<HttpHeader>& headers, const QByteArray& name)
-    {
-        for (const HttpHeader& each : headers)
-            if (each.name.compare(name, Qt::CaseInsensitive) == 0)
-                return each.value;
-        return std::nullopt;
-    }
+std::optional<QByteArray> find(const QList<HttpHeader>& headers, const QByteArray& name)
+{
+    for (const HttpHeader& each : headers)
+        if (each.name.compare(name, Qt::CaseInsensitive) == 0)
+            return each.value;
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<QByteArray> HttpRequest::header(const QByteArray& name) const

@@ -78,10 +78,12 @@ struct HttpRequest {
     QByteArray method = QByteArrayLiteral("GET");
     QList<HttpHeader> headers;
     std::optional<QByteArray> body;
+    // A send's time-out bounds the whole exchange: any wait for a network, every redirect and the body. A download's
+    // bounds each silence instead, so that a large file may take as long as it keeps coming.
     Duration timeout = std::chrono::seconds(60);
     CachePolicy cachePolicy = CachePolicy::useProtocol;
     // Larger replies fail with dataLengthExceedsMaximum instead of filling memory.
-    qint64 maximumBodySize = 32 * 1024 * 1024;
+    qint64 maximumBodySize = qint64(32) * 1024 * 1024;
 
     // Replaces any header of the same name, whatever its letter case.
     void setHeader(const QByteArray& name, const QByteArray& value);
@@ -106,6 +108,9 @@ class HttpSession {
 public:
     virtual ~HttpSession() = default;
     // Sends once. Throws an URL-domain Error on failure; Cancelled is reported as the URL error cancelled.
+    // Up to ten redirects are followed; one from https to http, or one that would take a method other than GET or
+    // HEAD to another origin, fails with badServerResponse. Another origin never gets the "Authorization",
+    // "X-Tavik-Body" and "X-Tavik-Method" headers.
     virtual Task<HttpResponse> send(HttpRequest request, std::stop_token stop) = 0;
 };
 
@@ -116,8 +121,8 @@ public:
     virtual std::unique_ptr<HttpSession> makeEphemeralSession(bool waitsForConnectivity) = 0;
     // Streams the reply body into a file at destination (replaced only when complete), reporting progress.
     // The status must be 2xx; any other fails with badServerResponse.
-    virtual Task<HttpResponse> download(HttpRequest request, QString destination, DownloadProgress progress,
-        std::stop_token stop)
+    virtual Task<HttpResponse> download(
+        HttpRequest request, QString destination, DownloadProgress progress, std::stop_token stop)
         = 0;
 };
 

@@ -1,5 +1,6 @@
-#include "base/Localization.h"
 #include "base/Text.h"
+
+#include "base/Localization.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 
@@ -63,8 +62,8 @@ Certificates makeCertificates()
     openssl(path,
         QStringList {u"req"_s, u"-x509"_s} + ecKey
             + QStringList {u"-keyout"_s, u"ca.key"_s, u"-out"_s, u"ca.crt"_s, u"-days"_s, u"2"_s, u"-subj"_s,
-                u"/CN=Loopback Test Authority"_s, u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s,
-                u"-addext"_s, u"keyUsage=critical,keyCertSign,cRLSign"_s});
+                u"/CN=Loopback Test Authority"_s, u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s, u"-addext"_s,
+                u"keyUsage=critical,keyCertSign,cRLSign"_s});
     openssl(path,
         QStringList {u"req"_s} + ecKey
             + QStringList {u"-keyout"_s, u"issued.key"_s, u"-out"_s, u"issued.csr"_s, u"-subj"_s, u"/CN=127.0.0.1"_s});
@@ -101,8 +100,8 @@ struct Received {
 
 void respond(QTcpSocket& socket, int status, const QByteArray& body, const QByteArray& headers = {})
 {
-    socket.write("HTTP/1.1 " + QByteArray::number(status) + " Whatever\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body);
+    socket.write("HTTP/1.1 " + QByteArray::number(status)
+        + " Whatever\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body);
 }
 
 // Streams a body without end, in bounded steps, for as long as the client keeps reading (and 64 MiB at most).
@@ -201,7 +200,8 @@ protected:
     static void TearDownTestSuite() { certificates.reset(); }
 
     // Runs the task, doing whenReceived once after the server has read a request.
-    template <typename T> T run(Task<T> task, const LoopbackServer* server = nullptr, std::function<void()> whenReceived = {})
+    template <typename T>
+    T run(Task<T> task, const LoopbackServer* server = nullptr, std::function<void()> whenReceived = {})
     {
         return test::run(std::move(task), [server, whenReceived]() mutable {
             if (server && whenReceived && !server->received.isEmpty())
@@ -209,7 +209,8 @@ protected:
         });
     }
 
-    Error failure(Task<HttpResponse> task, const LoopbackServer* server = nullptr, std::function<void()> whenReceived = {})
+    Error failure(
+        Task<HttpResponse> task, const LoopbackServer* server = nullptr, std::function<void()> whenReceived = {})
     {
         try {
             run(std::move(task), server, std::move(whenReceived));
@@ -292,8 +293,7 @@ TEST_F(Http, FailuresCarryTheURLErrorOfTheirCauseAndNeverTheAddress)
         {"closed after the POST", Peer::closesOnRequest, "POST", Then::waits, URLError::networkConnectionLost, 1},
         {"endless body", Peer::endlessBody, "GET", Then::waits, URLError::dataLengthExceedsMaximum, 1},
         {"self-signed certificate", Peer::selfSigned, "GET", Then::waits, URLError::serverCertificateUntrusted, 0},
-        {"unknown authority", Peer::unknownAuthority, "GET", Then::waits, URLError::serverCertificateHasUnknownRoot,
-            0},
+        {"unknown authority", Peer::unknownAuthority, "GET", Then::waits, URLError::serverCertificateHasUnknownRoot, 0},
     };
     for (const Case& each : cases) {
         std::optional<LoopbackServer> server;
@@ -301,7 +301,7 @@ TEST_F(Http, FailuresCarryTheURLErrorOfTheirCauseAndNeverTheAddress)
         case Peer::none:
             break;
         case Peer::silent:
-            server.emplace([](QTcpSocket&, const Received&) {});
+            server.emplace([](QTcpSocket&, const Received&) { });
             break;
         case Peer::closesOnRequest:
             server.emplace([](QTcpSocket& socket, const Received&) { socket.disconnectFromHost(); });
@@ -317,7 +317,8 @@ TEST_F(Http, FailuresCarryTheURLErrorOfTheirCauseAndNeverTheAddress)
             break;
         }
         const QString path = u"/account?token=secret-marker"_s;
-        HttpRequest request = requestTo(server ? server->url(path) : QUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()) + path));
+        HttpRequest request
+            = requestTo(server ? server->url(path) : QUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()) + path));
         request.method = each.method;
         if (each.method == "POST")
             request.body = "payload";
@@ -381,8 +382,8 @@ TEST_F(Http, RedirectsNeverTakeCredentialsToAnotherOriginNorGoToPlainHttp)
     for (const Case& each : cases) {
         LoopbackServer target(echo());
         const QByteArray location = each.to == To::sameOrigin ? "/final"
-            : each.to == To::itself                          ? "/start"
-                                                             : target.url(u"/final"_s).toEncoded();
+            : each.to == To::itself                           ? "/start"
+                                                              : target.url(u"/final"_s).toEncoded();
         LoopbackServer origin(
             [&](QTcpSocket& socket, const Received& request) {
                 if (request.target == "/final")
@@ -501,8 +502,8 @@ TEST_F(Http, AFailedDownloadLeavesTheFolderAsItWas)
         write(destination, "old");
         std::stop_source stop;
 
-        const Error error = failure(client.download(requestTo(server.url(u"/update.zip"_s)), destination, {}, stop.get_token()),
-            &server, [&] {
+        const Error error = failure(
+            client.download(requestTo(server.url(u"/update.zip"_s)), destination, {}, stop.get_token()), &server, [&] {
                 if (each.peer == Peer::silent)
                     stop.request_stop();
             });

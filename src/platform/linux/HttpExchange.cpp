@@ -9,43 +9,43 @@ namespace tavik {
 
 namespace {
 
-    constexpr qint64 pieceSize = 64 * 1024;
+constexpr qint64 pieceSize = qint64(64) * 1024;
 
-    bool isRedirectStatus(int status)
-    {
-        return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    }
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
-    // Qt reports a reply of status 400 and above as an error as well; such a reply is an answer all the same.
-    bool isStatusReport(QNetworkReply::NetworkError error)
-    {
-        using E = QNetworkReply;
-        switch (error) {
-        case E::ContentAccessDenied:
-        case E::ContentOperationNotPermittedError:
-        case E::ContentNotFoundError:
-        case E::AuthenticationRequiredError:
-        case E::ContentConflictError:
-        case E::ContentGoneError:
-        case E::UnknownContentError:
-        case E::ProtocolInvalidOperationError:
-        case E::InternalServerError:
-        case E::OperationNotImplementedError:
-        case E::ServiceUnavailableError:
-        case E::UnknownServerError:
-            return true;
-        default:
-            return false;
-        }
+// Qt reports a reply of status 400 and above as an error as well; such a reply is an answer all the same.
+bool isStatusReport(QNetworkReply::NetworkError error)
+{
+    using E = QNetworkReply;
+    switch (error) {
+    case E::ContentAccessDenied:
+    case E::ContentOperationNotPermittedError:
+    case E::ContentNotFoundError:
+    case E::AuthenticationRequiredError:
+    case E::ContentConflictError:
+    case E::ContentGoneError:
+    case E::UnknownContentError:
+    case E::ProtocolInvalidOperationError:
+    case E::InternalServerError:
+    case E::OperationNotImplementedError:
+    case E::ServiceUnavailableError:
+    case E::UnknownServerError:
+        return true;
+    default:
+        return false;
     }
+}
 
-    std::optional<int> statusOf(const QNetworkReply& reply)
-    {
-        const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return std::nullopt;
-        return status.toInt();
-    }
+std::optional<int> statusOf(const QNetworkReply& reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    return status.toInt();
+}
 
 } // namespace
 
@@ -107,8 +107,7 @@ void HttpExchange::onHead()
     const qint64 length = announced.isValid() ? announced.toLongLong() : -1;
     if (length > m_limits.maximumBodySize)
         return fail(URLError::dataLengthExceedsMaximum);
-    if (const std::optional<URLError> refusal = m_sink.begin(*status, length))
-        fail(*refusal);
+    m_sink.begin(*status, length);
 }
 
 void HttpExchange::onData()

@@ -23,8 +23,8 @@ namespace tavik {
 class HttpBodySink {
 public:
     virtual ~HttpBodySink() = default;
-    // The reply's head has arrived: its status and the length it announces (-1 when none). A failure refuses it.
-    virtual std::optional<URLError> begin(int status, qint64 length) = 0;
+    // The reply's head has arrived: its status and the length it announces (-1 when none).
+    virtual void begin(int status, qint64 length) = 0;
     virtual std::optional<URLError> write(const QByteArray& piece) = 0;
 };
 

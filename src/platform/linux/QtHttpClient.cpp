@@ -164,11 +164,11 @@ std::optional<URLError> refusalOf(const QUrl& url)
     return std::nullopt;
 }
 
+// QUrl gives schemes and hosts in lower case already.
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
-    const int defaultPort = a.scheme() == "https"_L1 ? 443 : 80;
-    return a.scheme() == b.scheme() && a.host() == b.host()
-        && a.port(defaultPort) == b.port(b.scheme() == "https"_L1 ? 443 : 80);
+    const auto port = [](const QUrl& url) { return url.port(url.scheme() == "https"_L1 ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
 }
 
 QByteArray methodOf(const HttpRequest& request)
@@ -179,7 +179,7 @@ QByteArray methodOf(const HttpRequest& request)
 // The request that follows a redirect, or the reason not to follow it.
 HttpRequest redirected(HttpRequest request, const QNetworkReply& reply)
 {
-    const QUrl location = QUrl::fromEncoded(reply.rawHeader("Location"), QUrl::StrictMode);
+    const QUrl location = QUrl::fromEncoded(reply.rawHeader("Location"));
     const QUrl target = request.url.resolved(location);
     if (!location.isValid() || refusalOf(target) == URLError::badURL)
         throw httpFailure(URLError::redirectToNonExistentLocation);
@@ -210,12 +210,14 @@ HttpRequest redirected(HttpRequest request, const QNetworkReply& reply)
     return request;
 }
 
+// No session keeps a cache, so ignoring the local one asks nothing of Qt; AlwaysNetwork also tells proxies with
+// "Cache-Control: no-cache" not to answer from theirs.
 QNetworkRequest::CacheLoadControl cacheLoadControl(HttpRequest::CachePolicy policy)
 {
     switch (policy) {
     case HttpRequest::CachePolicy::useProtocol:
-        return QNetworkRequest::PreferNetwork;
     case HttpRequest::CachePolicy::reloadIgnoringLocalCache:
+        return QNetworkRequest::PreferNetwork;
     case HttpRequest::CachePolicy::reloadIgnoringLocalAndRemoteCache:
         return QNetworkRequest::AlwaysNetwork;
     }

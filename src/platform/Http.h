@@ -78,6 +78,8 @@ struct HttpRequest {
     QByteArray method = QByteArrayLiteral("GET");
     QList<HttpHeader> headers;
     std::optional<QByteArray> body;
+    // A send's time-out bounds the whole exchange: any wait for a network, every redirect and the body. A download's
+    // bounds each silence instead, so that a large file may take as long as it keeps coming.
     Duration timeout = std::chrono::seconds(60);
     CachePolicy cachePolicy = CachePolicy::useProtocol;
     // Larger replies fail with dataLengthExceedsMaximum instead of filling memory.
@@ -106,6 +108,9 @@ class HttpSession {
 public:
     virtual ~HttpSession() = default;
     // Sends once. Throws an URL-domain Error on failure; Cancelled is reported as the URL error cancelled.
+    // Up to ten redirects are followed; one from https to http, or one that would take a method other than GET or
+    // HEAD to another origin, fails with badServerResponse. Another origin never gets the "Authorization",
+    // "X-Tavik-Body" and "X-Tavik-Method" headers.
     virtual Task<HttpResponse> send(HttpRequest request, std::stop_token stop) = 0;
 };
 

@@ -2,6 +2,7 @@
 // authority made for the test run. Time is virtual: a time-out passes only when a test moves the clock.
 #include "platform/linux/QtHttpClient.h"
 #include "support/RunTask.h"
+#include "support/TestCertificates.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,70 +19,11 @@
 
 using namespace tavik;
 using namespace Qt::StringLiterals;
+using tavik::test::Certificates;
+using tavik::test::Identity;
+using tavik::test::makeCertificates;
 
 namespace {
-
-struct Identity {
-    QSslCertificate certificate;
-    QSslKey key;
-};
-
-// An authority, a server certificate it issued for 127.0.0.1, and a self-signed one for the same address.
-struct Certificates {
-    QSslCertificate authority;
-    Identity issued;
-    Identity selfSigned;
-};
-
-void openssl(const QString& folder, const QStringList& arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(u"openssl"_s, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error("openssl failed: " + process.readAll().toStdString());
-}
-
-Identity load(const QString& folder, const QString& name)
-{
-    QFile key(folder + u"/"_s + name + u".key"_s);
-    if (!key.open(QIODevice::ReadOnly))
-        throw std::runtime_error("no key");
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(folder + u"/"_s + name + u".crt"_s);
-    if (certificates.size() != 1)
-        throw std::runtime_error("no certificate");
-    return {certificates.first(), QSslKey(key.readAll(), QSsl::Ec)};
-}
-
-Certificates makeCertificates()
-{
-    QTemporaryDir folder;
-    const QString path = folder.path();
-    const QStringList ecKey = {u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s};
-    openssl(path,
-        QStringList {u"req"_s, u"-x509"_s} + ecKey
-            + QStringList {u"-keyout"_s, u"ca.key"_s, u"-out"_s, u"ca.crt"_s, u"-days"_s, u"2"_s, u"-subj"_s,
-                u"/CN=Loopback Test Authority"_s, u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s, u"-addext"_s,
-                u"keyUsage=critical,keyCertSign,cRLSign"_s});
-    openssl(path,
-        QStringList {u"req"_s} + ecKey
-            + QStringList {u"-keyout"_s, u"issued.key"_s, u"-out"_s, u"issued.csr"_s, u"-subj"_s, u"/CN=127.0.0.1"_s});
-    QFile extensions(path + u"/issued.ext"_s);
-    if (!extensions.open(QIODevice::WriteOnly)
-        || extensions.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-            < 0)
-        throw std::runtime_error("no extensions file");
-    extensions.close();
-    openssl(path,
-        {u"x509"_s, u"-req"_s, u"-in"_s, u"issued.csr"_s, u"-CA"_s, u"ca.crt"_s, u"-CAkey"_s, u"ca.key"_s,
-            u"-CAcreateserial"_s, u"-out"_s, u"issued.crt"_s, u"-days"_s, u"2"_s, u"-extfile"_s, u"issued.ext"_s});
-    openssl(path,
-        QStringList {u"req"_s, u"-x509"_s} + ecKey
-            + QStringList {u"-keyout"_s, u"self.key"_s, u"-out"_s, u"self.crt"_s, u"-days"_s, u"2"_s, u"-subj"_s,
-                u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s});
-    return {QSslCertificate::fromPath(path + u"/ca.crt"_s).value(0), load(path, u"issued"_s), load(path, u"self"_s)};
-}
 
 struct Received {
     QByteArray method;

@@ -1,0 +1,1 @@
+// The access configuration and the server catalogue.

@@ -160,3 +160,17 @@ TEST_F(Pipeline, ValuesInPathsAndQueriesAreEscapedAndOrdinaryOnesGoOutAsTheyAre)
     call(api.fetchUserStats(u"week&admin=1"_s));
     EXPECT_EQ(lastRequest().url.query(QUrl::FullyEncoded), u"period=week%26admin%3D1"_s);
 }
+
+TEST_F(Pipeline, HostileRepliesEndAsDecodingErrors)
+{
+    signIn();
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    const QByteArray deepObject = QByteArray("{\"success\":true,\"x\":") + QByteArray(500, '[') + QByteArray(500, ']') + "}";
+    for (const QByteArray& body : {QByteArray(R"({"success":tr)"), QByteArray(R"({"success":"true"})"), deep,
+             QByteArray(R"({"success":true,"servers":{"0":{}}})"), QByteArray("\0\0\0", 3)}) {
+        answer(200, body);
+        EXPECT_EQ(failure(api.fetchAvailableServers()).kind(), Kind::decodingError) << body.left(40).constData();
+    }
+    answer(200, deepObject);
+    EXPECT_TRUE(call(api.markSupportRead(1)).success) << "a deep value the record does not read is ignored";
+}

@@ -165,7 +165,8 @@ TEST_F(Pipeline, HostileRepliesEndAsDecodingErrors)
 {
     signIn();
     const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
-    const QByteArray deepObject = QByteArray("{\"success\":true,\"x\":") + QByteArray(500, '[') + QByteArray(500, ']') + "}";
+    const QByteArray deepObject
+        = QByteArray("{\"success\":true,\"x\":") + QByteArray(500, '[') + QByteArray(500, ']') + "}";
     for (const QByteArray& body : {QByteArray(R"({"success":tr)"), QByteArray(R"({"success":"true"})"), deep,
              QByteArray(R"({"success":true,"servers":{"0":{}}})"), QByteArray("\0\0\0", 3)}) {
         answer(200, body);

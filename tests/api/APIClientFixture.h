@@ -2,6 +2,7 @@
 // and application group, and a log in a temporary container.
 #pragma once
 
+#include "ClientSurroundings.h"
 #include "api/APIClient.h"
 #include "models/DeviceIdentity.h"
 #include "models/KeychainManager.h"
@@ -20,22 +21,20 @@ namespace tavik::test {
 
 class APIClientTest : public ::testing::Test {
 protected:
-    APIClientTest() { group.container = container.path(); }
-
     VirtualClock clock;
     FakeHttpClient http {clock};
     APIFallbackState state {clock};
     APIFallbackTransport transport {http, state, clock,
         {QUrl(QStringLiteral("https://api.tavik.test")), QUrl(QStringLiteral("https://api2.tavik.test"))}};
-    FakeKeychain keychainStore;
-    KeychainManager keychain {keychainStore};
-    QTemporaryDir container;
-    FakeAppGroup group;
-    FakeDeviceFacts device;
-    DeviceIdentity identity {keychainStore, group, device};
-    MemoryKeyValueStore preferences;
-    Notifications notifications;
-    LogStore log {group, clock, device};
+    ClientSurroundings around {clock};
+    FakeKeychain& keychainStore = around.keychainStore;
+    KeychainManager& keychain = around.keychain;
+    FakeAppGroup& group = around.group;
+    FakeDeviceFacts& device = around.device;
+    DeviceIdentity& identity = around.identity;
+    MemoryKeyValueStore& preferences = around.preferences;
+    Notifications& notifications = around.notifications;
+    LogStore& log = around.log;
     APIClient api {transport, http, keychain, identity, device, preferences, notifications, log, clock,
         {QStringLiteral("https://api.tavik.test/api/v2"), QStringLiteral("https://ipinfo.tavik.test")}};
 

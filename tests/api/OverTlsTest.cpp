@@ -1,6 +1,7 @@
 // The client over real TLS sockets on loopback: the primary API host on 127.0.0.1, the second on 127.0.0.2, both
 // serving the stand-in service with certificates of a test authority. Waits run on the virtual clock; the sockets
 // are real.
+#include "ClientSurroundings.h"
 #include "api/APIClient.h"
 #include "models/DeviceIdentity.h"
 #include "models/KeychainManager.h"
@@ -40,7 +41,6 @@ protected:
 
     OverTls()
     {
-        group.container = container.path();
         EXPECT_TRUE(primary->listen(QHostAddress(u"127.0.0.1"_s)));
         primaryPort = primary->port();
         EXPECT_TRUE(fallback.listen(QHostAddress(u"127.0.0.2"_s)));
@@ -118,15 +118,15 @@ protected:
     APIFallbackState state {clock};
     quint16 primaryPort = 0;
     std::unique_ptr<APIFallbackTransport> transport;
-    FakeKeychain keychainStore;
-    KeychainManager keychain {keychainStore};
-    QTemporaryDir container;
-    FakeAppGroup group;
-    FakeDeviceFacts device;
-    DeviceIdentity identity {keychainStore, group, device};
-    MemoryKeyValueStore preferences;
-    Notifications notifications;
-    LogStore log {group, clock, device};
+    ClientSurroundings around {clock};
+    FakeKeychain& keychainStore = around.keychainStore;
+    KeychainManager& keychain = around.keychain;
+    FakeAppGroup& group = around.group;
+    FakeDeviceFacts& device = around.device;
+    DeviceIdentity& identity = around.identity;
+    MemoryKeyValueStore& preferences = around.preferences;
+    Notifications& notifications = around.notifications;
+    LogStore& log = around.log;
     std::unique_ptr<APIClient> api;
 };
 

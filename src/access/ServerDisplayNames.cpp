@@ -157,7 +157,7 @@ QString ServerDisplayNames::translatedCityName(const QString& raw) const
     const auto& cities = cityTranslations();
     if (const auto found = cities.constFind(raw); found != cities.constEnd())
         return *found;
-    const QString normalized = normalizedCityName(raw);
+    QString normalized = normalizedCityName(raw);
     if (normalized != raw) {
         if (const auto found = cities.constFind(normalized); found != cities.constEnd())
             return *found;

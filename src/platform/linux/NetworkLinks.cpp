@@ -1,5 +1,10 @@
 #include "platform/linux/NetworkLinks.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QNetworkInterface>
@@ -22,6 +27,32 @@ QByteArray sysfs(const QString& link, const QString& file)
     return source.readAll().trimmed();
 }
 
+// NetworkManager's word on whether the link is metered (a phone's hotspot, a metered connection); no answer, as
+// on a machine without NetworkManager, is "not metered".
+bool isMetered(const QString& link)
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return false;
+    const QString service = u"org.freedesktop.NetworkManager"_s;
+    constexpr int answerWithinMs = 250;
+    QDBusMessage lookup = QDBusMessage::createMethodCall(
+        service, u"/org/freedesktop/NetworkManager"_s, service, u"GetDeviceByIpIface"_s);
+    lookup << link;
+    const QDBusReply<QDBusObjectPath> device = bus.call(lookup, QDBus::Block, answerWithinMs);
+    if (!device.isValid())
+        return false;
+    QDBusMessage property = QDBusMessage::createMethodCall(
+        service, device.value().path(), u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    property << u"org.freedesktop.NetworkManager.Device"_s << u"Metered"_s;
+    const QDBusReply<QDBusVariant> metered = bus.call(property, QDBus::Block, answerWithinMs);
+    // NM_METERED_YES and NM_METERED_GUESS_YES.
+    constexpr uint yes = 1;
+    constexpr uint guessYes = 3;
+    const uint value = metered.isValid() ? metered.value().variant().toUInt() : 0;
+    return value == yes || value == guessYes;
+}
+
 } // namespace
 
 QList<NetworkLink> systemLinks()
@@ -42,7 +73,8 @@ QList<NetworkLink> systemLinks()
         link.ethernetClass = hardwareType == etherHardwareType && !flags.testFlag(QNetworkInterface::IsPointToPoint);
         link.hardware = QDir(u"/sys/class/net/"_s + link.name + u"/device"_s).exists();
         link.cellular = sysfs(link.name, u"uevent"_s).split('\n').contains("DEVTYPE=wwan")
-            || hardwareType == rawIPHardwareType || link.name.startsWith(u"wwan"_s);
+            || hardwareType == rawIPHardwareType || link.name.startsWith(u"wwan"_s)
+            || (link.usable && isMetered(link.name));
         links.append(link);
     }
     return links;

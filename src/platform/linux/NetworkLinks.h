@@ -19,11 +19,12 @@ struct NetworkLink {
     bool ethernetClass = false;
     // Backed by a device of its own rather than made in software.
     bool hardware = false;
-    // A WWAN modem.
+    // A WWAN modem, or a link that NetworkManager counts as metered.
     bool cellular = false;
 };
 
-// Every link of the system, read from the interface list and the kernel's description of each device.
+// Every link of the system, read from the interface list, the kernel's description of each device and, where
+// NetworkManager runs, its metered flag (a local call that answers within a quarter of a second or counts as no).
 QList<NetworkLink> systemLinks();
 
 // The link a probe of the kind leaves by: for cellular the first usable WWAN link; for Wi-Fi the first usable

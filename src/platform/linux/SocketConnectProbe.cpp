@@ -79,6 +79,16 @@ SocketConnectProbe::SocketConnectProbe(Clock& clock, LinkSource links)
 {
 }
 
+const QList<NetworkLink>& SocketConnectProbe::links()
+{
+    const Duration now = m_clock.steady();
+    if (!m_linksReadAt || now - *m_linksReadAt >= linksValidity) {
+        m_knownLinks = m_links();
+        m_linksReadAt = now;
+    }
+    return m_knownLinks;
+}
+
 Task<Duration> SocketConnectProbe::connectTime(
     QHostAddress address, quint16 port, InterfaceKind over, Duration timeout, std::stop_token stop)
 {
@@ -86,7 +96,7 @@ Task<Duration> SocketConnectProbe::connectTime(
         throw Cancelled();
     if (address.protocol() != QAbstractSocket::IPv4Protocol)
         throw posixError(EAFNOSUPPORT);
-    const auto link = linkFor(over, m_links());
+    const auto link = linkFor(over, links());
     if (!link)
         throw posixError(ENETUNREACH);
 

@@ -19,9 +19,16 @@ public:
     Task<Duration> connectTime(
         QHostAddress address, quint16 port, InterfaceKind over, Duration timeout, std::stop_token stop) override;
 
+    // The links are read again after this long, not for every connect of a run.
+    static constexpr auto linksValidity = std::chrono::seconds(5);
+
 private:
+    const QList<NetworkLink>& links();
+
     Clock& m_clock;
     LinkSource m_links;
+    QList<NetworkLink> m_knownLinks;
+    std::optional<Duration> m_linksReadAt;
     bool m_bindingRefusedLogged = false;
 };
 

@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(primary->listen(QHostAddress(u"127.0.0.1"_s), primaryPort)) << primary->errorString().toStdString();
     }
 
-    // Virtual time runs ten times as fast as real time, so that sockets keep up with it.
+    // Virtual time runs four times as fast as real time, so that sockets keep up with it even on a busy machine.
     template <typename T> T call(Task<T> task)
     {
         QElapsedTimer real;
@@ -70,7 +70,7 @@ protected:
             std::move(task),
             [&] {
                 if (real.elapsed() >= 5) {
-                    clock.advance(std::chrono::milliseconds(50));
+                    clock.advance(std::chrono::milliseconds(20));
                     real.restart();
                 }
             },

@@ -49,7 +49,8 @@ protected:
     }
     void refuse(const QString& path, int status, const QString& code = {})
     {
-        const QJsonObject body {{QStringLiteral("message"), QStringLiteral("refused")}, {QStringLiteral("code"), code}};
+        const QJsonObject body {{QStringLiteral("message"), QStringLiteral("refused")},
+            {QStringLiteral("error"), QJsonObject {{QStringLiteral("code"), code}}}};
         routes.insert(path, HttpBehaviour::answer(status, json::compact(body)));
     }
     void replySubscription(const QStringList& links, const QString& address = {}, qint64 keyId = 7)

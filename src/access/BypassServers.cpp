@@ -86,8 +86,8 @@ QList<Server> filterServerCandidates(const QList<Server>& servers, const std::op
         const Server& server = servers[i];
         const QString endpoint = server.ipAddress + u':' + QString::number(server.port.value_or(443));
         const QString label = labels.value(endpoint, server.name);
-        if ((!excludedAddress.isEmpty() && server.ipAddress == excludedAddress) || label.contains(u"Крым"_s, Qt::CaseInsensitive)
-            || label.contains(u"Crimea"_s, Qt::CaseInsensitive))
+        if ((!excludedAddress.isEmpty() && server.ipAddress == excludedAddress)
+            || label.contains(u"Крым"_s, Qt::CaseInsensitive) || label.contains(u"Crimea"_s, Qt::CaseInsensitive))
             continue;
         const bool onAutoHost = autoLTEHost && !autoLTEHost->isEmpty() && *autoLTEHost == server.ipAddress;
         kept.append({onAutoHost ? 1 : 0, methodRank(label), i, server});

@@ -54,8 +54,7 @@ AccessConfiguration::AccessConfiguration(Services services)
 {
 }
 
-bool AccessConfiguration::storePair(
-    const SubscriptionLinkPair& pair, std::optional<qint64> keyId, const Server& server)
+bool AccessConfiguration::storePair(const SubscriptionLinkPair& pair, std::optional<qint64> keyId, const Server& server)
 {
     if (pair.primary)
         storeConnectionString(m_preferences, *pair.primary, pair.xhttp, keyId, server.id);
@@ -70,10 +69,10 @@ Task<> AccessConfiguration::refreshConfig(std::stop_token stop)
     if (!selected)
         co_return;
     // The run serves the server it started with, whatever is selected meanwhile.
-    const Server server = *selected;
+    const Server& server = *selected;
     if (server.id == kAutoWifiServerId || server.id == kAutoLteServerId) {
-        const auto kind = server.id == kAutoLteServerId ? SubscriptionAutoEntry::Kind::lte
-                                                        : SubscriptionAutoEntry::Kind::wifi;
+        const auto kind
+            = server.id == kAutoLteServerId ? SubscriptionAutoEntry::Kind::lte : SubscriptionAutoEntry::Kind::wifi;
         co_await ensureAutoEntries(kind, server, stop);
         co_return;
     }
@@ -91,15 +90,16 @@ Task<> AccessConfiguration::refreshConfig(std::stop_token stop)
     m_state.bookkeeping().isRefreshingConfig = true;
     m_state.bookkeeping().lastConfigRefreshFailure.reset();
     const auto timeout = std::make_shared<std::stop_source>();
-    m_tasks.spawn(u"configuration refresh time-out"_s,
-        [this, account, timeout](std::stop_token scope) { return expireRefresh(account, scope, timeout->get_token()); });
+    m_tasks.spawn(u"configuration refresh time-out"_s, [this, account, timeout](std::stop_token scope) {
+        return expireRefresh(account, scope, timeout->get_token());
+    });
 
     try {
         co_await runOwnRefresh(server, account, stop);
-    } catch (const Cancelled&) {
-        // The caller has gone; the run still ends as every run does.
     } catch (const std::exception& error) {
-        consoleLine(u"⚠️ refreshConfig: "_s + QString::fromUtf8(error.what()));
+        // A run whose caller has gone ends quietly, as every run ends; anything else is worth a line.
+        if (dynamic_cast<const Cancelled*>(&error) == nullptr)
+            consoleLine(u"⚠️ refreshConfig: "_s + QString::fromUtf8(error.what()));
     }
 
     timeout->request_stop();
@@ -114,9 +114,8 @@ Task<> AccessConfiguration::refreshConfig(std::stop_token stop)
 
 void AccessConfiguration::spawnFollowUps()
 {
-    m_tasks.spawn(u"proxy-core configuration refresh"_s, [this](std::stop_token stop) {
-        return refreshXrayConfigCache(stop);
-    });
+    m_tasks.spawn(
+        u"proxy-core configuration refresh"_s, [this](std::stop_token stop) { return refreshXrayConfigCache(stop); });
     m_tasks.spawn(u"bypass candidates update"_s, [this](std::stop_token stop) { return updateBypassCandidates(stop); });
 }
 

@@ -82,8 +82,7 @@ bool remarkNames(const QString& remark, const ServerWords& words)
 } // namespace
 
 void storeConnectionString(KeyValueStore& preferences, const QString& link,
-    const std::optional<QString>& xhttpAlternative, std::optional<qint64> keyId,
-    const std::optional<QString>& serverId)
+    const std::optional<QString>& xhttpAlternative, std::optional<qint64> keyId, const std::optional<QString>& serverId)
 {
     const QString value = !link.isEmpty() ? link : xhttpAlternative.value_or(QString());
     preferences.set(StoredLink::kConnectionString, value);

@@ -55,8 +55,7 @@ bool AccessConfiguration::publishEndpointLists(const QStringList& links, bool re
         suite->set(kGrpcEndpoints, grpc);
         suite->set(kVlessEndpoints, vless);
     }
-    m_log.log(LogCategory::info,
-        u"Subscription entries: %1 gRPC, %2 VLESS"_s.arg(grpc.size()).arg(vless.size()));
+    m_log.log(LogCategory::info, u"Subscription entries: %1 gRPC, %2 VLESS"_s.arg(grpc.size()).arg(vless.size()));
     if (rebuildCatalogue)
         m_catalogue.rebuildServers();
     return true;

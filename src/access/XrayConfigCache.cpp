@@ -39,6 +39,27 @@ Family familyOfConfiguration(const QString& xrayJson)
     return Family::vless;
 }
 
+// The per-user configurations; none when the request fails, which is reported as an empty reply is.
+Task<QList<XrayServerConfig>> userXrayConfigs(APIClient& api, std::stop_token stop)
+{
+    try {
+        co_return (co_await api.request<XrayConfigResponse>(APIClient::get(u"/user/xray-config"_s), stop)).configs;
+    } catch (const APIError&) {
+        co_return QList<XrayServerConfig>();
+    }
+}
+
+// The subscription's feed address; none when the request fails.
+Task<std::optional<QString>> subscriptionAddress(APIClient& api, std::stop_token stop)
+{
+    try {
+        co_return (co_await api.request<SubscriptionResponse>(APIClient::get(u"/user/subscription"_s), stop))
+            .subscription.subscriptionUrl;
+    } catch (const APIError&) {
+        co_return std::nullopt;
+    }
+}
+
 void reportNoConfigurations()
 {
     consoleLine(u"⚠️ Xray config cache: не удалось получить конфиги"_s);
@@ -69,25 +90,19 @@ Task<> AccessConfiguration::refreshXrayConfigCache(std::stop_token stop)
         co_return;
     }
 
-    std::optional<XrayConfigResponse> reply;
-    try {
-        reply = co_await m_api.request<XrayConfigResponse>(APIClient::get(u"/user/xray-config"_s), stop);
-    } catch (const APIError&) {
-        // Reported below, like an empty reply; the previous cache stays.
-    }
+    configs = co_await userXrayConfigs(m_api, stop);
     if (!isCurrent(account))
         co_return;
-    if (reply && !reply->configs.isEmpty())
-        writeXrayConfigCache(reply->configs);
+    if (!configs.isEmpty())
+        writeXrayConfigCache(configs);
     else
         reportNoConfigurations();
 }
 
 void AccessConfiguration::refreshXrayConfigCacheInBackground()
 {
-    m_tasks.spawn(u"proxy-core configuration refresh"_s, [this](std::stop_token stop) {
-        return refreshXrayConfigCache(stop);
-    });
+    m_tasks.spawn(
+        u"proxy-core configuration refresh"_s, [this](std::stop_token stop) { return refreshXrayConfigCache(stop); });
 }
 
 void AccessConfiguration::storeAutoEntries(const QList<SubscriptionAutoEntry::Entry>& entries)
@@ -133,17 +148,13 @@ void AccessConfiguration::refreshAutoEntriesIfNeeded()
 Task<> AccessConfiguration::refreshAutoEntries(Account account, std::stop_token stop)
 {
     if (subscriptionUrl().isEmpty()) {
-        // Only the address is wanted here; the links are the configuration refresh's business.
-        try {
-            const auto reply
-                = co_await m_api.request<SubscriptionResponse>(APIClient::get(u"/user/subscription"_s), stop);
-            if (isCurrent(account) && !reply.subscription.subscriptionUrl.isEmpty())
-                m_preferences.set(kSubscriptionUrl, reply.subscription.subscriptionUrl);
-        } catch (const APIError&) {
-            // Silently: the per-user configurations are asked for all the same.
-        }
+        // Only the address is wanted here; the links are the configuration refresh's business. Without one, the
+        // per-user configurations are asked for all the same.
+        const std::optional<QString> address = co_await subscriptionAddress(m_api, stop);
         if (!isCurrent(account))
             co_return;
+        if (address && !address->isEmpty())
+            m_preferences.set(kSubscriptionUrl, *address);
     }
     co_await refreshXrayConfigCache(stop);
 }
@@ -178,7 +189,8 @@ Task<> AccessConfiguration::ensureAutoEntries(Kind kind, Server server, std::sto
         m_state.setConnectedServer(fromEntry);
     storeConnectionString(m_preferences, kAutoLinkScheme + rawValue(kind), std::nullopt, keyId, server.id);
     m_state.bookkeeping().lastConfiguredServerId = server.id;
-    m_tasks.spawn(u"bypass candidates update"_s, [this](std::stop_token scope) { return updateBypassCandidates(scope); });
+    m_tasks.spawn(
+        u"bypass candidates update"_s, [this](std::stop_token scope) { return updateBypassCandidates(scope); });
 }
 
 std::optional<QString> AccessConfiguration::cachedXrayConfig(const QString& link) const

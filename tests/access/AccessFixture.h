@@ -101,7 +101,10 @@ protected:
         }
     }
 
-    QString stored() const { return preferences.string(StoredLink::kConnectionString).value_or(QStringLiteral("<none>")); }
+    QString stored() const
+    {
+        return preferences.string(StoredLink::kConnectionString).value_or(QStringLiteral("<none>"));
+    }
     std::optional<QString> storedServerId() const { return preferences.string(StoredLink::kConnectionStringServerId); }
     std::optional<qint64> storedKeyId() const { return preferences.integer(StoredLink::kCurrentKeyId); }
     int requests(const QString& path) const { return asked.value(path); }
@@ -124,7 +127,8 @@ protected:
     FakeNameResolver resolver;
     FakeCatalogue catalogue;
     BypassPlanStore bypassPlan {group, clock};
-    AccessConfiguration access {{state, api, preferences, group, log, keychain, clock, resolver, catalogue, bypassPlan}};
+    AccessConfiguration access {
+        {state, api, preferences, group, log, keychain, clock, resolver, catalogue, bypassPlan}};
 };
 
 } // namespace tavik::test

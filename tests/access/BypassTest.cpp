@@ -45,7 +45,8 @@ protected:
 TEST(BypassOrder, FollowsThePlanElseTheLatency)
 {
     const QList<Server> servers {pinged(u"A"_s, 90), pinged(u"B"_s, std::nullopt), pinged(u"C"_s, 40)};
-    const PingLookup measured = [](const QString& id) { return id == u"B"_s ? std::optional<qint64>(10) : std::nullopt; };
+    const PingLookup measured
+        = [](const QString& id) { return id == u"B"_s ? std::optional<qint64>(10) : std::nullopt; };
     struct Case {
         QStringList order;
         QStringList expected;
@@ -156,7 +157,8 @@ TEST_F(Bypass, OffersTheTunnelTheBypassServersWithTheirResolvedAddresses)
     drive(access.updateBypassCandidates());
     const QJsonArray written = candidates();
     ASSERT_EQ(written.size(), 2);
-    EXPECT_EQ(written[0].toObject(), (QJsonObject {{u"connection_string"_s, twoLink}, {u"server_ip"_s, u"192.88.99.2"_s}}));
+    EXPECT_EQ(
+        written[0].toObject(), (QJsonObject {{u"connection_string"_s, twoLink}, {u"server_ip"_s, u"192.88.99.2"_s}}));
     EXPECT_EQ(written[1].toObject().value(u"server_ip"_s), u"192.88.99.1"_s);
 }
 
@@ -167,8 +169,8 @@ TEST_F(Bypass, ACandidateWhoseHostResolvesToAReservedAddressKeepsItsCatalogueAdd
     Server named = pinged(u"named"_s, 30);
     named.ipAddress = u"192.88.99.4"_s;
     catalogue.list = {lte, named};
-    state.kept.cachedSubscriptionLinks = {u"vless://id@lte-a.tavik.test:443?type=xhttp#lte"_s,
-        u"vless://id@lte-b.tavik.test:443?type=xhttp#named lte"_s};
+    state.kept.cachedSubscriptionLinks = {
+        u"vless://id@lte-a.tavik.test:443?type=xhttp#lte"_s, u"vless://id@lte-b.tavik.test:443?type=xhttp#named lte"_s};
     resolver.answers.insert(u"lte-a.tavik.test"_s, {QHostAddress(u"10.0.0.5"_s)});
     resolver.answers.insert(u"lte-b.tavik.test"_s, {QHostAddress(u"192.88.99.40"_s)});
     drive(access.updateBypassCandidates());

@@ -20,7 +20,10 @@ protected:
     ConfigRefresh() { state.selected = server(u"nl"_s, u"nl.tavik.test"_s); }
 
     void refresh() { drive(access.refreshConfig()); }
-    void startRefresh() { scope.spawn(u"refresh"_s, [this](std::stop_token stop) { return access.refreshConfig(stop); }); }
+    void startRefresh()
+    {
+        scope.spawn(u"refresh"_s, [this](std::stop_token stop) { return access.refreshConfig(stop); });
+    }
 
     TaskScope scope;
 };
@@ -37,7 +40,8 @@ TEST_F(ConfigRefresh, TakesTheServersLinkFromTheSubscriptionFeedAndStartsItsFoll
     EXPECT_EQ(storedServerId(), u"nl"_s);
     EXPECT_EQ(storedKeyId(), 7);
     EXPECT_EQ(preferences.string(AccessConfiguration::kSubscriptionUrl), feedUrl);
-    EXPECT_EQ(state.kept.cachedSubscriptionLinks, (QStringList {deLink, nlLink, nlXhttp})) << "the feed replaces the reply's links";
+    EXPECT_EQ(state.kept.cachedSubscriptionLinks, (QStringList {deLink, nlLink, nlXhttp}))
+        << "the feed replaces the reply's links";
     EXPECT_EQ(state.kept.cachedSubscriptionKeyId, 7);
     EXPECT_EQ(state.kept.lastConfiguredServerId, u"nl"_s);
     EXPECT_EQ(state.kept.lastSubscriptionFetchAt, clock.now());

@@ -36,13 +36,13 @@ TEST_F(ForgetAccount, ForgetsTheLinksKeySubscriptionConfigurationsEntriesAndCand
     reply(u"/user/xray-config"_s,
         QJsonObject {{u"success"_s, true},
             {u"configs"_s,
-                QJsonArray {QJsonObject {{u"server_name"_s, u"NL"_s}, {u"host"_s, u"nl.tavik.test"_s},
-                    {u"port"_s, 443}, {u"xray_json"_s, u"{}"_s}}}}});
+                QJsonArray {QJsonObject {{u"server_name"_s, u"NL"_s}, {u"host"_s, u"nl.tavik.test"_s}, {u"port"_s, 443},
+                    {u"xray_json"_s, u"{}"_s}}}}});
     Server lte = server(u"lte"_s, u"nl.tavik.test"_s);
     lte.mobileBypass = true;
     catalogue.list = {lte};
-    SubscriptionAutoEntry::saveAutoEntries(preferences,
-        {{SubscriptionAutoEntry::Kind::lte, {}, u"{}"_s, {u"l.tavik.test"_s}, 443}});
+    SubscriptionAutoEntry::saveAutoEntries(
+        preferences, {{SubscriptionAutoEntry::Kind::lte, {}, u"{}"_s, {u"l.tavik.test"_s}, 443}});
     state.automatic = {server(u"auto-lte"_s, u"l.tavik.test"_s)};
     preferences.set(AccessConfiguration::kCachedSubscriptionStatus, u"active"_s);
     group.store.set(AccessConfiguration::kCachedSubscriptionStatus, u"active"_s);
@@ -70,7 +70,8 @@ TEST_F(ForgetAccount, ARefreshStillInFlightDoesNotBringTheLastAccountBack)
         replyFeed({nlLink});
         routes[path].delay = 5s;
         scope.spawn(u"refresh"_s, [this](std::stop_token stop) { return access.refreshConfig(stop); });
-        scope.spawn(u"background"_s, [this](std::stop_token stop) { return access.fetchSubscriptionLinksInBackground(stop); });
+        scope.spawn(
+            u"background"_s, [this](std::stop_token stop) { return access.fetchSubscriptionLinksInBackground(stop); });
         clock.advance(1s);
         access.forgetAccount();
         clock.advance(10s);

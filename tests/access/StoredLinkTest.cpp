@@ -1,5 +1,6 @@
 // The stored link and the rules over share links: which link a server takes and whether it can work.
 #include "access/StoredLink.h"
+
 #include "support/Fakes.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,8 @@ TEST(StoredLinkTest, ALinkFitsAServerOfItsOwnProtocolAndAnAutomaticServerOnlyIts
              Case {u"vless://a@h:1?type=GRPC"_s, grpc, true},
              Case {u"vless://a@h:1?type=grpc"_s, xhttp, false},
          })
-        EXPECT_EQ(linkMatchesServer(link, server), fits) << link.toStdString() << " for " << (server ? server->id : u"none"_s).toStdString();
+        EXPECT_EQ(linkMatchesServer(link, server), fits)
+            << link.toStdString() << " for " << (server ? server->id : u"none"_s).toStdString();
 }
 
 TEST(StoredLinkTest, ARestrictedNetworkTakesOnlyModeExtrasOrVisionOverTcp)
@@ -130,18 +132,20 @@ TEST(StoredLinkTest, PicksTheServersPrimaryAndXhttpLinksFromTheSubscription)
         QStringList links;
         SubscriptionLinkPair pair;
     };
-    for (const auto& [links, pair] : {
-             Case {{xhttp, plain}, {plain, xhttp}},
-             Case {{plain, xhttp}, {plain, xhttp}},
-             Case {{plain, plain2}, {plain, std::nullopt}},
-             Case {{other}, {}},
-             Case {{}, {}},
-             // Another host of the same name by its remark: Amsterdam-2 and Amsterdam_node are both amsterdam.
-             Case {{u"vless://id@203.0.113.9:443#nl%20amsterdam"_s}, {u"vless://id@203.0.113.9:443#nl%20amsterdam"_s, {}}},
-             Case {{u"vless://id@nl.tavik.test.edge.test:443#x"_s}, {u"vless://id@nl.tavik.test.edge.test:443#x"_s, {}}},
-             // gRPC and Hysteria2 links are never a server's primary or XHTTP link here.
-             Case {{u"vless://id@nl.tavik.test:443?type=grpc"_s, u"hy2://id@nl.tavik.test:443"_s}, {}},
-         })
+    for (const auto& [links, pair] :
+        {
+            Case {{xhttp, plain}, {plain, xhttp}},
+            Case {{plain, xhttp}, {plain, xhttp}},
+            Case {{plain, plain2}, {plain, std::nullopt}},
+            Case {{other}, {}},
+            Case {{}, {}},
+            // Another host of the same name by its remark: Amsterdam-2 and Amsterdam_node are both amsterdam.
+            Case {
+                {u"vless://id@203.0.113.9:443#nl%20amsterdam"_s}, {u"vless://id@203.0.113.9:443#nl%20amsterdam"_s, {}}},
+            Case {{u"vless://id@nl.tavik.test.edge.test:443#x"_s}, {u"vless://id@nl.tavik.test.edge.test:443#x"_s, {}}},
+            // gRPC and Hysteria2 links are never a server's primary or XHTTP link here.
+            Case {{u"vless://id@nl.tavik.test:443?type=grpc"_s, u"hy2://id@nl.tavik.test:443"_s}, {}},
+        })
         EXPECT_EQ(subscriptionLinks(nl, links), pair) << links.join(u' ').toStdString();
 
     EXPECT_EQ(normalizedServerName(u"Amsterdam_node"_s), u"Amsterdam"_s);
@@ -171,7 +175,8 @@ TEST(StoredLinkTest, ABypassServerTakesOnlyLteVisionLinksAndPrefersXhttpWithMode
     const QString xhttp = u"vless://id@lte.tavik.test:443?type=xhttp#LTE"_s;
     const QString xhttpExtras = u"vless://id@lte.tavik.test:443?type=xhttp&mode=packet-up#LTE"_s;
     EXPECT_EQ(subscriptionLinks(lte, {plainTls}), SubscriptionLinkPair {});
-    EXPECT_EQ(subscriptionLinks(lte, {plainTls, xhttp, xhttpExtras, vision}), (SubscriptionLinkPair {vision, xhttpExtras}));
+    EXPECT_EQ(
+        subscriptionLinks(lte, {plainTls, xhttp, xhttpExtras, vision}), (SubscriptionLinkPair {vision, xhttpExtras}));
     // Once both are found, later links are not looked at.
     EXPECT_EQ(subscriptionLinks(lte, {vision, xhttp, xhttpExtras}), (SubscriptionLinkPair {vision, xhttp}));
     EXPECT_EQ(subscriptionLinks(lte, {xhttpExtras, xhttp}).xhttp, xhttpExtras);

@@ -30,7 +30,8 @@ TEST_F(SubscriptionLinks, PublishesTheEndpointListsOnlyWhenTheyChangeAsSets)
 {
     state.kept.lastConfiguredServerId = u"nl"_s;
     access.updateSubscriptionLinks({vlessA, grpcC, vlessB}, 4);
-    EXPECT_EQ(suite().stringList(AccessConfiguration::kVlessEndpoints), (QStringList {u"a.tavik.test:443"_s, u"b.tavik.test:8443"_s}));
+    EXPECT_EQ(suite().stringList(AccessConfiguration::kVlessEndpoints),
+        (QStringList {u"a.tavik.test:443"_s, u"b.tavik.test:8443"_s}));
     EXPECT_EQ(suite().stringList(AccessConfiguration::kGrpcEndpoints), QStringList {u"c.tavik.test:443"_s});
     EXPECT_EQ(suite().stringList(AccessConfiguration::kWidgetSubscriptionLinks), (QStringList {vlessA, grpcC, vlessB}));
     EXPECT_TRUE(state.grpcAvailable);

@@ -31,7 +31,11 @@ XrayServerConfig config(const QString& host, qint64 port, const QString& json)
 
 Entry entry(Kind kind, const QString& host, qint64 port)
 {
-    return {.kind = kind, .remark = {}, .xrayJson = u"{\"auto\":\""_s + host + u"\"}"_s, .hosts = {host}, .firstPort = port};
+    return {.kind = kind,
+        .remark = {},
+        .xrayJson = u"{\"auto\":\""_s + host + u"\"}"_s,
+        .hosts = {host},
+        .firstPort = port};
 }
 
 class XrayConfigCache : public AccessTest {
@@ -42,7 +46,8 @@ protected:
     }
     QList<XrayServerConfig> cached() const
     {
-        return json::decode<QList<XrayServerConfig>>(preferences.data(AccessConfiguration::kXrayConfigsCache).value_or("[]"));
+        return json::decode<QList<XrayServerConfig>>(
+            preferences.data(AccessConfiguration::kXrayConfigsCache).value_or("[]"));
     }
     int logLines(const QString& text) const
     {
@@ -92,7 +97,8 @@ TEST_F(XrayConfigCache, TakesTheConfigurationsAndTheAutomaticEntriesFromTheSubsc
     preferences.set(AccessConfiguration::kSubscriptionUrl, feedUrl);
     const QJsonObject nl {{u"remarks"_s, u"NL"_s}, {u"outbounds"_s, QJsonArray {outbound(u"nl.tavik.test"_s, 443)}}};
     reply(u"/feed/abc.json"_s,
-        QJsonArray {nl, automatic(u"Auto"_s, u"w.tavik.test"_s, 443), automatic(u"Auto LTE"_s, u"l.tavik.test"_s, 8443)});
+        QJsonArray {
+            nl, automatic(u"Auto"_s, u"w.tavik.test"_s, 443), automatic(u"Auto LTE"_s, u"l.tavik.test"_s, 8443)});
     drive(access.refreshXrayConfigCache());
 
     ASSERT_EQ(cached().size(), 1);
@@ -126,8 +132,8 @@ TEST_F(XrayConfigCache, FallsBackToThePerUserConfigurationsAndKeepsThePreviousCa
     reply(u"/user/xray-config"_s,
         QJsonObject {{u"success"_s, true},
             {u"configs"_s,
-                QJsonArray {QJsonObject {{u"server_name"_s, u"DE"_s}, {u"host"_s, u"de.tavik.test"_s},
-                    {u"port"_s, 443}, {u"xray_json"_s, vlessJson}}}}});
+                QJsonArray {QJsonObject {{u"server_name"_s, u"DE"_s}, {u"host"_s, u"de.tavik.test"_s}, {u"port"_s, 443},
+                    {u"xray_json"_s, vlessJson}}}}});
     drive(access.refreshXrayConfigCache());
     ASSERT_EQ(cached().size(), 1);
     EXPECT_EQ(cached().first().host, u"de.tavik.test"_s);

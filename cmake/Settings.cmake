@@ -19,6 +19,7 @@ set(TAVIK_DOH_SECONDARY_URL "https://doh2.tavik.test/dns-query" CACHE STRING "Th
 set(TAVIK_PROBE_URLS "https://probe1.tavik.test/generate_204;https://probe2.tavik.test/generate_204;https://probe3.tavik.test/hotspot;https://probe4.tavik.test/connecttest.txt;https://api.tavik.test/api/v2/version/check"
     CACHE STRING "The five connectivity-probe addresses, separated by semicolons")
 set(TAVIK_BYPASS_HOST_FRAGMENTS "lte-gw.;bypass." CACHE STRING "The two host-name fragments that mark the service's LTE bypass hosts")
+set(TAVIK_EXCLUDED_BYPASS_ADDRESS "" CACHE STRING "The one server address, an IPv4 text, never offered as an automatic LTE fallback; empty excludes none")
 set(TAVIK_UPDATE_PUBLIC_KEY "" CACHE STRING "The Ed25519 public key that signs updates, Base64; empty installs no update")
 set(TAVIK_APPLICATIONS_DIR "~/Applications" CACHE STRING "The applications folder the product moves itself into")
 set(TAVIK_APP_BUILD "1" CACHE STRING "The build number")

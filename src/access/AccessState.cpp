@@ -1,1 +1,0 @@
-// The access configuration and the server catalogue.

@@ -1,6 +1,7 @@
 // The client against the stand-in service, called directly under the virtual clock: every reply the client reads
 // is written by an independent writer, so a key or a type that the two disagree on fails here.
 #include "APIClientFixture.h"
+#include "ServiceRoute.h"
 #include "models/AppConfigResponse.h"
 #include "models/SupportMessage.h"
 #include "models/Traffic.h"
@@ -17,21 +18,7 @@ namespace {
 
 class AgainstService : public APIClientTest {
 protected:
-    AgainstService()
-    {
-        http.handler = [this](const HttpRequest& request) {
-            sandbox::Request incoming {request.method, request.url, {}, request.body.value_or(QByteArray()), {}};
-            for (const HttpHeader& header : request.headers)
-                incoming.headers.append({header.name, header.value});
-            const sandbox::Reply reply = service.handle(incoming);
-            if (reply.stalled)
-                return HttpBehaviour::hang();
-            HttpBehaviour answer = HttpBehaviour::answer(reply.status, reply.body, reply.delay);
-            for (const auto& [name, value] : reply.headers)
-                answer.reply->headers.append({name, value});
-            return answer;
-        };
-    }
+    AgainstService() { http.handler = routeTo(service); }
 
     // Registers, confirms the e-mailed code and leaves the client signed in.
     void registerAndVerify(const QString& email)

@@ -50,6 +50,9 @@ TunnelServer::TunnelServer(TunnelService& service, PeerCheck peerAllowed)
 TunnelServer::~TunnelServer()
 {
     m_requests.cancelAll();
+    // The clients go with the server; their ends must not reach the table of buffers.
+    for (QLocalSocket* client : m_buffers.keys())
+        QObject::disconnect(client, nullptr, this, nullptr);
 }
 
 bool TunnelServer::listen(const QString& path)

@@ -304,7 +304,7 @@ QJsonObject containedServiceConfiguration(const QString& text)
     }
 
     QJsonArray outbounds;
-    for (const QJsonValue& value : given.value(u"outbounds"_s).toArray()) {
+    for (const QJsonValue value : given.value(u"outbounds"_s).toArray()) {
         if (value.isObject() && !isOurTag(value.toObject().value(u"tag"_s).toString()))
             outbounds.append(value);
     }
@@ -315,7 +315,7 @@ QJsonObject containedServiceConfiguration(const QString& text)
     if (contained.contains(u"routing"_s)) {
         QJsonObject routing = contained.value(u"routing"_s).toObject();
         QJsonArray rules;
-        for (const QJsonValue& value : routing.value(u"rules"_s).toArray()) {
+        for (const QJsonValue value : routing.value(u"rules"_s).toArray()) {
             if (value.isObject() && !isOurTag(value.toObject().value(u"outboundTag"_s).toString()))
                 rules.append(value);
         }
@@ -339,7 +339,7 @@ QJsonObject assembleCoreConfiguration(const QJsonObject& provider, const CoreSet
 
     const QHash<QString, QString> addresses = resolvedAddresses(provider);
     QJsonArray outbounds;
-    for (const QJsonValue& value : configuration.value(u"outbounds"_s).toArray()) {
+    for (const QJsonValue value : configuration.value(u"outbounds"_s).toArray()) {
         QJsonObject outbound = value.toObject();
         useResolvedAddresses(outbound, addresses);
         markSockets(outbound, settings.mark);

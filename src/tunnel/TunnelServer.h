@@ -23,7 +23,7 @@ class TunnelServer : public QObject {
 
 public:
     // A configuration with a core configuration inside stays well below this.
-    static constexpr qsizetype maximumLineLength = 1024 * 1024;
+    static constexpr qsizetype maximumLineLength = qsizetype(1024) * 1024;
 
     // Decides from a connected socket's descriptor whether its peer may be served.
     using PeerCheck = std::function<bool(qintptr socketDescriptor)>;

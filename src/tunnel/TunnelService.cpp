@@ -105,6 +105,7 @@ Task<> TunnelService::run(QJsonObject provider, std::stop_token stop)
         setStatus(TunnelStatus::connected);
     } catch (const Cancelled&) {
         // A stop took over; it reports the status itself.
+        co_return;
     } catch (const Error& error) {
         m_core.stop();
         dropped(error);

@@ -14,7 +14,7 @@ namespace {
 constexpr Duration replyTimeout = 30s;
 constexpr Duration replyPoll = 10ms;
 // A service that sends a line longer than this is not ours.
-constexpr qsizetype maximumLineLength = 4 * 1024 * 1024;
+constexpr qsizetype maximumLineLength = qsizetype(4) * 1024 * 1024;
 
 Error clientError(TunnelClient::Code code, QString description)
 {

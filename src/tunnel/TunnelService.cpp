@@ -29,23 +29,33 @@ const QStringList serverKeys
 
 } // namespace
 
-TunnelService::TunnelService(KeyValueStore& store, ProxyCore& core, Clock& clock)
+TunnelService::TunnelService(KeyValueStore& store, ProxyCore& core, Routing& routing, Clock& clock)
     : m_store(store)
     , m_core(core)
+    , m_routing(routing)
     , m_clock(clock)
 {
     if (configuration())
         m_status = TunnelStatus::disconnected;
-    connect(&m_core, &ProxyCore::ended, this, [this](const Error& why) {
+    const auto droppedWhileUp = [this](const Error& why) {
         if (m_status == TunnelStatus::connected)
             dropped(why);
-    });
+    };
+    connect(&m_core, &ProxyCore::ended, this, droppedWhileUp);
+    connect(&m_routing, &Routing::lost, this, droppedWhileUp);
 }
 
 TunnelService::~TunnelService()
 {
     m_reconnect.cancelAll();
     m_tunnel.cancelAll();
+    takeDown();
+}
+
+// The routing goes first, so that no packet is sent to a core that is no longer there.
+void TunnelService::takeDown()
+{
+    m_routing.remove();
     m_core.stop();
 }
 
@@ -100,14 +110,15 @@ Task<> TunnelService::run(QJsonObject provider, std::stop_token stop)
         const CoreSettings settings = m_core.nextSettings();
         const QJsonObject core = assembleCoreConfiguration(provider, settings);
         co_await m_core.start(core, settings, stop);
+        co_await m_routing.apply(settings, stop);
         m_running = provider;
+        m_settings = settings;
         m_failedReconnects = 0;
         setStatus(TunnelStatus::connected);
     } catch (const Cancelled&) {
         // A stop took over; it reports the status itself.
         co_return;
     } catch (const Error& error) {
-        m_core.stop();
         dropped(error);
     }
 }
@@ -120,7 +131,7 @@ void TunnelService::stop()
         return;
     setStatus(TunnelStatus::disconnecting);
     m_tunnel.cancelAll();
-    m_core.stop();
+    takeDown();
     m_running = {};
     setStatus(TunnelStatus::disconnected);
 }
@@ -128,6 +139,7 @@ void TunnelService::stop()
 void TunnelService::dropped(const Error& why)
 {
     consoleLine(u"⚠️ The tunnel went down: "_s + why.debugText());
+    takeDown();
     m_lastDisconnectError = why;
     m_running = {};
     setStatus(TunnelStatus::disconnected);
@@ -192,17 +204,16 @@ Task<QString> TunnelService::switchServer(QJsonObject request, std::stop_token s
         else
             provider.remove(key);
     }
-    const CoreSettings settings = m_core.nextSettings();
     // A configuration that cannot be assembled is refused before the running tunnel is touched.
-    const QJsonObject core = assembleCoreConfiguration(provider, settings);
+    const QJsonObject core = assembleCoreConfiguration(provider, m_settings);
     setStatus(TunnelStatus::reasserting);
+    // The routing stays: while the new core comes up, traffic waits for it instead of leaving outside the tunnel.
     m_core.stop();
     try {
-        co_await m_core.start(core, settings, stop);
+        co_await m_core.start(core, m_settings, stop);
     } catch (const Error& error) {
         if (m_status != TunnelStatus::reasserting)
             throw requestError(notPossibleNow, u"The tunnel was stopped during the switch."_s);
-        m_core.stop();
         dropped(error);
         throw;
     }

@@ -13,6 +13,7 @@
 #include "base/TaskScope.h"
 #include "platform/KeyValueStore.h"
 #include "tunnel/ProxyCore.h"
+#include "tunnel/Routing.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -44,7 +45,7 @@ class TunnelService : public QObject {
 
 public:
     // The store keeps the configuration across runs; it holds share links, so it must be private to the user.
-    TunnelService(KeyValueStore& store, ProxyCore& core, Clock& clock);
+    TunnelService(KeyValueStore& store, ProxyCore& core, Routing& routing, Clock& clock);
     ~TunnelService() override;
 
     TunnelStatus status() const { return m_status; }
@@ -75,17 +76,21 @@ private:
     Task<QString> switchServer(QJsonObject request, std::stop_token stop);
     Task<> reconnectLater(Duration delay, std::stop_token stop);
     void dropped(const Error& why);
+    void takeDown();
     void setStatus(TunnelStatus status);
     bool onDemandEnabled() const;
     bool isUp() const { return m_status == TunnelStatus::connected || m_status == TunnelStatus::reasserting; }
 
     KeyValueStore& m_store;
     ProxyCore& m_core;
+    Routing& m_routing;
     Clock& m_clock;
     TunnelStatus m_status = TunnelStatus::invalid;
     std::optional<Error> m_lastDisconnectError;
     // The provider configuration of the running tunnel, which a server switch replaces.
     QJsonObject m_running;
+    // Its ports and mark, which a server switch keeps, so that the routing stays as it is.
+    CoreSettings m_settings;
     int m_failedReconnects = 0;
     TaskScope m_tunnel;
     TaskScope m_reconnect;

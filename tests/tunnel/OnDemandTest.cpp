@@ -1,5 +1,6 @@
 // The on-demand rule: a tunnel that dropped without a stop comes back, later after each failure.
 #include "FakeProxyCore.h"
+#include "FakeRouting.h"
 #include "support/Fakes.h"
 #include "tunnel/TunnelService.h"
 
@@ -30,7 +31,8 @@ protected:
     test::MemoryKeyValueStore store;
     test::FakeProxyCore core;
     VirtualClock clock;
-    TunnelService service {store, core, clock};
+    test::FakeRouting routing;
+    TunnelService service {store, core, routing, clock};
 };
 
 } // namespace

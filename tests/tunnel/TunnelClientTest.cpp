@@ -2,6 +2,7 @@
 #include "platform/linux/TunnelClient.h"
 
 #include "FakeProxyCore.h"
+#include "FakeRouting.h"
 #include "support/Fakes.h"
 #include "support/RunTask.h"
 #include "tunnel/TunnelServer.h"
@@ -25,7 +26,8 @@ struct Service {
     test::MemoryKeyValueStore store;
     test::FakeProxyCore core;
     SystemClock clock;
-    TunnelService service {store, core, clock};
+    test::FakeRouting routing;
+    TunnelService service {store, core, routing, clock};
     TunnelServer server {service, [](qintptr) { return true; }};
 };
 

@@ -1,5 +1,6 @@
 // The service over a real local socket, with a core that runs nothing.
 #include "FakeProxyCore.h"
+#include "FakeRouting.h"
 #include "support/Fakes.h"
 #include "tunnel/TunnelServer.h"
 #include "tunnel/TunnelService.h"
@@ -105,7 +106,8 @@ protected:
     test::MemoryKeyValueStore store;
     test::FakeProxyCore core;
     SystemClock clock;
-    TunnelService service {store, core, clock};
+    test::FakeRouting routing;
+    TunnelService service {store, core, routing, clock};
     int refusedPeers = 0;
     TunnelServer server {service, [this](qintptr) { return refusedPeers == 0; }};
 };
@@ -131,8 +133,12 @@ TEST_F(TunnelSocket, SavesLoadsStartsAndStopsWithStatusEventsToEveryClient)
     ASSERT_EQ(core.started.size(), 1);
     EXPECT_EQ(core.started.first().value(u"outbounds"_s).toArray().first().toObject().value(u"protocol"_s), u"vless"_s);
 
+    EXPECT_TRUE(routing.set);
+    EXPECT_EQ(routing.appliedPort, core.nextSettings().inboundPort);
+
     EXPECT_EQ(client.request(5, u"stop"_s).value(u"ok"_s), true);
     EXPECT_FALSE(core.running);
+    EXPECT_FALSE(routing.set);
     const QStringList expected {
         u"disconnected"_s, u"connecting"_s, u"connected"_s, u"disconnecting"_s, u"disconnected"_s};
     QStringList seen;
@@ -194,6 +200,26 @@ TEST_F(TunnelSocket, ReportsAFailedStartAndACrashAsTheLastDisconnectError)
     status = client.request(6, u"status"_s);
     EXPECT_EQ(status.value(u"status"_s), u"disconnected"_s);
     EXPECT_EQ(status.value(u"lastDisconnectError"_s).toObject().value(u"code"_s), coreStopped);
+}
+
+TEST_F(TunnelSocket, TakesTheTunnelDownWhenItsRoutingFailsOrGoesAway)
+{
+    Client client(path);
+    ASSERT_TRUE(client.connected());
+    routing.failNext = true;
+    saveAndStart(client);
+    QJsonObject status = client.request(3, u"status"_s);
+    EXPECT_EQ(status.value(u"status"_s), u"disconnected"_s);
+    EXPECT_EQ(status.value(u"lastDisconnectError"_s).toObject().value(u"code"_s), routingFailed);
+    EXPECT_FALSE(core.running);
+
+    client.request(4, u"start"_s);
+    ASSERT_TRUE(routing.set && core.running);
+    routing.loseRules();
+    status = client.request(5, u"status"_s);
+    EXPECT_EQ(status.value(u"status"_s), u"disconnected"_s);
+    EXPECT_EQ(status.value(u"lastDisconnectError"_s).toObject().value(u"code"_s), routingFailed);
+    EXPECT_FALSE(core.running);
 }
 
 TEST_F(TunnelSocket, AnswersMalformedInputWithAnErrorAndKeepsServing)

@@ -7,6 +7,7 @@
 #include "platform/linux/SqliteKeyValueStore.h"
 #include "platform/linux/TunnelPeerCredentials.h"
 #include "tunnel/CoreProcess.h"
+#include "tunnel/NftablesRouting.h"
 #include "tunnel/TunnelServer.h"
 #include "tunnel/TunnelService.h"
 
@@ -64,7 +65,8 @@ int main(int argc, char** argv)
 
     SystemClock clock;
     CoreProcess core(program.value_or(CoreProcess::Program {}), clock, coreMark);
-    TunnelService service(*store, core, clock);
+    NftablesRouting routing(clock);
+    TunnelService service(*store, core, routing, clock);
     TunnelServer server(service, tunnelPeerIsSameUser);
     if (!server.listen(container + u"/tunnel.sock"_s)) {
         consoleLine(u"❌ The tunnel socket cannot be opened."_s);

@@ -29,8 +29,9 @@ const QStringList serverKeys
 
 } // namespace
 
-TunnelService::TunnelService(KeyValueStore& store, ProxyCore& core, Routing& routing, Clock& clock)
+TunnelService::TunnelService(KeyValueStore& store, AppGroup& group, ProxyCore& core, Routing& routing, Clock& clock)
     : m_store(store)
+    , m_group(group)
     , m_core(core)
     , m_routing(routing)
     , m_clock(clock)
@@ -134,6 +135,14 @@ void TunnelService::stop()
     takeDown();
     m_running = {};
     setStatus(TunnelStatus::disconnected);
+}
+
+void TunnelService::stopFromSystem()
+{
+    const bool running = m_status != TunnelStatus::disconnected && m_status != TunnelStatus::invalid;
+    if (KeyValueStore* suite = m_group.suite(); running && suite != nullptr)
+        suite->set(u"vpn_stop_from_system_at"_s, double(m_clock.now().toMSecsSinceEpoch()) / 1000.0);
+    stop();
 }
 
 void TunnelService::dropped(const Error& why)

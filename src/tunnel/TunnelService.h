@@ -44,8 +44,9 @@ class TunnelService : public QObject {
     Q_OBJECT
 
 public:
-    // The store keeps the configuration across runs; it holds share links, so it must be private to the user.
-    TunnelService(KeyValueStore& store, ProxyCore& core, Routing& routing, Clock& clock);
+    // The store keeps the configuration across runs; it holds share links, so it must be private to the user. The
+    // application group's suite is where the service leaves what the application reads about its stops.
+    TunnelService(KeyValueStore& store, AppGroup& group, ProxyCore& core, Routing& routing, Clock& clock);
     ~TunnelService() override;
 
     TunnelStatus status() const { return m_status; }
@@ -65,6 +66,11 @@ public:
     // Throws an Error when the message is refused.
     Task<QString> message(QJsonValue data, std::stop_token stop);
 
+    // A stop that the system asked for, not the application, such as the session manager ending the service: it is
+    // recorded in the suite under "vpn_stop_from_system_at" (seconds since 1970) when a tunnel was up or coming
+    // up, so that the application neither reconnects nor keeps the on-demand rule.
+    void stopFromSystem();
+
     // At launch: with on-demand enabled the saved tunnel is brought up, as the system would on any network.
     void startOnDemandIfEnabled();
 
@@ -82,6 +88,7 @@ private:
     bool isUp() const { return m_status == TunnelStatus::connected || m_status == TunnelStatus::reasserting; }
 
     KeyValueStore& m_store;
+    AppGroup& m_group;
     ProxyCore& m_core;
     Routing& m_routing;
     Clock& m_clock;

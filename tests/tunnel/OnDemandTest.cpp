@@ -32,7 +32,8 @@ protected:
     test::FakeProxyCore core;
     VirtualClock clock;
     test::FakeRouting routing;
-    TunnelService service {store, core, routing, clock};
+    test::FakeAppGroup group;
+    TunnelService service {store, group, core, routing, clock};
 };
 
 } // namespace
@@ -82,6 +83,21 @@ TEST_F(OnDemand, LeavesATunnelDownAfterAStopOrWithOnDemandOff)
     wait(10min);
     EXPECT_EQ(core.started.size(), 3);
     EXPECT_EQ(service.status(), TunnelStatus::disconnected);
+}
+
+TEST_F(OnDemand, RecordsAStopBySystemAndDoesNotReconnectAfterIt)
+{
+    save(true);
+    service.stopFromSystem();
+    EXPECT_FALSE(group.store.value(u"vpn_stop_from_system_at"_s));
+
+    service.start(u"user"_s);
+    wait(90s);
+    service.stopFromSystem();
+    EXPECT_EQ(group.store.number(u"vpn_stop_from_system_at"_s), 1767225690.0);
+    EXPECT_EQ(service.status(), TunnelStatus::disconnected);
+    wait(10min);
+    EXPECT_EQ(core.started.size(), 1);
 }
 
 TEST_F(OnDemand, BringsTheSavedTunnelUpAtLaunchOnlyWhenEnabled)

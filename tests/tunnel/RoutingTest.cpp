@@ -97,7 +97,8 @@ void carryTcpThroughTheTunnel()
     test::MemoryKeyValueStore store;
     CoreProcess core(*program, clock, coreMark);
     NftablesRouting routing(clock);
-    TunnelService service(store, core, routing, clock);
+    test::FakeAppGroup group;
+    TunnelService service(store, group, core, routing, clock);
     const QString link = u"vless://%1@127.0.0.1:%2?type=tcp&encryption=none"_s.arg(userId).arg(serverPorts.inboundPort);
     service.save({{u"providerConfiguration"_s, QJsonObject {{u"connection_string"_s, link}}}});
     service.start(u"user"_s);

@@ -27,7 +27,8 @@ struct Service {
     test::FakeProxyCore core;
     SystemClock clock;
     test::FakeRouting routing;
-    TunnelService service {store, core, routing, clock};
+    test::FakeAppGroup group;
+    TunnelService service {store, group, core, routing, clock};
     TunnelServer server {service, [](qintptr) { return true; }};
 };
 

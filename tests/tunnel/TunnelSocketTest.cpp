@@ -107,7 +107,8 @@ protected:
     test::FakeProxyCore core;
     SystemClock clock;
     test::FakeRouting routing;
-    TunnelService service {store, core, routing, clock};
+    test::FakeAppGroup group;
+    TunnelService service {store, group, core, routing, clock};
     int refusedPeers = 0;
     TunnelServer server {service, [this](qintptr) { return refusedPeers == 0; }};
 };

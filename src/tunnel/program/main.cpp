@@ -3,7 +3,6 @@
 #include "base/Clock.h"
 #include "base/Console.h"
 #include "platform/linux/LinuxAppGroup.h"
-#include "platform/linux/PrivateFiles.h"
 #include "platform/linux/SqliteKeyValueStore.h"
 #include "platform/linux/TunnelPeerCredentials.h"
 #include "tunnel/CoreProcess.h"
@@ -49,12 +48,13 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(u"tavik-tunnel"_s);
     const int terminations = quitOnTermination(application);
 
-    const QString container = LinuxAppGroup::defaultContainerPath();
-    if (container.isEmpty() || !makePrivateFolder(container)) {
+    LinuxAppGroup group;
+    const std::optional<QString> container = group.containerPath();
+    if (!container) {
         consoleLine(u"❌ The application group's folder cannot be made."_s);
         return 1;
     }
-    const std::unique_ptr<SqliteKeyValueStore> store = SqliteKeyValueStore::open(container + u"/tunnel.sqlite"_s);
+    const std::unique_ptr<SqliteKeyValueStore> store = SqliteKeyValueStore::open(*container + u"/tunnel.sqlite"_s);
     if (!store) {
         consoleLine(u"❌ The tunnel configuration store cannot be opened."_s);
         return 1;
@@ -66,14 +66,15 @@ int main(int argc, char** argv)
     SystemClock clock;
     CoreProcess core(program.value_or(CoreProcess::Program {}), clock, coreMark);
     NftablesRouting routing(clock);
-    TunnelService service(*store, core, routing, clock);
+    TunnelService service(*store, group, core, routing, clock);
     TunnelServer server(service, tunnelPeerIsSameUser);
-    if (!server.listen(container + u"/tunnel.sock"_s)) {
+    if (!server.listen(*container + u"/tunnel.sock"_s)) {
         consoleLine(u"❌ The tunnel socket cannot be opened."_s);
         return 1;
     }
     service.startOnDemandIfEnabled();
     const int status = QCoreApplication::exec();
+    service.stopFromSystem();
     ::close(terminations);
     return status;
 }

@@ -1,0 +1,59 @@
+// The application's end of the tunnel service's socket: requests with ids, each matched with its reply, and the
+// service's status events. When the service goes away the client says so, fails what was waiting, and connects
+// again by itself, so that a restarted service is picked up.
+#pragma once
+
+#include "base/Clock.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace tavik {
+
+class TunnelClient : public QObject {
+    Q_OBJECT
+
+public:
+    // The domain of the client's own failures: the service is not there, or went away before replying.
+    static constexpr QStringView errorDomain = u"TavikTunnelClient";
+    enum Code : qint64 { serviceUnavailable = 1, noReply = 2 };
+
+    TunnelClient(QString socketPath, Clock& clock, Duration retryAfter = std::chrono::seconds(1));
+    ~TunnelClient() override;
+
+    // Connects now and keeps reconnecting whenever the connection ends.
+    void open();
+    bool isConnected() const { return m_socket.state() == QLocalSocket::ConnectedState; }
+
+    // Sends {"op": op, ...members} with a fresh id and gives the reply. A refusal by the service is thrown as its
+    // Error (domain, code, description); so is the client's own failure.
+    Task<QJsonObject> request(QString op, QJsonObject members, std::stop_token stop);
+
+Q_SIGNALS:
+    // A status event: "status" in lower case, and "lastDisconnectError" when the service keeps one.
+    void statusEvent(const QJsonObject& event);
+    void connectionChanged(bool connected);
+
+private:
+    void connectNow();
+    void readLines();
+    void lost();
+
+    QString m_path;
+    Clock& m_clock;
+    Duration m_retryAfter;
+    QLocalSocket m_socket;
+    QByteArray m_buffer;
+    qint64 m_nextId = 1;
+    // Replies by id, waiting for their requests to take them; none while still outstanding.
+    QHash<qint64, std::optional<QJsonObject>> m_pending;
+    std::shared_ptr<void> m_retry;
+    bool m_open = false;
+};
+
+} // namespace tavik

@@ -1,0 +1,44 @@
+// The proxy core's JSON, assembled from what the application handed over: its own core configuration when it sent
+// one, else an outbound made from the share link. Either way the addresses the application resolved take the place
+// of host names, because the core's own lookups would leave the machine outside the tunnel.
+//
+// What comes from outside chooses outbounds and routing only. It cannot open a listener (its inbounds give way to
+// ours), name a file for the core to write (log files, and every section other than those below, are dropped), take
+// the tags of our own inbounds and outbounds, or unmark a socket of the core (every outbound carries our mark).
+#pragma once
+
+#include "base/Error.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <cstdint>
+
+namespace tavik::tunnel {
+
+// What the service itself puts into every configuration.
+struct CoreSettings {
+    // The transparent inbound that the routing sends the machine's traffic to, on loopback.
+    quint16 inboundPort = 0;
+    // The inbound of the core's statistics, on loopback; the core's API handler answers it as the outbound of the
+    // statistics tag.
+    quint16 statsPort = 0;
+    // The firewall mark of the core's own sockets, which the routing lets go out directly.
+    std::uint32_t mark = 0;
+};
+
+inline constexpr QStringView inboundTag = u"tavik-tunnel-in";
+inline constexpr QStringView statsInboundTag = u"tavik-stats-in";
+inline constexpr QStringView statsOutboundTag = u"tavik-stats";
+
+// The whole configuration for the core. Throws an Error of the tunnel domain when there is nothing to run.
+QJsonObject assembleCoreConfiguration(const QJsonObject& providerConfiguration, const CoreSettings& settings);
+
+// The outbound that a share link describes (vless, trojan, hysteria2), tagged "proxy". Throws unusableLink.
+QJsonObject outboundFromLink(const QString& link);
+
+// A configuration from outside, reduced to its outbounds, routing and name servers. Throws
+// unusableCoreConfiguration when it is not a JSON object with at least one outbound.
+QJsonObject containedServiceConfiguration(const QString& text);
+
+} // namespace tavik::tunnel

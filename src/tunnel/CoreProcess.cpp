@@ -1,0 +1,204 @@
+#include "tunnel/CoreProcess.h"
+
+#include "tunnel/TunnelErrors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tavik::tunnel {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// How long the core may take to listen, and to answer a statistics query, in steps of the polling interval.
+constexpr Duration pollInterval = 25ms;
+constexpr int startPolls = 400;
+constexpr int statsPolls = 120;
+
+bool listensOnLoopback(quint16 port)
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A loopback connection is accepted or refused at once.
+    const bool accepted = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(probe);
+    return accepted;
+}
+
+} // namespace
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
+}
+
+TrafficCounts parseTrafficCounts(const QByteArray& output)
+{
+    static const QRegularExpression stat(uR"re("?name"?\s*:\s*"([^"]*)"\s*,?\s*(?:"?value"?\s*:\s*"?(\d+))?)re"_s);
+    TrafficCounts counts;
+    const QString text = QString::fromUtf8(output);
+    for (auto it = stat.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(1);
+        if (!name.startsWith(u"inbound>>>"_s + inboundTag.toString() + u">>>traffic>>>"_s))
+            continue;
+        const quint64 value = match.captured(2).toULongLong();
+        if (name.endsWith(u">>>uplink"))
+            counts.up += value;
+        else if (name.endsWith(u">>>downlink"))
+            counts.down += value;
+    }
+    return counts;
+}
+
+std::optional<CoreProcess::Program> CoreProcess::installed()
+{
+    if (const QString xray = QStandardPaths::findExecutable(u"xray"_s); !xray.isEmpty())
+        return Program {
+            xray, {u"run"_s, u"-config"_s, u"stdin:"_s}, xray, {u"api"_s, u"statsquery"_s}, u"XRAY_LOCATION_ASSET"_s};
+    const QString v2ray = QStandardPaths::findExecutable(u"v2ray"_s);
+    const QString v2ctl = QStandardPaths::findExecutable(u"v2ctl"_s);
+    if (v2ray.isEmpty())
+        return std::nullopt;
+    return Program {v2ray, {u"-config"_s, u"stdin:"_s}, v2ctl, {u"api"_s}, u"V2RAY_LOCATION_ASSET"_s};
+}
+
+CoreProcess::CoreProcess(Program program, Clock& clock, std::uint32_t mark)
+    : m_program(std::move(program))
+    , m_clock(clock)
+    , m_mark(mark)
+{
+}
+
+CoreProcess::~CoreProcess()
+{
+    stop();
+}
+
+CoreSettings CoreProcess::nextSettings()
+{
+    return {freeLoopbackPort(), freeLoopbackPort(), m_mark};
+}
+
+Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std::stop_token stop)
+{
+    this->stop();
+    if (settings.inboundPort == 0 || settings.statsPort == 0)
+        throw tunnelError(coreDidNotStart, u"No loopback port is free for the core."_s);
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(m_program.core);
+    m_process->setArguments(m_program.arguments);
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(m_program.assetVariable))
+        environment.insert(m_program.assetVariable,
+            QFileInfo(m_program.core).dir().filePath(u"../share/"_s + QFileInfo(m_program.core).fileName()));
+    m_process->setProcessEnvironment(environment);
+    connect(m_process.get(), &QProcess::finished, this, &CoreProcess::finished);
+    m_process->start();
+    if (!m_process->waitForStarted(5000)) {
+        m_process.reset();
+        throw tunnelError(coreMissing, u"The proxy core could not be started."_s);
+    }
+    m_process->write(QJsonDocument(configuration).toJson(QJsonDocument::Compact));
+    m_process->closeWriteChannel();
+
+    for (int poll = 0; poll < startPolls; ++poll) {
+        if (!m_process || m_process->state() == QProcess::NotRunning) {
+            const int code = m_process ? m_process->exitCode() : -1;
+            m_process.reset();
+            throw tunnelError(
+                unusableCoreConfiguration, u"The proxy core refused its configuration (exit status %1)."_s.arg(code));
+        }
+        if (listensOnLoopback(settings.inboundPort)) {
+            m_statsPort = settings.statsPort;
+            m_up = true;
+            co_return;
+        }
+        try {
+            co_await m_clock.sleep(pollInterval, stop);
+        } catch (const Cancelled&) {
+            this->stop();
+            throw;
+        }
+    }
+    this->stop();
+    throw tunnelError(coreDidNotStart, u"The proxy core did not start listening in time."_s);
+}
+
+void CoreProcess::stop()
+{
+    m_up = false;
+    if (!m_process)
+        return;
+    std::unique_ptr<QProcess> process = std::move(m_process);
+    QObject::disconnect(process.get(), nullptr, this, nullptr);
+    if (process->state() != QProcess::NotRunning) {
+        // QProcess signals its own child, by the id it started.
+        process->terminate();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+}
+
+void CoreProcess::finished(int exitCode)
+{
+    if (!m_up)
+        return;
+    m_up = false;
+    Q_EMIT ended(tunnelError(coreStopped, u"The proxy core ended (exit status %1)."_s.arg(exitCode)));
+}
+
+std::optional<qint64> CoreProcess::processId() const
+{
+    if (!m_process || m_process->state() != QProcess::Running)
+        return std::nullopt;
+    return m_process->processId();
+}
+
+Task<TrafficCounts> CoreProcess::counts(std::stop_token stop)
+{
+    if (!m_up || m_program.statsTool.isEmpty())
+        throw tunnelError(coreStopped, u"No proxy core is running."_s);
+    QProcess query;
+    QStringList arguments = m_program.statsArguments;
+    arguments << u"--server=127.0.0.1:%1"_s.arg(m_statsPort);
+    if (m_program.statsArguments.size() == 1)
+        arguments << u"StatsService.QueryStats"_s << u"pattern: \"\" reset: false"_s;
+    query.setProgram(m_program.statsTool);
+    query.setArguments(arguments);
+    query.setProcessChannelMode(QProcess::SeparateChannels);
+    query.start();
+    for (int poll = 0; poll < statsPolls && query.state() != QProcess::NotRunning; ++poll)
+        co_await m_clock.sleep(pollInterval, stop);
+    if (query.state() != QProcess::NotRunning || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
+        query.kill();
+        query.waitForFinished(1000);
+        throw tunnelError(coreStopped, u"The proxy core's counters could not be read."_s);
+    }
+    co_return parseTrafficCounts(query.readAllStandardOutput());
+}
+
+} // namespace tavik::tunnel

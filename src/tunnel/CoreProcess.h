@@ -1,0 +1,59 @@
+// The installed proxy core as a child process: Xray where there is one, else Debian's V2Ray. Its configuration
+// goes in on standard input, so no file holds it; it counts the tunnel's bytes itself, from zero at every start.
+#pragma once
+
+#include "base/Clock.h"
+#include "tunnel/ProxyCore.h"
+
+#include <QProcess>
+
+#include <memory>
+#include <optional>
+
+namespace tavik::tunnel {
+
+class CoreProcess : public ProxyCore {
+    Q_OBJECT
+
+public:
+    struct Program {
+        QString core;
+        QStringList arguments;
+        // The statistics client and the arguments before its server address.
+        QString statsTool;
+        QStringList statsArguments;
+        QString assetVariable;
+    };
+    // The core found on the search path; none when neither is installed.
+    static std::optional<Program> installed();
+
+    CoreProcess(Program program, Clock& clock, std::uint32_t mark);
+    ~CoreProcess() override;
+
+    CoreSettings nextSettings() override;
+    Task<> start(QJsonObject configuration, CoreSettings settings, std::stop_token stop) override;
+    void stop() override;
+    Task<TrafficCounts> counts(std::stop_token stop) override;
+
+    // The id of the running core, for tests and logs; none when none runs.
+    std::optional<qint64> processId() const;
+
+private:
+    void finished(int exitCode);
+
+    Program m_program;
+    Clock& m_clock;
+    std::uint32_t m_mark;
+    std::unique_ptr<QProcess> m_process;
+    quint16 m_statsPort = 0;
+    bool m_up = false;
+};
+
+// The statistics the core prints, in either core's format: the sums of the uplink and downlink counters of the
+// tunnel's inbound. A counter the core leaves out is zero.
+TrafficCounts parseTrafficCounts(const QByteArray& output);
+
+// A port on 127.0.0.1 that is free at the moment of asking; 0 when none can be had.
+quint16 freeLoopbackPort();
+
+} // namespace tavik::tunnel

@@ -1,0 +1,166 @@
+#include "tunnel/NftablesRouting.h"
+
+#include "base/Console.h"
+#include "tunnel/TunnelErrors.h"
+
+namespace tavik::tunnel {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Duration pollInterval = 10ms;
+constexpr int applyPolls = 500;
+constexpr int toolTimeoutMs = 5000;
+
+QString hex(std::uint32_t mark)
+{
+    return u"0x"_s + QString::number(mark, 16);
+}
+
+bool runIp(const QStringList& arguments)
+{
+    QProcess ip;
+    ip.setProgram(u"ip"_s);
+    ip.setArguments(arguments);
+    ip.setProcessChannelMode(QProcess::MergedChannels);
+    ip.start();
+    if (!ip.waitForFinished(toolTimeoutMs)) {
+        ip.kill();
+        ip.waitForFinished(toolTimeoutMs);
+        return false;
+    }
+    return ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+}
+
+} // namespace
+
+QStringList nftablesCommands(const CoreSettings& settings, const RoutingMarks& marks)
+{
+    const QString table = u"inet "_s + NftablesRouting::tableName.toString();
+    const QString core = hex(settings.mark);
+    const QString route = hex(marks.route);
+    return {
+        u"add table %1 { flags owner; }"_s.arg(table),
+        // What the tunnel takes: every IPv4 packet of TCP or UDP, except the core's own and loopback.
+        u"add chain %1 output { type route hook output priority mangle; policy accept; }"_s.arg(table),
+        u"add rule %1 output meta mark %2 return"_s.arg(table, core),
+        u"add rule %1 output ip daddr { 127.0.0.0/8, 224.0.0.0/4, 255.255.255.255 } return"_s.arg(table),
+        u"add rule %1 output meta nfproto ipv4 meta l4proto { tcp, udp } meta mark set %2"_s.arg(table, route),
+        u"add chain %1 prerouting { type filter hook prerouting priority mangle; policy accept; }"_s.arg(table),
+        u"add rule %1 prerouting meta mark %2 meta l4proto { tcp, udp } tproxy ip to 127.0.0.1:%3 accept"_s.arg(
+            table, route, QString::number(settings.inboundPort)),
+        // What still leaves by an interface of its own: bound sockets. No name lookup goes that way, and no IPv6.
+        u"add chain %1 leaving { type filter hook output priority filter; policy accept; }"_s.arg(table),
+        u"add rule %1 leaving meta mark %2 return"_s.arg(table, core),
+        u"add rule %1 leaving oifname \"lo\" return"_s.arg(table),
+        u"add rule %1 leaving udp dport 53 reject"_s.arg(table),
+        u"add rule %1 leaving tcp dport 53 reject with tcp reset"_s.arg(table),
+        u"add rule %1 leaving meta nfproto ipv6 reject"_s.arg(table),
+        // Its answer tells that every command before it was taken.
+        u"list table %1"_s.arg(table),
+    };
+}
+
+QList<QStringList> policyRoutingCommands(const RoutingMarks& marks)
+{
+    const QString table = QString::number(marks.table);
+    return {
+        {u"rule"_s, u"add"_s, u"fwmark"_s, hex(marks.route), u"lookup"_s, table},
+        {u"route"_s, u"replace"_s, u"local"_s, u"0.0.0.0/0"_s, u"dev"_s, u"lo"_s, u"table"_s, table},
+    };
+}
+
+QList<QStringList> policyRoutingRemovals(const RoutingMarks& marks)
+{
+    const QString table = QString::number(marks.table);
+    return {
+        {u"rule"_s, u"del"_s, u"fwmark"_s, hex(marks.route), u"lookup"_s, table},
+        {u"route"_s, u"flush"_s, u"table"_s, table},
+    };
+}
+
+NftablesRouting::NftablesRouting(Clock& clock, RoutingMarks marks)
+    : m_clock(clock)
+    , m_marks(marks)
+{
+}
+
+NftablesRouting::~NftablesRouting()
+{
+    remove();
+}
+
+Task<> NftablesRouting::apply(CoreSettings settings, std::stop_token stop)
+{
+    remove();
+    // A run that ended without tidying up may have left the policy rule, which must not be there twice.
+    for (const QStringList& command : policyRoutingRemovals(m_marks))
+        runIp(command);
+    m_owner = std::make_unique<QProcess>();
+    m_owner->setProgram(u"nft"_s);
+    m_owner->setArguments({u"-i"_s});
+    m_owner->start();
+    if (!m_owner->waitForStarted(toolTimeoutMs)) {
+        remove();
+        throw tunnelError(routingFailed, u"nftables could not be started."_s);
+    }
+    // Standard input stays open: the table lives as long as this child does.
+    m_owner->write(nftablesCommands(settings, m_marks).join(u'\n').toUtf8() + '\n');
+
+    const QByteArray listed = "table inet " + tableName.toLatin1();
+    QByteArray output;
+    QByteArray errors;
+    for (int poll = 0; poll < applyPolls; ++poll) {
+        output += m_owner->readAllStandardOutput();
+        errors += m_owner->readAllStandardError();
+        if (!errors.isEmpty() || m_owner->state() == QProcess::NotRunning || output.contains(listed))
+            break;
+        try {
+            co_await m_clock.sleep(pollInterval, stop);
+        } catch (const Cancelled&) {
+            remove();
+            throw;
+        }
+    }
+    if (!errors.isEmpty() || !output.contains(listed)) {
+        remove();
+        throw tunnelError(routingFailed, u"nftables refused the tunnel's rules."_s);
+    }
+    for (const QStringList& command : policyRoutingCommands(m_marks)) {
+        if (!runIp(command)) {
+            remove();
+            throw tunnelError(routingFailed, u"The tunnel's route could not be set."_s);
+        }
+    }
+    m_set = true;
+    connect(m_owner.get(), &QProcess::finished, this, [this] {
+        if (!m_set)
+            return;
+        m_set = false;
+        Q_EMIT lost(tunnelError(routingFailed, u"The tunnel's rules went away."_s));
+    });
+}
+
+void NftablesRouting::remove()
+{
+    const bool wasSet = m_set || m_owner;
+    m_set = false;
+    if (m_owner) {
+        std::unique_ptr<QProcess> owner = std::move(m_owner);
+        QObject::disconnect(owner.get(), nullptr, this, nullptr);
+        // The table goes with its owner.
+        owner->closeWriteChannel();
+        if (!owner->waitForFinished(toolTimeoutMs)) {
+            owner->kill();
+            owner->waitForFinished(toolTimeoutMs);
+        }
+    }
+    if (!wasSet)
+        return;
+    for (const QStringList& command : policyRoutingRemovals(m_marks))
+        runIp(command);
+}
+
+} // namespace tavik::tunnel

@@ -1,0 +1,51 @@
+// The routing on Linux. An nftables table that belongs to a child "nft -i" (flags owner) vanishes with that child,
+// so a crash of the service can never leave the machine's traffic pointed at a core that is gone. Its output chain
+// of type route marks every packet except the core's own (which carry the core's mark) and loopback; a policy rule
+// sends that mark to a local route, and the prerouting chain hands it to the core's inbound by tproxy. A socket bound
+// to an interface goes around this, as pings and probes need; a system resolver could bind too, so port 53 is
+// refused on that way out. IPv6, which the inbound does not take, may leave only through loopback or the core.
+#pragma once
+
+#include "base/Clock.h"
+#include "tunnel/Routing.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <memory>
+
+namespace tavik::tunnel {
+
+struct RoutingMarks {
+    // The mark that the output chain puts on what the tunnel takes.
+    std::uint32_t route = 0x7457;
+    // The route table of the local route.
+    int table = 7457;
+};
+
+// The commands for "nft -i", one a line.
+QStringList nftablesCommands(const CoreSettings& settings, const RoutingMarks& marks);
+// The arguments of each "ip" call that sets, and that removes, the policy rule and the local route.
+QList<QStringList> policyRoutingCommands(const RoutingMarks& marks);
+QList<QStringList> policyRoutingRemovals(const RoutingMarks& marks);
+
+class NftablesRouting : public Routing {
+    Q_OBJECT
+
+public:
+    explicit NftablesRouting(Clock& clock, RoutingMarks marks = {});
+    ~NftablesRouting() override;
+
+    Task<> apply(CoreSettings settings, std::stop_token stop) override;
+    void remove() override;
+
+    static constexpr QStringView tableName = u"tavik";
+
+private:
+    Clock& m_clock;
+    RoutingMarks m_marks;
+    std::unique_ptr<QProcess> m_owner;
+    bool m_set = false;
+};
+
+} // namespace tavik::tunnel

@@ -1,0 +1,95 @@
+// The installed proxy core, run for real on loopback: it takes our configuration, listens, counts from zero, ends
+// when stopped, and a core that ends by itself is reported.
+#include "tunnel/CoreProcess.h"
+
+#include "support/RunTask.h"
+#include "tunnel/TunnelErrors.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace tavik;
+using namespace tavik::tunnel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject configurationFor(const CoreSettings& settings)
+{
+    return assembleCoreConfiguration(
+        {{u"connection_string"_s, u"vless://0d2b5a5c-6c0e-4b8e-9b8e-2f0c6f1c3a11@127.0.0.1:9?type=tcp"_s}}, settings);
+}
+
+class RealCore : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!program)
+            GTEST_SKIP() << "no proxy core is installed";
+    }
+
+    std::optional<CoreProcess::Program> program = CoreProcess::installed();
+    SystemClock clock;
+    CoreProcess core {program.value_or(CoreProcess::Program {}), clock, 0x7456};
+};
+
+} // namespace
+
+TEST(TrafficCounts, ReadsEitherCoresStatisticsOfOurInboundOnly)
+{
+    const QByteArray v2ray = "stat: <\n  name: \"inbound>>>tavik-tunnel-in>>>traffic>>>uplink\"\n  value: 120\n>\n"
+                             "stat: <\n  name: \"inbound>>>tavik-tunnel-in>>>traffic>>>downlink\"\n>\n"
+                             "stat: <\n  name: \"inbound>>>tavik-stats-in>>>traffic>>>uplink\"\n  value: 99\n>\n";
+    const TrafficCounts fromV2ray = parseTrafficCounts(v2ray);
+    EXPECT_EQ(fromV2ray.up, 120U);
+    EXPECT_EQ(fromV2ray.down, 0U);
+    const QByteArray xray = R"({"stat":[{"name":"inbound>>>tavik-tunnel-in>>>traffic>>>downlink","value":"4096"},)"
+                            R"({"name":"inbound>>>tavik-tunnel-in>>>traffic>>>uplink","value":7}]})";
+    const TrafficCounts fromXray = parseTrafficCounts(xray);
+    EXPECT_EQ(fromXray.up, 7U);
+    EXPECT_EQ(fromXray.down, 4096U);
+}
+
+TEST_F(RealCore, ListensOnOurPortCountsFromZeroAndStops)
+{
+    const CoreSettings settings = core.nextSettings();
+    test::run(core.start(configurationFor(settings), settings, {}), {}, 20000);
+    ASSERT_TRUE(core.processId());
+    const TrafficCounts counts = test::run(core.counts({}), {}, 20000);
+    EXPECT_EQ(counts.up, 0U);
+    EXPECT_EQ(counts.down, 0U);
+
+    QSignalSpy ended(&core, &ProxyCore::ended);
+    core.stop();
+    EXPECT_FALSE(core.processId());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended.count(), 0);
+}
+
+TEST_F(RealCore, ReportsACoreThatEndsByItself)
+{
+    const CoreSettings settings = core.nextSettings();
+    test::run(core.start(configurationFor(settings), settings, {}), {}, 20000);
+    QSignalSpy ended(&core, &ProxyCore::ended);
+    // The core is this test's own child.
+    ::kill(pid_t(*core.processId()), SIGKILL);
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(ended.first().first().value<Error>().code(), coreStopped);
+}
+
+TEST_F(RealCore, ReportsAConfigurationTheCoreRefuses)
+{
+    CoreSettings settings = core.nextSettings();
+    QJsonObject refused = configurationFor(settings);
+    refused.insert(u"outbounds"_s, QJsonArray {QJsonObject {{u"protocol"_s, u"no-such-protocol"_s}}});
+    try {
+        test::run(core.start(refused, settings, {}), {}, 20000);
+        ADD_FAILURE() << "the core took a configuration it cannot run";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), unusableCoreConfiguration);
+    }
+    EXPECT_FALSE(core.processId());
+}

@@ -1,0 +1,49 @@
+// A proxy core that runs nothing: it comes up at once or fails as told, counts what it is told, and can be made to
+// end by itself.
+#pragma once
+
+#include "tunnel/ProxyCore.h"
+#include "tunnel/TunnelErrors.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace tavik::test {
+
+class FakeProxyCore : public tunnel::ProxyCore {
+public:
+    tunnel::CoreSettings nextSettings() override { return {10808, 10809, 0x7456}; }
+
+    Task<> start(QJsonObject configuration, tunnel::CoreSettings, std::stop_token) override
+    {
+        started.append(configuration);
+        if (failNextStarts > 0) {
+            --failNextStarts;
+            throw tunnel::tunnelError(tunnel::coreDidNotStart, QStringLiteral("did not listen"));
+        }
+        running = true;
+        co_return;
+    }
+    void stop() override
+    {
+        if (running)
+            ++stops;
+        running = false;
+    }
+    Task<tunnel::TrafficCounts> counts(std::stop_token) override { co_return traffic; }
+
+    void crash()
+    {
+        running = false;
+        Q_EMIT ended(tunnel::tunnelError(tunnel::coreStopped, QStringLiteral("ended")));
+    }
+
+    QList<QJsonObject> started;
+    int failNextStarts = 0;
+    int stops = 0;
+    bool running = false;
+    tunnel::TrafficCounts traffic;
+};
+
+} // namespace tavik::test

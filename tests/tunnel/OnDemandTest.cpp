@@ -1,0 +1,111 @@
+// The on-demand rule: a tunnel that dropped without a stop comes back, later after each failure.
+#include "FakeProxyCore.h"
+#include "FakeRouting.h"
+#include "support/Fakes.h"
+#include "tunnel/TunnelService.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavik;
+using namespace tavik::tunnel;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+class OnDemand : public testing::Test {
+protected:
+    void save(bool onDemand)
+    {
+        service.save(
+            {{u"providerConfiguration"_s, QJsonObject {{u"connection_string"_s, u"vless://id@192.88.99.7:443"_s}}},
+                {u"isOnDemandEnabled"_s, onDemand}});
+    }
+    // Moves the clock by the duration, letting the started tasks run.
+    void wait(Duration duration)
+    {
+        clock.advance(duration);
+        QCoreApplication::processEvents();
+    }
+
+    test::MemoryKeyValueStore store;
+    test::FakeProxyCore core;
+    VirtualClock clock;
+    test::FakeRouting routing;
+    test::FakeAppGroup group;
+    TunnelService service {store, group, core, routing, clock};
+};
+
+} // namespace
+
+TEST_F(OnDemand, ReconnectsADroppedTunnelWithAGrowingBackOff)
+{
+    save(true);
+    service.start(u"user"_s);
+    ASSERT_EQ(service.status(), TunnelStatus::connected);
+    core.failNextStarts = 2;
+    core.crash();
+    EXPECT_EQ(service.status(), TunnelStatus::disconnected);
+
+    wait(1999ms);
+    EXPECT_EQ(core.started.size(), 1);
+    wait(1ms);
+    EXPECT_EQ(core.started.size(), 2); // fails
+    wait(3999ms);
+    EXPECT_EQ(core.started.size(), 2);
+    wait(1ms);
+    EXPECT_EQ(core.started.size(), 3); // fails again
+    wait(8s);
+    EXPECT_EQ(core.started.size(), 4);
+    EXPECT_EQ(service.status(), TunnelStatus::connected);
+    EXPECT_FALSE(service.lastDisconnectError());
+}
+
+TEST_F(OnDemand, LeavesATunnelDownAfterAStopOrWithOnDemandOff)
+{
+    save(true);
+    service.start(u"user"_s);
+    service.stop();
+    wait(10min);
+    EXPECT_EQ(core.started.size(), 1);
+
+    save(false);
+    service.start(u"user"_s);
+    core.crash();
+    wait(10min);
+    EXPECT_EQ(core.started.size(), 2);
+
+    // Switching on-demand off ends a reconnection already planned.
+    save(true);
+    service.start(u"user"_s);
+    core.crash();
+    save(false);
+    wait(10min);
+    EXPECT_EQ(core.started.size(), 3);
+    EXPECT_EQ(service.status(), TunnelStatus::disconnected);
+}
+
+TEST_F(OnDemand, RecordsAStopBySystemAndDoesNotReconnectAfterIt)
+{
+    save(true);
+    service.stopFromSystem();
+    EXPECT_FALSE(group.store.value(u"vpn_stop_from_system_at"_s));
+
+    service.start(u"user"_s);
+    wait(90s);
+    service.stopFromSystem();
+    EXPECT_EQ(group.store.number(u"vpn_stop_from_system_at"_s), 1767225690.0);
+    EXPECT_EQ(service.status(), TunnelStatus::disconnected);
+    wait(10min);
+    EXPECT_EQ(core.started.size(), 1);
+}
+
+TEST_F(OnDemand, BringsTheSavedTunnelUpAtLaunchOnlyWhenEnabled)
+{
+    save(false);
+    service.startOnDemandIfEnabled();
+    EXPECT_EQ(service.status(), TunnelStatus::disconnected);
+    save(true);
+    service.startOnDemandIfEnabled();
+    EXPECT_EQ(service.status(), TunnelStatus::connected);
+}

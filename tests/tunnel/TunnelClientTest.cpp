@@ -1,0 +1,95 @@
+// The application's client against the real service socket, including a restart of the service.
+#include "platform/linux/TunnelClient.h"
+
+#include "FakeProxyCore.h"
+#include "FakeRouting.h"
+#include "support/Fakes.h"
+#include "support/RunTask.h"
+#include "tunnel/TunnelServer.h"
+#include "tunnel/TunnelService.h"
+
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tavik;
+using namespace tavik::tunnel;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Service {
+    explicit Service(const QString& path) { EXPECT_TRUE(server.listen(path)); }
+    test::MemoryKeyValueStore store;
+    test::FakeProxyCore core;
+    SystemClock clock;
+    test::FakeRouting routing;
+    test::FakeAppGroup group;
+    TunnelService service {store, group, core, routing, clock};
+    TunnelServer server {service, [](qintptr) { return true; }};
+};
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+} // namespace
+
+TEST(TunnelClient, MatchesRepliesToRequestsAndReportsStatusEvents)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"tunnel.sock"_s);
+    Service running(path);
+    SystemClock clock;
+    TunnelClient client(path, clock, 50ms);
+    QSignalSpy events(&client, &TunnelClient::statusEvent);
+    client.open();
+    ASSERT_TRUE(waitUntil([&] { return client.isConnected(); }));
+
+    const QJsonObject configuration {
+        {u"providerConfiguration"_s, QJsonObject {{u"connection_string"_s, u"vless://id@192.88.99.7:443"_s}}}};
+    test::run(client.request(u"save"_s, {{u"configuration"_s, configuration}}, {}));
+    test::run(client.request(u"start"_s, {{u"options"_s, QJsonObject {{u"initiator"_s, u"user"_s}}}}, {}));
+    EXPECT_EQ(test::run(client.request(u"status"_s, {}, {})).value(u"status"_s), u"connected"_s);
+    ASSERT_TRUE(waitUntil([&] { return events.count() >= 3; }));
+    EXPECT_EQ(events.last().first().toJsonObject().value(u"status"_s), u"connected"_s);
+
+    try {
+        test::run(client.request(u"launch"_s, {}, {}));
+        ADD_FAILURE() << "an unknown operation was accepted";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.domain(), requestDomain.toString());
+        EXPECT_EQ(error.code(), unknownOperation);
+    }
+}
+
+TEST(TunnelClient, FailsWhileTheServiceIsAwayAndConnectsAgainWhenItIsBack)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"tunnel.sock"_s);
+    SystemClock clock;
+    TunnelClient client(path, clock, 50ms);
+    auto running = std::make_unique<Service>(path);
+    client.open();
+    ASSERT_TRUE(waitUntil([&] { return client.isConnected(); }));
+
+    running.reset();
+    ASSERT_TRUE(waitUntil([&] { return !client.isConnected(); }));
+    try {
+        test::run(client.request(u"status"_s, {}, {}));
+        ADD_FAILURE() << "a request without a service succeeded";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), TunnelClient::serviceUnavailable);
+    }
+
+    running = std::make_unique<Service>(path);
+    ASSERT_TRUE(waitUntil([&] { return client.isConnected(); }));
+    EXPECT_EQ(test::run(client.request(u"status"_s, {}, {})).value(u"status"_s), u"invalid"_s);
+}

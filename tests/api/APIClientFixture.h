@@ -19,22 +19,12 @@
 
 namespace tavik::test {
 
-class APIClientTest : public ::testing::Test {
+class APIClientTest : public ::testing::Test, protected ClientSurroundings {
 protected:
-    VirtualClock clock;
     FakeHttpClient http {clock};
     APIFallbackState state {clock};
     APIFallbackTransport transport {http, state, clock,
         {QUrl(QStringLiteral("https://api.tavik.test")), QUrl(QStringLiteral("https://api2.tavik.test"))}};
-    ClientSurroundings around {clock};
-    FakeKeychain& keychainStore = around.keychainStore;
-    KeychainManager& keychain = around.keychain;
-    FakeAppGroup& group = around.group;
-    FakeDeviceFacts& device = around.device;
-    DeviceIdentity& identity = around.identity;
-    MemoryKeyValueStore& preferences = around.preferences;
-    Notifications& notifications = around.notifications;
-    LogStore& log = around.log;
     APIClient api {transport, http, keychain, identity, device, preferences, notifications, log, clock,
         {QStringLiteral("https://api.tavik.test/api/v2"), QStringLiteral("https://ipinfo.tavik.test")}};
 

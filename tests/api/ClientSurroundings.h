@@ -1,7 +1,8 @@
-// What an API client needs around it besides HTTP, over fakes: the keychain and its store, the device and its
-// identity, preferences, notifications, and an event log in a temporary container.
+// What an API client needs around it besides HTTP, over fakes: the virtual clock, the keychain and its store, the
+// device and its identity, preferences, notifications, and an event log in a temporary container.
 #pragma once
 
+#include "base/Clock.h"
 #include "base/Notifications.h"
 #include "models/DeviceIdentity.h"
 #include "models/KeychainManager.h"
@@ -13,12 +14,9 @@
 namespace tavik::test {
 
 struct ClientSurroundings {
-    explicit ClientSurroundings(const Clock& clock)
-        : log(group, clock, device)
-    {
-        group.container = container.path();
-    }
+    ClientSurroundings() { group.container = container.path(); }
 
+    VirtualClock clock;
     FakeKeychain keychainStore;
     KeychainManager keychain {keychainStore};
     QTemporaryDir container;
@@ -27,7 +25,7 @@ struct ClientSurroundings {
     DeviceIdentity identity {keychainStore, group, device};
     MemoryKeyValueStore preferences;
     Notifications notifications;
-    LogStore log;
+    LogStore log {group, clock, device};
 };
 
 } // namespace tavik::test

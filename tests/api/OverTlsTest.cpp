@@ -31,7 +31,7 @@ QSslConfiguration serverTls(const Identity& identity)
     return tls;
 }
 
-class OverTls : public ::testing::Test {
+class OverTls : public ::testing::Test, protected ClientSurroundings {
 protected:
     static void SetUpTestSuite()
     {
@@ -93,7 +93,6 @@ protected:
         return call(api->request<ProfileResponse>(APIClient::get(u"/user/profile"_s))).user.email;
     }
 
-    VirtualClock clock;
     static sandbox::ServiceConfig onLoopback()
     {
         sandbox::ServiceConfig config;
@@ -118,15 +117,6 @@ protected:
     APIFallbackState state {clock};
     quint16 primaryPort = 0;
     std::unique_ptr<APIFallbackTransport> transport;
-    ClientSurroundings around {clock};
-    FakeKeychain& keychainStore = around.keychainStore;
-    KeychainManager& keychain = around.keychain;
-    FakeAppGroup& group = around.group;
-    FakeDeviceFacts& device = around.device;
-    DeviceIdentity& identity = around.identity;
-    MemoryKeyValueStore& preferences = around.preferences;
-    Notifications& notifications = around.notifications;
-    LogStore& log = around.log;
     std::unique_ptr<APIClient> api;
 };
 

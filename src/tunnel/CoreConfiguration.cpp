@@ -345,10 +345,19 @@ QJsonObject assembleCoreConfiguration(const QJsonObject& provider, const CoreSet
         markSockets(outbound, settings.mark);
         outbounds.append(outbound);
     }
+    if (settings.directCountry) {
+        QJsonObject direct {{u"tag"_s, directOutboundTag.toString()}, {u"protocol"_s, u"freedom"_s}};
+        markSockets(direct, settings.mark);
+        outbounds.append(direct);
+    }
     configuration.insert(u"outbounds"_s, outbounds);
 
     QJsonObject routing = configuration.value(u"routing"_s).toObject();
     QJsonArray rules = routing.value(u"rules"_s).toArray();
+    if (settings.directCountry)
+        rules.prepend(
+            QJsonObject {{u"type"_s, u"field"_s}, {u"ip"_s, QJsonArray {u"geoip:"_s + *settings.directCountry}},
+                {u"outboundTag"_s, directOutboundTag.toString()}});
     rules.prepend(QJsonObject {{u"type"_s, u"field"_s}, {u"inboundTag"_s, QJsonArray {statsInboundTag.toString()}},
         {u"outboundTag"_s, statsOutboundTag.toString()}});
     routing.insert(u"rules"_s, rules);

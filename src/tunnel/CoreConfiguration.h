@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace tavik::tunnel {
 
@@ -25,11 +26,15 @@ struct CoreSettings {
     quint16 statsPort = 0;
     // The firewall mark of the core's own sockets, which the routing lets go out directly.
     std::uint32_t mark = 0;
+    // The country whose addresses go around the tunnel, as the core's geo data names it ("ru"); none sends
+    // everything through the tunnel.
+    std::optional<QString> directCountry;
 };
 
 inline constexpr QStringView inboundTag = u"tavik-tunnel-in";
 inline constexpr QStringView statsInboundTag = u"tavik-stats-in";
 inline constexpr QStringView statsOutboundTag = u"tavik-stats";
+inline constexpr QStringView directOutboundTag = u"tavik-direct";
 
 // The whole configuration for the core. Throws an Error of the tunnel domain when there is nothing to run.
 QJsonObject assembleCoreConfiguration(const QJsonObject& providerConfiguration, const CoreSettings& settings);

@@ -96,7 +96,20 @@ CoreProcess::~CoreProcess()
 
 CoreSettings CoreProcess::nextSettings()
 {
-    return {freeLoopbackPort(), freeLoopbackPort(), m_mark};
+    return {freeLoopbackPort(), freeLoopbackPort(), m_mark, std::nullopt};
+}
+
+QString CoreProcess::assetFolder() const
+{
+    QString configured = qEnvironmentVariable(m_program.assetVariable.toLatin1().constData());
+    if (!configured.isEmpty())
+        return configured;
+    return QFileInfo(m_program.core).dir().filePath(u"../share/"_s + QFileInfo(m_program.core).fileName());
+}
+
+bool CoreProcess::hasGeoData() const
+{
+    return !m_program.core.isEmpty() && QFileInfo::exists(QDir(assetFolder()).filePath(u"geoip.dat"_s));
 }
 
 Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std::stop_token stop)
@@ -111,8 +124,7 @@ Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std:
     m_process->setStandardOutputFile(QProcess::nullDevice());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!environment.contains(m_program.assetVariable))
-        environment.insert(m_program.assetVariable,
-            QFileInfo(m_program.core).dir().filePath(u"../share/"_s + QFileInfo(m_program.core).fileName()));
+        environment.insert(m_program.assetVariable, assetFolder());
     m_process->setProcessEnvironment(environment);
     connect(m_process.get(), &QProcess::finished, this, &CoreProcess::finished);
     m_process->start();

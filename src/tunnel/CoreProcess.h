@@ -26,11 +26,14 @@ public:
     };
     // The core found on the search path; none when neither is installed.
     static std::optional<Program> installed();
+    // Where the core looks for its geo data: the asset variable when it is set, else the share folder beside it.
+    QString assetFolder() const;
 
     CoreProcess(Program program, Clock& clock, std::uint32_t mark);
     ~CoreProcess() override;
 
     CoreSettings nextSettings() override;
+    bool hasGeoData() const override;
     Task<> start(QJsonObject configuration, CoreSettings settings, std::stop_token stop) override;
     void stop() override;
     Task<TrafficCounts> counts(std::stop_token stop) override;

@@ -25,6 +25,8 @@ class ProxyCore : public QObject {
 public:
     // The ports and mark for the next start: the ports are free at the moment of asking.
     virtual CoreSettings nextSettings() = 0;
+    // Whether the core has the geo data that routing by country needs.
+    virtual bool hasGeoData() const = 0;
     // Returns once the core listens on the settings' inbound port. Throws an Error of the tunnel domain when it
     // does not come up; throws Cancelled on a stop, and then no core is left running.
     virtual Task<> start(QJsonObject configuration, CoreSettings settings, std::stop_token stop) = 0;

@@ -1,6 +1,9 @@
 #include "tunnel/TunnelService.h"
 
 #include "base/Console.h"
+#include "models/DirectRoutingPreferences.h"
+#include "models/DirectRoutingRegion.h"
+#include "models/LogStore.h"
 #include "tunnel/TunnelErrors.h"
 
 #include <QJsonDocument>
@@ -29,9 +32,11 @@ const QStringList serverKeys
 
 } // namespace
 
-TunnelService::TunnelService(KeyValueStore& store, AppGroup& group, ProxyCore& core, Routing& routing, Clock& clock)
+TunnelService::TunnelService(
+    KeyValueStore& store, AppGroup& group, ProxyCore& core, Routing& routing, LogStore& log, Clock& clock)
     : m_store(store)
     , m_group(group)
+    , m_log(log)
     , m_core(core)
     , m_routing(routing)
     , m_clock(clock)
@@ -108,7 +113,8 @@ Task<> TunnelService::run(QJsonObject provider, std::stop_token stop)
 {
     setStatus(TunnelStatus::connecting);
     try {
-        const CoreSettings settings = m_core.nextSettings();
+        CoreSettings settings = m_core.nextSettings();
+        settings.directCountry = directRoutingCountry();
         const QJsonObject core = assembleCoreConfiguration(provider, settings);
         co_await m_core.start(core, settings, stop);
         co_await m_routing.apply(settings, stop);
@@ -122,6 +128,23 @@ Task<> TunnelService::run(QJsonObject provider, std::stop_token stop)
     } catch (const Error& error) {
         dropped(error);
     }
+}
+
+std::optional<QString> TunnelService::directRoutingCountry()
+{
+    const KeyValueStore* suite = m_group.suite();
+    if (suite == nullptr || suite->boolean(DirectRoutingPreferences::enabledKey.toString()) != true)
+        return std::nullopt;
+    const auto region = directRoutingRegion(suite->string(DirectRoutingPreferences::regionKey.toString()));
+    if (!region)
+        return std::nullopt;
+    if (!m_core.hasGeoData()) {
+        m_log.log(LogCategory::net,
+            u"Direct routing for "_s + rawValue(*region)
+                + u" is off: the proxy core has no geo data, so everything goes through the tunnel"_s);
+        return std::nullopt;
+    }
+    return rawValue(*region).toLower();
 }
 
 void TunnelService::stop()

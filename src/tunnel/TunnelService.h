@@ -20,6 +20,10 @@
 
 #include <optional>
 
+namespace tavik {
+class LogStore;
+}
+
 namespace tavik::tunnel {
 
 enum class TunnelStatus { invalid, disconnected, connecting, connected, reasserting, disconnecting };
@@ -46,7 +50,8 @@ class TunnelService : public QObject {
 public:
     // The store keeps the configuration across runs; it holds share links, so it must be private to the user. The
     // application group's suite is where the service leaves what the application reads about its stops.
-    TunnelService(KeyValueStore& store, AppGroup& group, ProxyCore& core, Routing& routing, Clock& clock);
+    TunnelService(
+        KeyValueStore& store, AppGroup& group, ProxyCore& core, Routing& routing, LogStore& log, Clock& clock);
     ~TunnelService() override;
 
     TunnelStatus status() const { return m_status; }
@@ -79,6 +84,8 @@ Q_SIGNALS:
 
 private:
     Task<> run(QJsonObject provider, std::stop_token stop);
+    // The country the user sends around the tunnel, when the core has the data to tell its addresses.
+    std::optional<QString> directRoutingCountry();
     Task<QString> switchServer(QJsonObject request, std::stop_token stop);
     Task<> reconnectLater(Duration delay, std::stop_token stop);
     void dropped(const Error& why);
@@ -89,6 +96,7 @@ private:
 
     KeyValueStore& m_store;
     AppGroup& m_group;
+    LogStore& m_log;
     ProxyCore& m_core;
     Routing& m_routing;
     Clock& m_clock;

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const CoreSettings settings {20001, 20002, 0x7456};
+const CoreSettings settings {20001, 20002, 0x7456, std::nullopt};
 
 QJsonValue at(const QJsonValue& root, const QString& path)
 {
@@ -188,4 +188,22 @@ TEST(CoreConfiguration, RefusesAConfigurationFromOutsideWithNothingToRun)
              u"{\"outbounds\":[{\"tag\":\"tavik-stats\"}]}"_s})
         EXPECT_EQ(failureCode([&] { assembled({{u"xray_config"_s, given}}); }), unusableCoreConfiguration)
             << given.toStdString();
+}
+
+TEST(CoreConfiguration, SendsTheChosenCountryAroundTheTunnelOnlyWhenAsked)
+{
+    const QJsonObject provider {{u"connection_string"_s, u"vless://id@192.88.99.7:443"_s}};
+    CoreSettings direct = settings;
+    direct.directCountry = u"ru"_s;
+    const QJsonObject core = assembleCoreConfiguration(provider, direct);
+    EXPECT_EQ(at(core, u"outbounds.1.tag"_s), u"tavik-direct"_s);
+    EXPECT_EQ(at(core, u"outbounds.1.protocol"_s), u"freedom"_s);
+    EXPECT_EQ(at(core, u"outbounds.1.streamSettings.sockopt.mark"_s), 0x7456) << "it leaves by the core's own way out";
+    EXPECT_EQ(at(core, u"routing.rules.0.outboundTag"_s), at(core, u"api.tag"_s));
+    EXPECT_EQ(at(core, u"routing.rules.1.ip.0"_s), u"geoip:ru"_s);
+    EXPECT_EQ(at(core, u"routing.rules.1.outboundTag"_s), u"tavik-direct"_s);
+
+    const QJsonObject everything = assembleCoreConfiguration(provider, settings);
+    EXPECT_EQ(everything.value(u"outbounds"_s).toArray().size(), 1);
+    EXPECT_EQ(everything.value(u"routing"_s).toObject().value(u"rules"_s).toArray().size(), 1);
 }

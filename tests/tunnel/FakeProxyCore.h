@@ -13,7 +13,8 @@ namespace tavik::test {
 
 class FakeProxyCore : public tunnel::ProxyCore {
 public:
-    tunnel::CoreSettings nextSettings() override { return {10808, 10809, 0x7456}; }
+    tunnel::CoreSettings nextSettings() override { return {10808, 10809, 0x7456, std::nullopt}; }
+    bool hasGeoData() const override { return geoData; }
 
     Task<> start(QJsonObject configuration, tunnel::CoreSettings, std::stop_token) override
     {
@@ -43,6 +44,7 @@ public:
     int failNextStarts = 0;
     int stops = 0;
     bool running = false;
+    bool geoData = false;
     tunnel::TrafficCounts traffic;
 };
 

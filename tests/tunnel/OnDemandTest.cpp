@@ -1,8 +1,11 @@
 // The on-demand rule: a tunnel that dropped without a stop comes back, later after each failure.
 #include "FakeProxyCore.h"
 #include "FakeRouting.h"
+#include "models/LogStore.h"
 #include "support/Fakes.h"
 #include "tunnel/TunnelService.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +36,9 @@ protected:
     VirtualClock clock;
     test::FakeRouting routing;
     test::FakeAppGroup group;
-    TunnelService service {store, group, core, routing, clock};
+    test::FakeDeviceFacts device;
+    LogStore log {group, clock, device};
+    TunnelService service {store, group, core, routing, log, clock};
 };
 
 } // namespace
@@ -108,4 +113,31 @@ TEST_F(OnDemand, BringsTheSavedTunnelUpAtLaunchOnlyWhenEnabled)
     save(true);
     service.startOnDemandIfEnabled();
     EXPECT_EQ(service.status(), TunnelStatus::connected);
+}
+
+TEST_F(OnDemand, RoutesTheChosenCountryDirectlyOnlyWithTheCoresGeoData)
+{
+    QTemporaryDir container;
+    group.container = container.path();
+    group.store.set(u"vpn_geosite_split"_s, true);
+    group.store.set(u"vpn_direct_country"_s, u"KZ"_s);
+    save(false);
+    const auto routedDirectly = [&] { return json::compact(core.started.last()).contains("geoip:kz"); };
+
+    service.start(u"user"_s);
+    ASSERT_EQ(service.status(), TunnelStatus::connected);
+    EXPECT_FALSE(routedDirectly());
+    const auto entries = log.readEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries.first().msg.contains(u"everything goes through the tunnel"_s));
+
+    service.stop();
+    core.geoData = true;
+    service.start(u"user"_s);
+    EXPECT_TRUE(routedDirectly());
+
+    service.stop();
+    group.store.set(u"vpn_geosite_split"_s, false);
+    service.start(u"user"_s);
+    EXPECT_FALSE(routedDirectly()) << "the stored region stays but routing is off";
 }

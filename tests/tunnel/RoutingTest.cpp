@@ -1,5 +1,6 @@
 // The routing rules, and the whole tunnel carried for real inside a private user and network namespace: the test
 // program runs itself again in one, where it may set rules that reach no other network.
+#include "models/LogStore.h"
 #include "support/Fakes.h"
 #include "support/RunTask.h"
 #include "tunnel/CoreProcess.h"
@@ -137,7 +138,9 @@ void carryTrafficThroughTheTunnel()
     CoreProcess core(*program, clock, coreMark);
     NftablesRouting routing(clock);
     test::FakeAppGroup group;
-    TunnelService service(store, group, core, routing, clock);
+    test::FakeDeviceFacts device;
+    LogStore log(group, clock, device);
+    TunnelService service(store, group, core, routing, log, clock);
     const QString link = u"vless://%1@127.0.0.1:%2?type=tcp&encryption=none"_s.arg(userId).arg(serverPorts.inboundPort);
     service.save({{u"providerConfiguration"_s, QJsonObject {{u"connection_string"_s, link}}}});
     service.start(u"user"_s);
@@ -173,7 +176,7 @@ void carryTrafficThroughTheTunnel()
 
 TEST(Routing, MarksAllButTheCoreAndLoopbackAndHandsItToTheInbound)
 {
-    const QStringList commands = nftablesCommands({40001, 40002, 0x7456}, {});
+    const QStringList commands = nftablesCommands({40001, 40002, 0x7456, std::nullopt}, {});
     const auto position = [&](const QString& rule) {
         const auto found = std::find_if(
             commands.begin(), commands.end(), [&](const QString& command) { return command.contains(rule); });

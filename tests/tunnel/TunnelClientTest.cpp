@@ -3,6 +3,7 @@
 
 #include "FakeProxyCore.h"
 #include "FakeRouting.h"
+#include "models/LogStore.h"
 #include "support/Fakes.h"
 #include "support/RunTask.h"
 #include "tunnel/TunnelServer.h"
@@ -28,7 +29,9 @@ struct Service {
     SystemClock clock;
     test::FakeRouting routing;
     test::FakeAppGroup group;
-    TunnelService service {store, group, core, routing, clock};
+    test::FakeDeviceFacts device;
+    LogStore log {group, clock, device};
+    TunnelService service {store, group, core, routing, log, clock};
     TunnelServer server {service, [](qintptr) { return true; }};
 };
 

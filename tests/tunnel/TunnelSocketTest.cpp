@@ -1,6 +1,7 @@
 // The service over a real local socket, with a core that runs nothing.
 #include "FakeProxyCore.h"
 #include "FakeRouting.h"
+#include "models/LogStore.h"
 #include "support/Fakes.h"
 #include "tunnel/TunnelServer.h"
 #include "tunnel/TunnelService.h"
@@ -108,7 +109,9 @@ protected:
     SystemClock clock;
     test::FakeRouting routing;
     test::FakeAppGroup group;
-    TunnelService service {store, group, core, routing, clock};
+    test::FakeDeviceFacts device;
+    LogStore log {group, clock, device};
+    TunnelService service {store, group, core, routing, log, clock};
     int refusedPeers = 0;
     TunnelServer server {service, [this](qintptr) { return refusedPeers == 0; }};
 };

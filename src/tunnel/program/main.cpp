@@ -2,7 +2,9 @@
 // configuration beside it and runs the installed proxy core.
 #include "base/Clock.h"
 #include "base/Console.h"
+#include "models/LogStore.h"
 #include "platform/linux/LinuxAppGroup.h"
+#include "platform/linux/LinuxDeviceFacts.h"
 #include "platform/linux/SqliteKeyValueStore.h"
 #include "platform/linux/TunnelPeerCredentials.h"
 #include "tunnel/CoreProcess.h"
@@ -66,7 +68,9 @@ int main(int argc, char** argv)
     SystemClock clock;
     CoreProcess core(program.value_or(CoreProcess::Program {}), clock, coreMark);
     NftablesRouting routing(clock);
-    TunnelService service(*store, group, core, routing, clock);
+    const LinuxDeviceFacts device;
+    LogStore log(group, clock, device);
+    TunnelService service(*store, group, core, routing, log, clock);
     TunnelServer server(service, tunnelPeerIsSameUser);
     if (!server.listen(*container + u"/tunnel.sock"_s)) {
         consoleLine(u"❌ The tunnel socket cannot be opened."_s);

@@ -3,7 +3,9 @@
 
 #include "FakeProxyCore.h"
 #include "FakeRouting.h"
+#include "base/Localization.h"
 #include "models/LogStore.h"
+#include "platform/linux/TunnelExtensionActivation.h"
 #include "support/Fakes.h"
 #include "support/RunTask.h"
 #include "tunnel/TunnelServer.h"
@@ -95,4 +97,21 @@ TEST(TunnelClient, FailsWhileTheServiceIsAwayAndConnectsAgainWhenItIsBack)
     running = std::make_unique<Service>(path);
     ASSERT_TRUE(waitUntil([&] { return client.isConnected(); }));
     EXPECT_EQ(test::run(client.request(u"status"_s, {}, {})).value(u"status"_s), u"invalid"_s);
+}
+
+TEST(TunnelExtensionActivation, IsActivatedWhenTheServiceAnswersAndAwaitsApprovalWhenItDoesNot)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"tunnel.sock"_s);
+    SystemClock clock;
+    TunnelClient client(path, clock, 50ms);
+    TunnelExtensionActivation activation(client, clock, 300ms);
+    EXPECT_EQ(test::run(activation.activate({})), ExtensionActivation::Outcome::awaitingApproval);
+    for (Language language : {Language::english, Language::russian}) {
+        Localization texts(language);
+        EXPECT_TRUE(activation.approvalInstructions().contains(u"systemctl --user enable --now tavik-tunnel"_s));
+    }
+
+    Service running(path);
+    EXPECT_EQ(test::run(activation.activate({})), ExtensionActivation::Outcome::activated);
 }

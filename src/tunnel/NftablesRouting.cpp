@@ -43,10 +43,15 @@ QStringList nftablesCommands(const CoreSettings& settings, const RoutingMarks& m
     const QString route = hex(marks.route);
     return {
         u"add table %1 { flags owner; }"_s.arg(table),
-        // What the tunnel takes: every IPv4 packet of TCP or UDP, except the core's own and loopback.
+        // What the tunnel takes: every IPv4 packet of TCP or UDP, except the core's own, loopback and the local
+        // network, which stays reachable. Name lookups go through the tunnel even to a resolver on the local network.
         u"add chain %1 output { type route hook output priority mangle; policy accept; }"_s.arg(table),
         u"add rule %1 output meta mark %2 return"_s.arg(table, core),
         u"add rule %1 output ip daddr { 127.0.0.0/8, 224.0.0.0/4, 255.255.255.255 } return"_s.arg(table),
+        u"add rule %1 output meta nfproto ipv4 meta l4proto { tcp, udp } th dport 53 meta mark set %2"_s.arg(
+            table, route),
+        u"add rule %1 output ip daddr { 10.0.0.0/8, 172.16.0.0/12, 192.168.0.0/16, 169.254.0.0/16 } return"_s.arg(
+            table),
         u"add rule %1 output meta nfproto ipv4 meta l4proto { tcp, udp } meta mark set %2"_s.arg(table, route),
         u"add chain %1 prerouting { type filter hook prerouting priority mangle; policy accept; }"_s.arg(table),
         u"add rule %1 prerouting meta mark %2 meta l4proto { tcp, udp } tproxy ip to 127.0.0.1:%3 accept"_s.arg(

@@ -27,8 +27,9 @@ class RealCore : public testing::Test {
 protected:
     void SetUp() override
     {
+        // ./dev installs the core: without one the tests fail rather than pass over it.
         if (!program)
-            GTEST_SKIP() << "no proxy core is installed";
+            FAIL() << "no proxy core is installed";
     }
 
     std::optional<CoreProcess::Program> program = CoreProcess::installed();

@@ -186,6 +186,10 @@ TEST(Routing, MarksAllButTheCoreAndLoopbackAndHandsItToTheInbound)
     EXPECT_EQ(position(u"flags owner"_s), 0);
     EXPECT_LT(position(u"output meta mark 0x7456 return"_s), position(u"meta mark set 0x7457"_s));
     EXPECT_LT(position(u"127.0.0.0/8"_s), position(u"meta mark set 0x7457"_s));
+    // The local network stays reachable, but a name lookup to a resolver there still goes through the tunnel.
+    const auto generalMark = position(u"output meta nfproto ipv4 meta l4proto { tcp, udp } meta mark set 0x7457"_s);
+    EXPECT_LT(position(u"th dport 53 meta mark set 0x7457"_s), position(u"192.168.0.0/16"_s));
+    EXPECT_LT(position(u"192.168.0.0/16"_s), generalMark);
     position(u"type route hook output"_s);
     position(u"meta mark 0x7457 meta l4proto { tcp, udp } tproxy ip to 127.0.0.1:40001"_s);
     EXPECT_LT(position(u"leaving meta mark 0x7456 return"_s), position(u"udp dport 53 reject"_s));
@@ -201,11 +205,12 @@ TEST(Routing, CarriesTcpAndUdpThroughTheCoreInAPrivateNamespaceAndLeavesNothingB
         carryTrafficThroughTheTunnel();
         return;
     }
+    // ./dev installs the core, and the tests run where namespaces are allowed: a missing one is a failure.
     if (!CoreProcess::installed())
-        GTEST_SKIP() << "no proxy core is installed";
+        FAIL() << "no proxy core is installed";
     const QStringList isolated {u"--user"_s, u"--map-root-user"_s, u"--net"_s, u"--"_s};
     if (run(u"unshare"_s, isolated + QStringList {u"true"_s}) != 0)
-        GTEST_SKIP() << "unprivileged user and network namespaces are not available here";
+        FAIL() << "unprivileged user and network namespaces are not available here";
 
     qputenv(insideNamespace.toLatin1().constData(), "1");
     QByteArray output;

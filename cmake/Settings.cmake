@@ -14,10 +14,10 @@ set(TAVIK_APP_GROUP "group.test.tavik.vpn" CACHE STRING "The application group s
 set(TAVIK_REVERSE_DOMAIN "test.tavik" CACHE STRING "The maker's reverse-domain identifier")
 set(TAVIK_SIGNING_TEAM "TAVIKTEST" CACHE STRING "The expected signing team of an update")
 set(TAVIK_IP_INFO_URL "https://ipinfo.tavik.test" CACHE STRING "The public IP-information service, without a path")
-set(TAVIK_DOH_PRIMARY_URL "https://doh1.tavik.test/resolve" CACHE STRING "The first DNS-over-HTTPS JSON resolver")
-set(TAVIK_DOH_SECONDARY_URL "https://doh2.tavik.test/dns-query" CACHE STRING "The second DNS-over-HTTPS JSON resolver")
-set(TAVIK_PROBE_URLS "https://probe1.tavik.test/generate_204;https://probe2.tavik.test/generate_204;https://probe3.tavik.test/hotspot;https://probe4.tavik.test/connecttest.txt;https://api.tavik.test/api/v2/version/check"
-    CACHE STRING "The five connectivity-probe addresses, separated by semicolons")
+set(TAVIK_DOH_PRIMARY_ORIGIN "https://192.88.99.53" CACHE STRING "The first DNS-over-HTTPS JSON resolver: an HTTPS origin whose host is an IPv4 literal, asked at /dns-query")
+set(TAVIK_DOH_SECONDARY_ORIGIN "https://192.88.99.54" CACHE STRING "The second DNS-over-HTTPS JSON resolver, asked at /resolve")
+set(TAVIK_PROBE_ORIGINS "https://probe1.tavik.test;https://probe2.tavik.test;https://probe3.tavik.test;https://probe4.tavik.test"
+    CACHE STRING "The four public connectivity checks, in order: two 204 checks, a captive-portal page, a trace endpoint")
 set(TAVIK_BYPASS_HOST_FRAGMENTS "lte-gw.;bypass." CACHE STRING "The two host-name fragments that mark the service's LTE bypass hosts")
 set(TAVIK_EXCLUDED_BYPASS_ADDRESS "" CACHE STRING "The one server address, an IPv4 text, never offered as an automatic LTE fallback; empty excludes none")
 set(TAVIK_UPDATE_PUBLIC_KEY "" CACHE STRING "The Ed25519 public key that signs updates, Base64; empty installs no update")
@@ -31,7 +31,7 @@ function(tavik_cxx_list out)
     endforeach()
     set(${out} "${items}" PARENT_SCOPE)
 endfunction()
-tavik_cxx_list(TAVIK_PROBE_URLS_CXX ${TAVIK_PROBE_URLS})
+tavik_cxx_list(TAVIK_PROBE_ORIGINS_CXX ${TAVIK_PROBE_ORIGINS})
 tavik_cxx_list(TAVIK_BYPASS_HOST_FRAGMENTS_CXX ${TAVIK_BYPASS_HOST_FRAGMENTS})
 
 set(TAVIK_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)

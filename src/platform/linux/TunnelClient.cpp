@@ -73,8 +73,13 @@ void TunnelClient::readLines()
     while ((end = m_buffer.indexOf('\n')) >= 0) {
         const QJsonObject line = QJsonDocument::fromJson(m_buffer.left(end)).object();
         m_buffer.remove(0, end + 1);
-        if (line.value(u"event"_s).toString() == u"status") {
+        const QString event = line.value(u"event"_s).toString();
+        if (event == u"status") {
             Q_EMIT statusEvent(line);
+            continue;
+        }
+        if (event == u"notification") {
+            Q_EMIT notificationPosted(line.value(u"name"_s).toString());
             continue;
         }
         const qint64 id = line.value(u"id"_s).toInteger(-1);

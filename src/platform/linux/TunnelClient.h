@@ -37,6 +37,8 @@ public:
 Q_SIGNALS:
     // A status event: "status" in lower case, and "lastDisconnectError" when the service keeps one.
     void statusEvent(const QJsonObject& event);
+    // A cross-process notification that the service posted: {"event": "notification", "name": name}.
+    void notificationPosted(const QString& name);
     void connectionChanged(bool connected);
 
 private:

@@ -1,0 +1,64 @@
+// The system's tunnel status turned into the published status, with what each change means: a connection that
+// came up starts the clock; a drop is either a stop that was asked for, a stop from the system's own controls, a
+// short drop that the on-demand rule repairs, or an unexpected drop that the application repairs by reconnecting,
+// at most three times in a row.
+#pragma once
+
+#include "base/TaskScope.h"
+#include "models/LogStore.h"
+#include "platform/VPNTunnel.h"
+#include "vpn/SessionMeter.h"
+#include "vpn/SessionState.h"
+#include "vpn/TunnelController.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace tavik {
+
+class StatusMonitor : public QObject {
+    Q_OBJECT
+
+public:
+    // App-group keys the provider and other components write.
+    static inline const QString kExtAvailableMb = QStringLiteral("vpn_ext_avail_mb");
+    static inline const QString kExtMemoryAt = QStringLiteral("vpn_ext_mem_ts");
+    static inline const QString kExpectedDisconnect = QStringLiteral("vpn_expected_disconnect");
+    static inline const QString recoveryInitiator = QStringLiteral("recovery (system/network)");
+    static constexpr Duration lateSessionEnd = std::chrono::seconds(15);
+
+    struct Services {
+        SessionState& state;
+        SessionMeter& meter;
+        TunnelController& tunnel;
+        VPNTunnel& system;
+        LogStore& log;
+        Clock& clock;
+        // The connect request, for the automatic reconnection.
+        std::function<Task<>(QString initiator, std::stop_token)> connect;
+    };
+    explicit StatusMonitor(Services services, QObject* parent = nullptr);
+
+    // Follows the system's status changes from now on.
+    void observe();
+    // Applies the status the connection has now.
+    void handleStatusChange();
+    // Drops a pending automatic reconnection and a pending late session end.
+    void cancelPending();
+
+private:
+    void connected();
+    void disconnected(bool wasConnected);
+
+    SessionState& m_state;
+    SessionMeter& m_meter;
+    TunnelController& m_tunnel;
+    VPNTunnel& m_system;
+    LogStore& m_log;
+    Clock& m_clock;
+    std::function<Task<>(QString, std::stop_token)> m_connect;
+    TaskScope m_pending;
+};
+
+} // namespace tavik

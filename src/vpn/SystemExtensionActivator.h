@@ -1,0 +1,69 @@
+// Whether the system's VPN service is there to run the application's tunnel. The activator asks for it once at
+// start-up and again whenever a connect finds it not active, keeps the outcome as a state, tells every change of
+// state, and lets any number of callers wait until the service is active.
+#pragma once
+
+#include "base/Error.h"
+#include "base/Task.h"
+#include "base/TaskScope.h"
+#include "platform/ApplicationLocation.h"
+#include "platform/ExtensionActivation.h"
+
+#include <QObject>
+#include <QString>
+
+#include <coroutine>
+#include <optional>
+#include <stop_token>
+#include <variant>
+
+namespace tavik {
+
+// The activation error's domain and codes.
+inline const QString systemExtensionErrorDomain = QStringLiteral("SystemExtensionActivationError");
+enum class SystemExtensionActivationError : qint64 {
+    notInApplicationsFolder = 1,
+    awaitingUserApproval = 2,
+    willCompleteAfterReboot = 3,
+    frameworkUnavailable = 4,
+    failed = 5,
+};
+Error activationError(SystemExtensionActivationError code, qint64 systemCode = 0, const QString& message = {});
+
+class SystemExtensionActivator : public QObject {
+    Q_OBJECT
+
+public:
+    struct State {
+        enum class Kind { idle, activating, awaitingUserApproval, activated, needsReboot, failed };
+        Kind kind = Kind::idle;
+        // For failed: the localised description of the activation error.
+        QString failure;
+        friend bool operator==(const State&, const State&) = default;
+    };
+
+    SystemExtensionActivator(
+        ExtensionActivation& activation, const ApplicationLocation& location, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+    // Asks for activation unless a request is outstanding.
+    void activate();
+    // Returns once the service is active; throws the activation Error otherwise.
+    Task<> ensureActivated(std::stop_token stop = {});
+    // Shows the user where to let the service run.
+    void openSystemSettings();
+
+Q_SIGNALS:
+    // "TavikSystemExtensionStateDidChange": only real changes are told.
+    void stateDidChange(const tavik::SystemExtensionActivator::State& state);
+    // The settings page: what the user does so that the service runs.
+    void settingsPageRequested(const QString& instructions);
+
+private:
+    ExtensionActivation& m_activation;
+    const ApplicationLocation& m_location;
+    State m_state;
+    TaskScope m_requests;
+};
+
+} // namespace tavik

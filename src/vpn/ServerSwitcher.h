@@ -18,6 +18,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tavik {
@@ -62,6 +63,11 @@ public:
     void cancel();
 
 private:
+    // The switch itself, under the stop of the switch that runs it.
+    Task<> moveTo(Server server, std::stop_token stop);
+    // Clears the busy flag, unless a later switch has taken over.
+    void finishSwitch(const std::shared_ptr<std::stop_source>& own);
+
     SessionState& m_state;
     TunnelController& m_tunnel;
     AccessConfiguration& m_access;
@@ -72,6 +78,8 @@ private:
     LogStore& m_log;
     Clock& m_clock;
     std::function<Task<>(QString, std::stop_token)> m_connect;
+    // The stop of the switch under way, whoever awaits it.
+    std::shared_ptr<std::stop_source> m_current;
     TaskScope m_switches;
 };
 

@@ -49,7 +49,17 @@ public:
 
 private:
     void connected();
+    // Continues the clock of a session recorded earlier, or starts a new one.
+    void startClock();
     void disconnected(bool wasConnected);
+    // Whether the provider's last memory sample points at an out-of-memory kill.
+    void diagnoseMemory();
+    void finalStop();
+    void endSession();
+    // A drop that the on-demand rule or the automatic reconnection repairs; the session ends late if nothing does.
+    void temporaryDrop(bool reconnect);
+    Task<> endSessionLate(std::stop_token stop);
+    Task<> reconnectLater(QString initiator, Duration delay, std::stop_token stop);
 
     SessionState& m_state;
     SessionMeter& m_meter;
@@ -58,7 +68,10 @@ private:
     LogStore& m_log;
     Clock& m_clock;
     std::function<Task<>(QString, std::stop_token)> m_connect;
+    // The late session end and the automatic reconnection, which a disconnect or sign-out ends.
     TaskScope m_pending;
+    // The clean-up after a stop from the system's controls, which goes on whatever follows.
+    TaskScope m_followUps;
 };
 
 } // namespace tavik

@@ -126,11 +126,12 @@ private:
     }
 
     std::stop_token m_parent;
-    std::stop_callback<std::function<void()>> m_onParentStop;
     std::array<std::stop_source, 3> m_stops;
     std::deque<Outcome> m_outcomes;
     std::coroutine_handle<> m_waiter;
     int m_running = 0;
+    // Last: a parent that has stopped already runs it at once, over the members above.
+    std::stop_callback<std::function<void()>> m_onParentStop;
 };
 
 } // namespace

@@ -265,3 +265,22 @@ TEST_F(FallbackTransport, CancellingTheCallerCancelsTheRaceAndStartsNoFallback)
     EXPECT_TRUE(http.sentTo(fallbackHost).isEmpty());
     EXPECT_EQ(clock.pendingSleepers(), 0);
 }
+
+TEST_F(FallbackTransport, ACallerThatStoppedBeforeTheCallGetsACancelledCall)
+{
+    http.script(primaryHost, {HttpBehaviour::hang()});
+    std::stop_source stop;
+    stop.request_stop();
+    std::optional<Error> error;
+    auto task = [](APIFallbackTransport& t, HttpRequest r, std::stop_token token, std::optional<Error>* out) -> Task<> {
+        try {
+            co_await t.data(std::move(r), token);
+        } catch (const Error& e) {
+            *out = e;
+        }
+    }(transport, request("GET"), stop.get_token(), &error);
+    clock.advance(20s);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(urlErrorCode(*error), URLError::cancelled);
+    EXPECT_TRUE(http.sentTo(fallbackHost).isEmpty());
+}

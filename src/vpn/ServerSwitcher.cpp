@@ -15,6 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// How long the running provider may take to answer "switchServer".
+constexpr Duration switchReplyTimeout = std::chrono::seconds(10);
+
 void throwIfStopped(const std::stop_token& stop)
 {
     if (stop.stop_requested())
@@ -251,9 +254,17 @@ Task<bool> ServerSwitcher::sendSeamlessSwitch(std::stop_token stop)
         if (const std::optional<QString> config = m_access.cachedXrayConfig(link))
             message.insert(u"xray_config"_s, *config);
 
+    // A provider that stays silent must not hold the switch, and its busy flag, for ever.
+    const auto bounded = std::make_shared<std::stop_source>();
+    const std::stop_callback follow(stop, [bounded] { std::shared_ptr<std::stop_source>(bounded)->request_stop(); });
+    const std::shared_ptr<void> deadline = m_clock.schedule(
+        switchReplyTimeout, [bounded] { std::shared_ptr<std::stop_source>(bounded)->request_stop(); });
     std::optional<QByteArray> reply;
     try {
-        reply = co_await m_tunnel.sendProviderMessage(QJsonDocument(message).toJson(QJsonDocument::Compact), stop);
+        reply = co_await m_tunnel.sendProviderMessage(
+            QJsonDocument(message).toJson(QJsonDocument::Compact), bounded->get_token());
+    } catch (const Cancelled&) {
+        throwIfStopped(stop);
     } catch (const Error&) {
         co_return false;
     }

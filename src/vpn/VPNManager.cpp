@@ -48,6 +48,10 @@ VPNManager::VPNManager(Platform platform, Stores stores, Settings settings, QObj
         m_catalogue.rebuildServers();
         m_connector.resyncSelectedServer();
     });
+    // The catalogue hands on the carrier's order of the bypass servers, which the bypass plan keeps.
+    QObject::connect(&stores.catalogue, &ServersCache::bypassPlanArrived, this,
+        [&plan = stores.bypassPlan](
+            const QStringList& order, const std::optional<QString>& carrier) { plan.save(order, carrier); });
     QObject::connect(&stores.notifications, &Notifications::userLoggedOut, this,
         [this] { m_tasks.spawn(u"sign-out"_s, [this](std::stop_token stop) { return signOut(stop); }); });
 }

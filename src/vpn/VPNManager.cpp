@@ -1,5 +1,6 @@
 #include "vpn/VPNManager.h"
 
+#include "base/Console.h"
 #include "models/SubscriptionAutoEntry.h"
 
 #include <QTimer>
@@ -97,12 +98,19 @@ Task<> VPNManager::connect(QString initiator, std::stop_token stop)
     co_await m_connector.connect(std::move(initiator), stop);
 }
 
-Task<> VPNManager::disconnect(QString initiator, std::stop_token stop)
+void VPNManager::endPendingWork(bool moves)
 {
-    // Nothing that was going to bring the tunnel up may do so after this.
     m_connector.cancel();
     m_statusMonitor.cancelPending();
     m_switcher.cancel();
+    if (moves)
+        m_moves.cancelAll();
+}
+
+Task<> VPNManager::disconnect(QString initiator, std::stop_token stop)
+{
+    // Nothing that was going to bring the tunnel up may do so after this.
+    endPendingWork(true);
     co_await m_tunnelController.disconnect(std::move(initiator), stop);
     // Without a tunnel configuration nothing can be up, whatever a cancelled connect had shown.
     if (!m_tunnelController.hasConfiguration())
@@ -119,6 +127,36 @@ Task<> VPNManager::signOut(std::stop_token stop)
 Task<> VPNManager::switchServer(Server server, std::stop_token stop)
 {
     co_await m_switcher.switchServer(std::move(server), stop);
+}
+
+void VPNManager::moveLiveConnection(bool refreshConfiguration)
+{
+    m_moves.cancelAll();
+    const quint64 generation = ++m_moveGeneration;
+    m_state.setSwitchingServer(true);
+    m_moves.spawn(u"moving the connection"_s, [this, refreshConfiguration, generation](std::stop_token stop) {
+        return move(refreshConfiguration, generation, stop);
+    });
+}
+
+Task<> VPNManager::move(bool refreshConfiguration, quint64 generation, std::stop_token stop)
+{
+    try {
+        endPendingWork(false);
+        co_await m_tunnelController.disconnect(disconnectButtonInitiator, stop);
+        co_await m_clock.sleep(movePause, stop);
+        if (refreshConfiguration)
+            co_await m_access.refreshConfig(stop);
+        co_await m_tunnelController.reloadTunnelManager(stop);
+        co_await m_connector.connect(Connector::userInitiator, stop);
+    } catch (const Cancelled&) {
+        // A later wish took over.
+    } catch (const Error& error) {
+        consoleLine(u"❌ Error processing server switch: "_s + error.description());
+    }
+    // Only the latest move says when switching is over.
+    if (generation == m_moveGeneration)
+        m_state.setSwitchingServer(false);
 }
 
 void VPNManager::acceptLTESwitchSuggestion()

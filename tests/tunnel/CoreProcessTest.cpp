@@ -94,3 +94,18 @@ TEST_F(RealCore, ReportsAConfigurationTheCoreRefuses)
     }
     EXPECT_FALSE(core.processId());
 }
+
+TEST(CoreProcess, SaysToInstallACoreWhenThereIsNone)
+{
+    SystemClock clock;
+    CoreProcess core(CoreProcess::Program {}, clock, 0x7456);
+    const CoreSettings settings = core.nextSettings();
+    try {
+        test::run(core.start(configurationFor(settings), settings, {}), {}, 20000);
+        ADD_FAILURE() << "a core started where there is none";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.domain(), u"TavikVPN"_s);
+        EXPECT_EQ(error.code(), coreMissing);
+        EXPECT_TRUE(error.description().contains(u"Install Xray, or Debian's v2ray package"_s));
+    }
+}

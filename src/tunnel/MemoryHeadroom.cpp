@@ -20,7 +20,7 @@ std::optional<QByteArray> readSmallFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return file.read(64 * 1024);
+    return file.read(qint64(64) * 1024);
 }
 
 std::optional<qint64> byteCount(const QByteArray& text)

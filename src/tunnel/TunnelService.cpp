@@ -409,10 +409,9 @@ Task<QString> TunnelService::message(QJsonValue data, std::stop_token stop)
             if (!isUp())
                 throw requestError(notPossibleNow, u"No tunnel is running."_s);
             const TrafficCounts counts = co_await m_core.counts(stop);
-            const auto total = [](quint64 carried, quint64 now) { return qint64(carried + now); };
-            co_return QString::fromUtf8(QJsonDocument(QJsonObject {{u"up"_s, total(m_carried.up, counts.up)},
-                                                          {u"down"_s, total(m_carried.down, counts.down)}})
-                    .toJson(QJsonDocument::Compact));
+            const QJsonObject total {
+                {u"up"_s, qint64(m_carried.up + counts.up)}, {u"down"_s, qint64(m_carried.down + counts.down)}};
+            co_return QString::fromUtf8(QJsonDocument(total).toJson(QJsonDocument::Compact));
         }
         if (text == u"connectivityProbeFailed") {
             consoleLine(u"⚠️ The application could not reach the internet through the tunnel."_s);

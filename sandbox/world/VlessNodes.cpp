@@ -48,8 +48,8 @@ QJsonObject VlessNodes::configuration(const VlessNode& node) const
     QJsonArray clients;
     for (const QString& user : m_users)
         clients.append(QJsonObject {{u"id"_s, user}});
-    const QJsonObject tls {{u"certificates"_s,
-        QJsonArray {QJsonObject {{u"certificateFile"_s, m_certificate}, {u"keyFile"_s, m_key}}}}};
+    const QJsonObject tls {
+        {u"certificates"_s, QJsonArray {QJsonObject {{u"certificateFile"_s, m_certificate}, {u"keyFile"_s, m_key}}}}};
     const auto inbound = [&](quint16 port, QJsonObject stream) {
         stream.insert(u"security"_s, u"tls"_s);
         stream.insert(u"tlsSettings"_s, tls);
@@ -64,8 +64,7 @@ QJsonObject VlessNodes::configuration(const VlessNode& node) const
                 inbound(node.wsPort,
                     {{u"network"_s, u"ws"_s}, {u"wsSettings"_s, QJsonObject {{u"path"_s, node.wsPath}}}})}},
         {u"outbounds"_s,
-            QJsonArray {QJsonObject {
-                {u"protocol"_s, u"freedom"_s}, {u"sendThrough"_s, node.address},
+            QJsonArray {QJsonObject {{u"protocol"_s, u"freedom"_s}, {u"sendThrough"_s, node.address},
                 {u"settings"_s, QJsonObject {{u"domainStrategy"_s, u"UseIPv4"_s}}}}}},
     };
 }

@@ -151,7 +151,8 @@ TEST(Sandbox, HasItsResolversServiceEchoSiteProbesAndKeyring)
              Probe {u"https://probe3.tavik.test/library/test/success.html"_s, 200},
              Probe {u"https://probe4.tavik.test/cdn-cgi/trace"_s, 200}})
         EXPECT_EQ(sandbox.send(url).status, status) << url.toStdString();
-    EXPECT_TRUE(sandbox.send(u"https://probe4.tavik.test/cdn-cgi/trace"_s).body.contains("ip=" + clientAddress.toLatin1()));
+    EXPECT_TRUE(
+        sandbox.send(u"https://probe4.tavik.test/cdn-cgi/trace"_s).body.contains("ip=" + clientAddress.toLatin1()));
 
     SecretServiceKeychain keychain;
     ASSERT_EQ(keychain.add(u"e2e"_s, "kept"), Keychain::Status::ok);
@@ -165,15 +166,15 @@ TEST(Sandbox, TheEchoSiteSeesTheVpnServerWhileTheTunnelIsUpAndTheClientAfter)
 
     QFile accounts(qEnvironmentVariable("TAVIK_SANDBOX") + u"/accounts.json"_s);
     ASSERT_TRUE(accounts.open(QIODevice::ReadOnly));
-    const QString password = QJsonDocument::fromJson(accounts.readAll()).object().value(u"demo@tavik.test"_s).toString();
+    const QString password
+        = QJsonDocument::fromJson(accounts.readAll()).object().value(u"demo@tavik.test"_s).toString();
     Sandbox sandbox;
     const QString api = u"https://api.tavik.test/api/v2"_s;
-    const QByteArray token = sandbox
-                                 .json(api + u"/auth/login"_s, "POST",
-                                     {{u"email"_s, u"demo@tavik.test"_s}, {u"password"_s, password}})
-                                 .value(u"token"_s)
-                                 .toString()
-                                 .toLatin1();
+    const QByteArray token
+        = sandbox.json(api + u"/auth/login"_s, "POST", {{u"email"_s, u"demo@tavik.test"_s}, {u"password"_s, password}})
+              .value(u"token"_s)
+              .toString()
+              .toLatin1();
     ASSERT_FALSE(token.isEmpty());
     const QJsonArray servers
         = sandbox.json(api + u"/servers/available"_s, "GET", {}, token).value(u"servers"_s).toArray();

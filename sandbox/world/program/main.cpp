@@ -113,8 +113,8 @@ bool joinNetworks(const World& world, qint64 client)
         return false;
     const QStringList inClient {u"--target"_s, pid, u"--net"_s, u"--"_s, u"ip"_s};
     for (const QStringList& command : {QStringList {u"link"_s, u"set"_s, u"lo"_s, u"up"_s},
-             QStringList {u"addr"_s, u"add"_s,
-                 QString::fromLatin1(clientAddress) + u'/' + QString::number(linkPrefix), u"dev"_s, u"uplink"_s},
+             QStringList {u"addr"_s, u"add"_s, QString::fromLatin1(clientAddress) + u'/' + QString::number(linkPrefix),
+                 u"dev"_s, u"uplink"_s},
              QStringList {u"link"_s, u"set"_s, u"uplink"_s, u"up"_s},
              QStringList {u"route"_s, u"add"_s, u"default"_s, u"via"_s, QString::fromLatin1(worldAddress)}})
         if (!run(u"nsenter"_s, inClient + command))
@@ -193,8 +193,8 @@ int clientStage(const QString& folder, const QStringList& command)
              "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
         qunsetenv(name);
     QProcess session;
-    return runAttached(session, u"dbus-run-session"_s,
-        QStringList {u"--"_s, self(), u"--session"_s, folder, u"--"_s} + command);
+    return runAttached(
+        session, u"dbus-run-session"_s, QStringList {u"--"_s, self(), u"--session"_s, folder, u"--"_s} + command);
 }
 
 int sessionStage(const QStringList& command)

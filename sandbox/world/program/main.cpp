@@ -46,7 +46,7 @@ bool run(const QString& program, const QStringList& arguments)
     return true;
 }
 
-// Runs a program with this terminal's input and output until it ends; its exit status, or 128 and the signal.
+// Runs a program with this terminal's input and output until it ends; its exit status, or 137 when a signal ended it.
 int runAttached(QProcess& process, const QString& program, const QStringList& arguments)
 {
     process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -167,11 +167,11 @@ int worldStage(const QString& folder, const QStringList& command)
 int clientStage(const QString& folder, const QStringList& command)
 {
     const QDeadlineTimer deadline(60000);
-    while (!QFile::exists(folder + u'/' + readyFile))
+    while (!QFile::exists(folder + u'/' + readyFile)) {
         if (deadline.hasExpired())
             return 1;
-        else
-            QThread::msleep(20);
+        QThread::msleep(20);
+    }
 
     const QString home = folder + u"/home"_s;
     const QString runtime = folder + u"/runtime"_s;

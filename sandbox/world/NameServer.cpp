@@ -37,8 +37,9 @@ std::optional<std::pair<QString, qsizetype>> questionName(const QByteArray& quer
         ++at;
         if (size == 0)
             return std::pair {labels.join(u'.').toLower(), at};
+        length += size + 1;
         // A pointer or a reserved label type has no place in a question.
-        if (size > 63 || at + size > query.size() || (length += size + 1) > maxName)
+        if (size > 63 || at + size > query.size() || length > maxName)
             return std::nullopt;
         labels.append(QString::fromLatin1(query.mid(at, size)));
         at += size;

@@ -6,6 +6,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace tavik::sandbox {
 
 using namespace Qt::StringLiterals;
@@ -75,6 +78,8 @@ bool VlessNodes::serve(const QStringList& users)
     m_users = users;
     for (const VlessNode& node : m_nodes) {
         auto process = std::make_unique<QProcess>();
+        // A server ends with the world that started it, however the world ends.
+        process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->setStandardOutputFile(u"%1/vpn-%2.log"_s.arg(m_logFolder, node.address), QIODevice::Append);
         // The users' identifiers go in on standard input, never on a command line.

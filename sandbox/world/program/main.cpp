@@ -19,8 +19,8 @@
 #include <QTextStream>
 #include <QThread>
 
-#include <cstdio>
-#include <unistd.h>
+#include <csignal>
+#include <sys/prctl.h>
 
 using namespace tavik::sandbox;
 using namespace Qt::StringLiterals;
@@ -34,9 +34,21 @@ void say(const QString& line)
     QTextStream(stderr) << "tavik-sandbox: " << line << '\n';
 }
 
+// Every stage leaves the terminal's interrupt to the command, which decides what it means; a child gets it back,
+// and ends with the stage that started it, so that nothing outlives the sandbox.
+void supervise(QProcess& process)
+{
+    process.setChildProcessModifier([] {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGQUIT, SIG_DFL);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
+}
+
 bool run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
+    supervise(process);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
@@ -51,6 +63,7 @@ int runAttached(QProcess& process, const QString& program, const QStringList& ar
 {
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    supervise(process);
     process.start(program, arguments);
     if (!process.waitForStarted(-1)) {
         say(u"cannot start %1: %2"_s.arg(program, process.errorString()));
@@ -144,6 +157,7 @@ int worldStage(const QString& folder, const QStringList& command)
         QProcess client;
         client.setProcessChannelMode(QProcess::ForwardedChannels);
         client.setInputChannelMode(QProcess::ForwardedInputChannel);
+        supervise(client);
         client.start(u"unshare"_s, QStringList {u"--net"_s, u"--"_s, self(), u"--client"_s, folder, u"--"_s} + command);
         if (!client.waitForStarted(10000))
             return 1;
@@ -202,6 +216,7 @@ int sessionStage(const QStringList& command)
     QProcess keyring;
     keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     keyring.setStandardOutputFile(QProcess::nullDevice());
+    supervise(keyring);
     keyring.start(u"gnome-keyring-daemon"_s, {u"--foreground"_s, u"--unlock"_s, u"--components=secrets"_s});
     if (!keyring.waitForStarted(10000)) {
         say(u"cannot start the keyring"_s);
@@ -225,6 +240,8 @@ int sessionStage(const QStringList& command)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGQUIT, SIG_IGN);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -63,7 +63,7 @@ SocketTlsReachability::SocketTlsReachability(
     : m_resolver(resolver)
     , m_clock(clock)
     , m_links(std::move(links))
-    , m_tls(std::move(tls))
+    , m_tls(tls)
 {
 }
 

@@ -164,15 +164,12 @@ void SocketVPNTunnel::connectionChanged(bool connected)
 
 Task<> SocketVPNTunnel::refreshStatus(std::stop_token stop)
 {
-    try {
-        const QJsonObject reply = co_await m_client.request(u"status"_s, {}, stop);
-        // The service tells every change on the connection as an event, so the latest event is the status now.
-        // A reply is only taken when none has come, since it may be read after events that followed it.
-        if (!m_statusEventCame)
-            takeStatus(reply);
-    } catch (const Error&) {
-        // The connection ended before the answer; its end has told the status already.
-    }
+    // Should the connection end before the answer, its end has told the status already.
+    const QJsonObject reply = co_await m_client.request(u"status"_s, {}, stop);
+    // The service tells every change on the connection as an event, so the latest event is the status now. The
+    // reply is taken only while none has come, since it may be read after events that followed it.
+    if (!m_statusEventCame)
+        takeStatus(reply);
 }
 
 void SocketVPNTunnel::takeStatus(const QJsonObject& members)

@@ -13,6 +13,7 @@
 #include "tunnel/TunnelService.h"
 
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -109,6 +110,19 @@ TEST_F(AgainstTheService, LoadsNothingUntilSavedAndThenTheWholeConfiguration)
     expected.providerConfiguration = provider;
     expected.isOnDemandEnabled = true;
     EXPECT_EQ(test::run(tunnel.loadAll({})), QList<TunnelConfiguration> {expected});
+
+    // One that holds a rule this version does not know is not taken for a configuration without rules.
+    test::run(client.request(u"save"_s,
+        {{u"configuration"_s,
+            QJsonObject {{u"providerConfiguration"_s, provider}, {u"onDemandRules"_s, QJsonArray {u"sometimes"_s}}}}},
+        {}));
+    try {
+        test::run(tunnel.loadAll({}));
+        ADD_FAILURE() << "an unknown rule was read";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.is(TunnelClient::errorDomain.toString(), TunnelClient::unreadableReply))
+            << error.debugText().toStdString();
+    }
 }
 
 TEST_F(AgainstTheService, TellsEveryStatusFromSaveToStopAndStopsWithoutWaiting)

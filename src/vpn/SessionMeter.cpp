@@ -1,5 +1,6 @@
 #include "vpn/SessionMeter.h"
 
+#include "base/Console.h"
 #include "base/Localization.h"
 #include "models/Replies.h"
 
@@ -134,21 +135,16 @@ void SessionMeter::updateTunnelStats()
         return;
     }
     // One request a tick; a slow reply does not hold back the next, and each is applied as it arrives.
-    m_tasks.spawn(u"tunnel statistics"_s, [this](std::stop_token stop) -> Task<> {
-        std::optional<QByteArray> reply;
-        try {
-            reply = co_await m_tunnel.sendProviderMessage(QByteArrayLiteral("getStats"), stop);
-        } catch (const Error&) {
-            co_return;
-        }
-        if (!reply)
-            co_return;
-        const std::optional<std::pair<quint64, quint64>> counts = parseTunnelStats(*reply);
-        if (!counts)
-            co_return;
-        const SessionState::Session& session = m_state.session();
-        m_state.setBytes(qint64(counts->first) + session.baseUpBytes, qint64(counts->second) + session.baseDownBytes);
-    });
+    m_tasks.spawn(u"tunnel statistics"_s, [this](std::stop_token stop) { return applyTunnelStats(stop); });
+}
+
+Task<> SessionMeter::applyTunnelStats(std::stop_token stop)
+{
+    const std::optional<std::pair<quint64, quint64>> counts = co_await fetchTunnelStats(stop);
+    if (!counts)
+        co_return;
+    const SessionState::Session& session = m_state.session();
+    m_state.setBytes(qint64(counts->first) + session.baseUpBytes, qint64(counts->second) + session.baseDownBytes);
 }
 
 Task<std::optional<std::pair<quint64, quint64>>> SessionMeter::fetchTunnelStats(std::stop_token stop)
@@ -175,8 +171,9 @@ Task<> SessionMeter::refreshServerTraffic(std::stop_token stop)
         const V2TrafficResponse reply
             = co_await m_api.request<V2TrafficResponse>(APIClient::get(u"/user/traffic"_s), stop);
         m_state.setServerTraffic(reply.traffic);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The totals shown stay as they were.
+        consoleLine(u"⚠️ Traffic not refreshed: "_s + QString::fromUtf8(error.what()));
     }
 }
 
@@ -203,19 +200,22 @@ void SessionMeter::scheduleTrafficRefresh()
 void SessionMeter::restartTrafficRefresh()
 {
     stopTrafficRefreshTimer();
-    m_tasks.spawn(u"last traffic refresh"_s, [this](std::stop_token stop) -> Task<> {
-        // Only teardown stops this wait; the refresh follows all the same, as long as the meter is there.
-        if (!co_await m_clock.sleepUnlessStopped(lastTrafficRefreshDelay, stop))
-            co_return;
-        try {
-            const ProfileResponse reply
-                = co_await m_api.request<ProfileResponse>(APIClient::get(u"/user/profile"_s), stop);
-            m_subscriptionCache.save(reply.user.subscriptionStatus, reply.user.subscriptionExpiresAt);
-        } catch (const std::exception&) {
-            // Ignored: the next refresh asks again.
-        }
-        co_await refreshServerTraffic(stop);
-    });
+    m_tasks.spawn(u"last traffic refresh"_s, [this](std::stop_token stop) { return lastTrafficRefresh(stop); });
+}
+
+Task<> SessionMeter::lastTrafficRefresh(std::stop_token stop)
+{
+    // Only teardown stops this wait; the refresh follows all the same, as long as the meter is there.
+    if (!co_await m_clock.sleepUnlessStopped(lastTrafficRefreshDelay, stop))
+        co_return;
+    try {
+        const ProfileResponse reply = co_await m_api.request<ProfileResponse>(APIClient::get(u"/user/profile"_s), stop);
+        m_subscriptionCache.save(reply.user.subscriptionStatus, reply.user.subscriptionExpiresAt);
+    } catch (const std::exception& error) {
+        // The next refresh asks again.
+        consoleLine(u"⚠️ Subscription not refreshed: "_s + QString::fromUtf8(error.what()));
+    }
+    co_await refreshServerTraffic(stop);
 }
 
 QString SessionMeter::formattedConnectionTime() const
@@ -240,9 +240,9 @@ QString SessionMeter::formattedBytes() const
     // A point as the decimal separator, whatever the user's region: QString::number does not localise.
     if (bytes < 1024)
         return QString::number(double(bytes), 'f', 0) + u" B"_s;
-    if (bytes < 1024 * 1024)
+    if (bytes < qint64(1024) * 1024)
         return QString::number(double(bytes) / 1024, 'f', 2) + u" KB"_s;
-    if (bytes < 1024 * 1024 * 1024)
+    if (bytes < qint64(1024) * 1024 * 1024)
         return QString::number(double(bytes) / (1024 * 1024), 'f', 2) + u" MB"_s;
     return QString::number(double(bytes) / (1024.0 * 1024 * 1024), 'f', 2) + u" GB"_s;
 }

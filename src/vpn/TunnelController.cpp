@@ -107,17 +107,21 @@ Task<> TunnelController::loadOrCreateTunnelManager(std::stop_token stop)
         created.serverAddress = server && isIPv4Address(server->ipAddress) ? server->ipAddress : u"0.0.0.0"_s;
         created.isEnabled = true;
         m_state.session().tunnelManager = created;
-        m_tasks.spawn(u"saving the new tunnel configuration"_s, [this, created](std::stop_token saving) -> Task<> {
-            try {
-                co_await m_tunnel.save(created, saving);
-                consoleLine(u"✅ VPN менеджер создан и сохранен"_s);
-            } catch (const Error& error) {
-                consoleLine(u"❌ Ошибка сохранения менеджера: "_s + error.description());
-            }
-        });
+        m_tasks.spawn(u"saving the new tunnel configuration"_s,
+            [this, created](std::stop_token saving) { return saveCreated(created, saving); });
     }
     m_meter.restoreConnectionTiming();
     dropStaleOnDemandRule();
+}
+
+Task<> TunnelController::saveCreated(TunnelConfiguration created, std::stop_token stop)
+{
+    try {
+        co_await m_tunnel.save(created, stop);
+        consoleLine(u"✅ VPN менеджер создан и сохранен"_s);
+    } catch (const Error& error) {
+        consoleLine(u"❌ Ошибка сохранения менеджера: "_s + error.description());
+    }
 }
 
 Task<TunnelController::Prepared> TunnelController::prepare(QString link, std::stop_token stop)
@@ -269,10 +273,13 @@ Task<> TunnelController::disconnect(QString initiator, std::stop_token stop)
 
     TunnelConfiguration configuration = *session.tunnelManager;
     setOnDemand(configuration, false);
+    // The stop goes on whatever became of the save, a cancelled one included.
     try {
         co_await save(configuration, stop);
-    } catch (...) {
-        // The stop goes on whatever became of the save, a cancelled one included.
+    } catch (const Error& error) {
+        consoleLine(u"⚠️ On-demand not switched off before the stop: "_s + error.description());
+    } catch (const Cancelled&) {
+        consoleLine(u"⚠️ On-demand not switched off before the stop: cancelled"_s);
     }
     markVPNStopByApp(m_state.appGroup(), m_clock.now(), initiator);
     m_tunnel.stop();
@@ -338,8 +345,9 @@ Task<> TunnelController::disableOnDemand(std::stop_token stop)
     setOnDemand(configuration, false);
     try {
         co_await save(configuration, stop);
-    } catch (const Error&) {
-        // Said all the same: the rule is off as far as this run can tell.
+    } catch (const Error& error) {
+        // Said all the same below: the rule is off as far as this run can tell.
+        consoleLine(u"⚠️ disableOnDemand: "_s + error.description());
     }
     consoleLine(u"🔕 On-demand отключён (предотвращение зацикливания)"_s);
 }
@@ -374,14 +382,18 @@ void TunnelController::dropStaleOnDemandRule()
     if (!configuration.isOnDemandEnabled || !isDown(m_tunnel.status()))
         return;
     setOnDemand(configuration, false);
-    m_tasks.spawn(u"dropping an old on-demand rule"_s, [this, configuration](std::stop_token stop) -> Task<> {
-        try {
-            co_await save(configuration, stop);
-            m_log.log(LogCategory::info, u"On-demand rule from an older build removed (always-on is off)"_s);
-        } catch (const Error& error) {
-            consoleLine(u"⚠️ dropStaleOnDemandRule: "_s + error.description());
-        }
-    });
+    m_tasks.spawn(u"dropping an old on-demand rule"_s,
+        [this, configuration](std::stop_token stop) { return saveWithoutStaleRule(configuration, stop); });
+}
+
+Task<> TunnelController::saveWithoutStaleRule(TunnelConfiguration configuration, std::stop_token stop)
+{
+    try {
+        co_await save(configuration, stop);
+        m_log.log(LogCategory::info, u"On-demand rule from an older build removed (always-on is off)"_s);
+    } catch (const Error& error) {
+        consoleLine(u"⚠️ dropStaleOnDemandRule: "_s + error.description());
+    }
 }
 
 Task<> TunnelController::handleStopFromSystemIfNeeded(std::stop_token stop)
@@ -391,8 +403,9 @@ Task<> TunnelController::handleStopFromSystemIfNeeded(std::stop_token stop)
         co_return;
     try {
         co_await loadFromPreferences(stop);
-    } catch (const Error&) {
+    } catch (const Error& error) {
         // Goes on with the configuration in hand.
+        consoleLine(u"⚠️ handleStopFromSystemIfNeeded: "_s + error.description());
     }
     if (isOnDemandEnabled()) {
         TunnelConfiguration configuration = *m_state.session().tunnelManager;
@@ -449,9 +462,14 @@ void TunnelController::notifyConnectivityProbeFailed()
 {
     if (!hasConfiguration())
         return;
-    m_tasks.spawn(u"telling the provider that the probe failed"_s, [this](std::stop_token stop) -> Task<> {
-        co_await sendProviderMessage(QByteArrayLiteral("connectivityProbeFailed"), stop);
+    m_tasks.spawn(u"telling the provider that the probe failed"_s, [this](std::stop_token stop) {
+        return sendProviderMessageQuietly(QByteArrayLiteral("connectivityProbeFailed"), stop);
     });
+}
+
+Task<> TunnelController::sendProviderMessageQuietly(QByteArray message, std::stop_token stop)
+{
+    co_await sendProviderMessage(std::move(message), stop);
 }
 
 } // namespace tavik

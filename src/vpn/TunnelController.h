@@ -115,6 +115,9 @@ private:
     // The saved configuration as the system holds it now, which becomes the one in hand. Throws the load's error.
     Task<> loadFromPreferences(std::stop_token stop);
     Task<> save(TunnelConfiguration configuration, std::stop_token stop);
+    Task<> saveCreated(TunnelConfiguration created, std::stop_token stop);
+    Task<> saveWithoutStaleRule(TunnelConfiguration configuration, std::stop_token stop);
+    Task<> sendProviderMessageQuietly(QByteArray message, std::stop_token stop);
     static void setOnDemand(TunnelConfiguration& configuration, bool on);
 
     SessionState& m_state;

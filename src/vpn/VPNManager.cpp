@@ -150,7 +150,8 @@ Task<> VPNManager::move(bool refreshConfiguration, quint64 generation, std::stop
         co_await m_tunnelController.reloadTunnelManager(stop);
         co_await m_connector.connect(Connector::userInitiator, stop);
     } catch (const Cancelled&) {
-        // A later wish took over.
+        // A later wish took over: it says when switching is over.
+        consoleLine(u"🔀 The connection move ended early"_s);
     } catch (const Error& error) {
         consoleLine(u"❌ Error processing server switch: "_s + error.description());
     }

@@ -1,0 +1,14 @@
+import QtQuick
+import Tavik.Design
+
+// The keyboard-focus ring around a control's shape.
+Rectangle {
+    anchors.fill: parent
+    anchors.margins: -3
+    radius: parent.radius + 3
+    color: "transparent"
+    border.color: Theme.accent
+    border.width: 2
+    opacity: 0.7
+    Accessible.ignored: true
+}

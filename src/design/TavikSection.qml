@@ -1,0 +1,59 @@
+import QtQuick
+import Tavik.Design
+
+// A grouped section: an optional header, its rows on the surface of a card, and an optional footer.
+Column {
+    id: section
+
+    property string header
+    property string footer
+    default property alias content: rows.data
+
+    spacing: Theme.space8
+
+    Text {
+        id: headerText
+
+        visible: section.header !== ""
+        width: parent.width
+        leftPadding: Theme.space4
+        rightPadding: Theme.space4
+        text: section.header
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Theme.subheadlineSemibold
+        color: Theme.textSecondary
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    Rectangle {
+        width: parent.width
+        height: rows.height
+        radius: Theme.radiusSection
+        color: Theme.surface
+        border.color: Theme.hairline
+        border.width: Theme.hairlineWidth
+        // The rows' own backgrounds keep inside the rounded corners by leaving the corners to the card.
+        clip: true
+
+        Column {
+            id: rows
+
+            width: parent.width
+            spacing: 0
+        }
+    }
+
+    Text {
+        visible: section.footer !== ""
+        width: parent.width
+        leftPadding: Theme.space4
+        rightPadding: Theme.space4
+        text: section.footer
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Theme.caption
+        color: Theme.textTertiary
+    }
+}

@@ -1,9 +1,11 @@
 // The image providers behind the design's pictures. They paint in software, so symbols, artwork and flags look the
 // same under every scene-graph renderer, the software one of headless runs included.
 //
-//   image://tavik-symbol/NAME?color=AARRGGBB                     a symbol or one of the product's pictures, in one colour
-//   image://tavik-symbol/NAME?color=…&core=AARRGGBB&cx=…&cy=…&r=…  the same, lit by a radial gradient from core at
-//                                                                 (cx, cy) to color at radius r, all in fractions of the width
+//   image://tavik-symbol/NAME?color=AARRGGBB                     a symbol or one of the product's pictures, in one
+//   colour image://tavik-symbol/NAME?color=…&core=AARRGGBB&cx=…&cy=…&r=…  the same, lit by a radial gradient from core
+//   at
+//                                                                 (cx, cy) to color at radius r, all in fractions of
+//                                                                 the width
 //   image://tavik-flag/CODE                                      a flag fitted into the requested frame, its corners
 //                                                                 rounded by 0.15 of the frame's width
 #pragma once

@@ -1,11 +1,13 @@
 import QtQuick
 import Tavik.Design
 
-// The keyboard-focus ring around a control's shape.
+// The keyboard-focus ring around a control's shape, which has the given corner radius.
 Rectangle {
+    property real shapeRadius
+
     anchors.fill: parent
     anchors.margins: -3
-    radius: parent.radius + 3
+    radius: shapeRadius + 3
     color: "transparent"
     border.color: Theme.accent
     border.width: 2

@@ -90,10 +90,9 @@ QColor atOpacity(QColor color, double opacity)
 QList<QColor> premiumGradient(Scheme scheme)
 {
     if (scheme == Scheme::dark)
-        return {QColor::fromRgb(0xFFFFFF), QColor::fromRgb(0xC9CBD1), QColor::fromRgb(0x8E9099),
-            QColor::fromRgb(0xE6E7EB)};
-    return {QColor::fromRgb(0x2A2B30), QColor::fromRgb(0x5C5F68), QColor::fromRgb(0x1E1F23),
-        QColor::fromRgb(0x4A4C54)};
+        return {
+            QColor::fromRgb(0xFFFFFF), QColor::fromRgb(0xC9CBD1), QColor::fromRgb(0x8E9099), QColor::fromRgb(0xE6E7EB)};
+    return {QColor::fromRgb(0x2A2B30), QColor::fromRgb(0x5C5F68), QColor::fromRgb(0x1E1F23), QColor::fromRgb(0x4A4C54)};
 }
 
 QColor toneColor(Tone tone, ToneUse use, Appearance appearance)

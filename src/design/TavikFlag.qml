@@ -34,7 +34,8 @@ Item {
         visible: flag.choice.kind === "flag"
         anchors.fill: parent
         source: flag.choice.kind === "flag" ? flag.choice.source : ""
-        sourceSize: Qt.size(Math.ceil(flag.flagWidth * 2), Math.ceil(flag.flagHeight * 2))
+        sourceSize.width: Math.ceil(flag.flagWidth * 2)
+        sourceSize.height: Math.ceil(flag.flagHeight * 2)
         smooth: true
         cache: false
     }

@@ -34,7 +34,7 @@ Item {
         anchors.fill: parent
         cornerRadius: glass.radius
         base: glass.look.base
-        tint: Qt.rgba(glass.tint.r, glass.tint.g, glass.tint.b, glass.tint.a * Theme.glass.tintOpacity)
+        tint: Qt.rgba(glass.tint.r, glass.tint.g, glass.tint.b, glass.tint.a * glass.look.tintOpacity)
         rimTop: glass.look.rimTop
         rimBottom: glass.look.rimBottom
         rimWidth: glass.look.rimWidth

@@ -27,14 +27,12 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Item {
-        Item {
-            id: body
+    Item {
+        id: body
 
-            anchors.centerIn: parent
-            width: childrenRect.width
-            height: childrenRect.height
-        }
+        anchors.centerIn: parent
+        width: childrenRect.width
+        height: childrenRect.height
     }
 
     background: TavikGlass {
@@ -45,7 +43,7 @@ T.AbstractButton {
 
         FocusRing {
             visible: control.visualFocus
-            radius: parent.radius + 3
+            shapeRadius: parent.radius
         }
     }
 }

@@ -17,8 +17,8 @@ T.Button {
         enabled: control.enabled
     }
 
-    implicitWidth: label.implicitWidth + 2 * Theme.space24
-    implicitHeight: Math.max(Theme.controlHeight, label.implicitHeight)
+    implicitWidth: contentItem.implicitWidth + 2 * Theme.space24
+    implicitHeight: Math.max(Theme.controlHeight, contentItem.implicitHeight)
     Layout.fillWidth: fullWidth
     focusPolicy: Qt.StrongFocus
     opacity: motion.opacity
@@ -41,8 +41,6 @@ T.Button {
     }
 
     contentItem: Text {
-        id: label
-
         text: control.text
         textFormat: Text.PlainText
         font: Theme.button
@@ -58,6 +56,7 @@ T.Button {
 
         FocusRing {
             visible: control.visualFocus
+            shapeRadius: height / 2
         }
     }
 }

@@ -14,8 +14,10 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
 
-    contentItem: Item {
+    Item {
         id: body
+
+        anchors.fill: parent
     }
 
     background: Rectangle {

@@ -18,8 +18,8 @@ T.Button {
         pressedOpacity: 0.75
     }
 
-    implicitWidth: label.implicitWidth + 2 * Theme.space24
-    implicitHeight: Math.max(Theme.controlHeight, label.implicitHeight)
+    implicitWidth: contentItem.implicitWidth + 2 * Theme.space24
+    implicitHeight: Math.max(Theme.controlHeight, contentItem.implicitHeight)
     Layout.fillWidth: fullWidth
     focusPolicy: Qt.StrongFocus
     opacity: motion.opacity
@@ -42,8 +42,6 @@ T.Button {
     }
 
     contentItem: Text {
-        id: label
-
         text: control.text
         textFormat: Text.PlainText
         font.family: Theme.button.family
@@ -63,6 +61,7 @@ T.Button {
 
         FocusRing {
             visible: control.visualFocus
+            shapeRadius: height / 2
         }
     }
 }

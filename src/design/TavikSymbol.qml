@@ -2,7 +2,7 @@ import QtQuick
 import Tavik.Design
 
 // A symbol by its name ("chevron.right"), or one of the product's own pictures, in one colour.
-Image {
+Item {
     id: symbol
 
     property string name
@@ -13,11 +13,16 @@ Image {
     height: size
     implicitWidth: size
     implicitHeight: size
-    source: name === "" ? "" : Theme.symbol(name, color)
-    sourceSize: Qt.size(Math.ceil(size * 2), Math.ceil(size * 2))
-    fillMode: Image.PreserveAspectFit
-    smooth: true
-    // Every colour is an address of its own; cached, each would stay in memory after its last use.
-    cache: false
     Accessible.ignored: true
+
+    Image {
+        anchors.fill: parent
+        source: symbol.name === "" ? "" : Theme.symbol(symbol.name, symbol.color)
+        sourceSize.width: Math.ceil(symbol.size * 2)
+        sourceSize.height: Math.ceil(symbol.size * 2)
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        // Every colour is an address of its own; cached, each would stay in memory after its last use.
+        cache: false
+    }
 }

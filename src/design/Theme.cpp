@@ -94,11 +94,11 @@ QVariantMap Theme::glass() const
     // A tint's strength does not depend on its colour; any colour tells it.
     const GlassLook regular = glassLook({GlassStyle::Variant::regular, Qt::white}, m_appearance, m_reduceTransparency);
     const GlassLook clear = glassLook({GlassStyle::Variant::clear, {}}, m_appearance, m_reduceTransparency);
-    return {
-        {u"regular"_s, glassMap(regular)},
-        {u"clear"_s, glassMap(clear)},
-        {u"tintOpacity"_s, regular.tint.alphaF()},
-    };
+    QVariantMap regularMap = glassMap(regular);
+    QVariantMap clearMap = glassMap(clear);
+    regularMap.insert(u"tintOpacity"_s, regular.tint.alphaF());
+    clearMap.insert(u"tintOpacity"_s, regular.tint.alphaF());
+    return {{u"regular"_s, regularMap}, {u"clear"_s, clearMap}};
 }
 
 QFont Theme::largeTitle() const
@@ -213,8 +213,8 @@ QString Theme::symbol(const QString& name, const QColor& color) const
     return symbolUrl(name, color);
 }
 
-QString Theme::litSymbol(const QString& name, const QColor& color, const QColor& core, double centerX,
-    double centerY, double radius) const
+QString Theme::litSymbol(
+    const QString& name, const QColor& color, const QColor& core, double centerX, double centerY, double radius) const
 {
     return symbolUrl(name, color, RadialLight {core, QPointF(centerX, centerY), radius});
 }

@@ -43,7 +43,7 @@ class Theme : public QObject {
     Q_PROPERTY(QList<QColor> premiumGradient READ premiumGradient NOTIFY appearanceChanged)
     // tones.<tone>.<use>: the colour of each tone in each place, for the current appearance.
     Q_PROPERTY(QVariantMap tones READ tones NOTIFY appearanceChanged)
-    // glass.regular, glass.clear: the drawn glass (base, rims, shadow) of each variant; glass.tintOpacity.
+    // glass.regular, glass.clear: the drawn glass of each variant (base, tintOpacity, rims, shadow).
     Q_PROPERTY(QVariantMap glass READ glass NOTIFY appearanceChanged)
 
     Q_PROPERTY(QFont largeTitle READ largeTitle NOTIFY textScaleChanged)

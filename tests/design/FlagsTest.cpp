@@ -1,5 +1,6 @@
-#include "design/DesignImages.h"
 #include "design/Flags.h"
+
+#include "design/DesignImages.h"
 
 #include <QImage>
 

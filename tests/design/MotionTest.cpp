@@ -1,8 +1,7 @@
 #include "design/Motion.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 namespace tavik::design {
@@ -18,8 +17,8 @@ TEST(Motion, ASpringCurveFollowsTheSpringUntilItRests)
         EXPECT_DOUBLE_EQ(curve.easing.valueForProgress(0), 0);
         EXPECT_NEAR(curve.easing.valueForProgress(1), 1, 1e-9);
         for (double progress : {0.05, 0.1, 0.2, 0.35, 0.5, 0.8})
-            EXPECT_NEAR(curve.easing.valueForProgress(progress), springPosition(response, damping, progress * total),
-                0.01)
+            EXPECT_NEAR(
+                curve.easing.valueForProgress(progress), springPosition(response, damping, progress * total), 0.01)
                 << response << " at " << progress;
     }
 }

@@ -1,5 +1,6 @@
-#include "design/DesignImages.h"
 #include "design/Symbols.h"
+
+#include "design/DesignImages.h"
 
 #include <QFile>
 #include <QSvgRenderer>
@@ -69,7 +70,8 @@ TEST(Symbols, ALitPictureIsBrightAtItsCoreAndDeepAtItsEdge)
 TEST(Symbols, TheAddressCarriesTheColourAndTheLight)
 {
     EXPECT_EQ(symbolUrl(u"eye"_s, QColor(0x0B0B0E)), u"image://tavik-symbol/eye?color=ff0b0b0e"_s);
-    const QString lit = symbolUrl(u"TavikRabbitOn"_s, QColor(0x1FCB8C), RadialLight {QColor(0xE6FFF4), {0.5, 0.6}, 0.4});
+    const QString lit
+        = symbolUrl(u"TavikRabbitOn"_s, QColor(0x1FCB8C), RadialLight {QColor(0xE6FFF4), {0.5, 0.6}, 0.4});
     EXPECT_EQ(lit, u"image://tavik-symbol/TavikRabbitOn?color=ff1fcb8c&core=ffe6fff4&cx=0.5&cy=0.6&r=0.4"_s);
 }
 

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -54,14 +53,13 @@ int main(int argc, char** argv)
         const tavik::Localization localization(language);
         QQuickView view;
         tavik::design::installDesign(*view.engine());
-        view.rootContext()->setContextProperty(u"symbolNames"_s, tavik::design::symbolNames());
-        view.rootContext()->setContextProperty(u"russian"_s, language == tavik::Language::russian);
         view.setSource(QUrl(u"qrc:/gallery/Gallery.qml"_s));
         if (!view.rootObject())
             return 1;
+        view.rootObject()->setProperty("symbolNames", tavik::design::symbolNames());
+        view.rootObject()->setProperty("russian", language == tavik::Language::russian);
         view.show();
-        auto* theme = view.engine()->singletonInstance<tavik::design::Theme*>(
-            qmlTypeId("Tavik.Design", 1, 0, "Theme"));
+        auto* theme = view.engine()->singletonInstance<tavik::design::Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
         const QStringList sheets = view.rootObject()->property("sheets").toStringList();
         for (const bool dark : {false, true}) {
             theme->setDark(dark);
@@ -73,8 +71,8 @@ int main(int argc, char** argv)
                     QCoreApplication::processEvents();
                 }
                 const QImage picture = view.grabWindow();
-                const QString name = u"%1-%2-%3.png"_s.arg(
-                    sheet, dark ? u"dark"_s : u"light"_s, tavik::languageCode(language));
+                const QString name
+                    = u"%1-%2-%3.png"_s.arg(sheet, dark ? u"dark"_s : u"light"_s, tavik::languageCode(language));
                 if (picture.isNull() || !picture.save(folder.filePath(name))) {
                     std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
                     return 1;

@@ -49,7 +49,10 @@ Item {
                 width: parent.width
                 text: row.title
                 textFormat: Text.PlainText
+                // A long name keeps to two lines and ends in an ellipsis.
                 wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
                 font: Theme.body
                 color: row.titleColor
             }
@@ -60,6 +63,8 @@ Item {
                 text: row.subtitle
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
                 font: Theme.subheadline
                 color: Theme.textSecondary
             }

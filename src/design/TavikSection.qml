@@ -40,8 +40,25 @@ Column {
         Column {
             id: rows
 
+            // Tells the first and the last row that their pressed fill meets the rounded corners.
+            function markEnds() {
+                const shown = [];
+                for (let i = 0; i < rows.children.length; ++i) {
+                    if (rows.children[i].visible)
+                        shown.push(rows.children[i]);
+                }
+                for (const child of shown) {
+                    if (child.roundTop !== undefined) {
+                        child.roundTop = child === shown[0];
+                        child.roundBottom = child === shown[shown.length - 1];
+                    }
+                }
+            }
+
             width: parent.width
             spacing: 0
+            onChildrenChanged: markEnds()
+            Component.onCompleted: markEnds()
         }
     }
 

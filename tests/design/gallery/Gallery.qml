@@ -71,6 +71,8 @@ Item {
 
             TavikRowButton {
                 text: gallery.t("Security", "Безопасность")
+                // Held down, to show the pressed fill in the section's corner.
+                down: true
 
                 TavikRow {
                     icon: "lock"

@@ -32,9 +32,6 @@ Column {
         height: rows.height
         radius: Theme.radiusSection
         color: Theme.surface
-        border.color: Theme.hairline
-        border.width: Theme.hairlineWidth
-        // The rows' own backgrounds keep inside the rounded corners by leaving the corners to the card.
         clip: true
 
         Column {
@@ -59,6 +56,16 @@ Column {
             spacing: 0
             onChildrenChanged: markEnds()
             Component.onCompleted: markEnds()
+        }
+
+        // The hairline border over the rows, so that a pressed row does not cover it.
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "transparent"
+            border.color: Theme.hairline
+            border.width: Theme.hairlineWidth
+            Accessible.ignored: true
         }
     }
 

@@ -11,8 +11,8 @@ namespace {
 
 // The spring counts as resting once it stays within this distance of its target.
 constexpr double restingDistance = 0.001;
-// Enough cubic pieces that the curve follows the spring to well within a pixel.
-constexpr int pieces = 16;
+// Enough cubic segments that the curve follows the spring to well within a pixel.
+constexpr int segments = 16;
 
 struct Spring {
     double omega;
@@ -63,16 +63,16 @@ Curve spring(double response, double damping)
 {
     const Spring motion {2 * std::numbers::pi / response, damping};
     const double total = motion.settlingTime();
-    // Hermite pieces through the spring's own positions and velocities, in the curve's unit time.
+    // Hermite segments through the spring's own positions and velocities, in the curve's unit time.
     QEasingCurve curve(QEasingCurve::BezierSpline);
-    const double step = 1.0 / pieces;
-    for (int i = 0; i < pieces; ++i) {
+    const double step = 1.0 / segments;
+    for (int i = 0; i < segments; ++i) {
         const double u0 = i * step;
         const double u1 = (i + 1) * step;
         const double x0 = motion.position(u0 * total);
-        const double x1 = i + 1 == pieces ? 1 : motion.position(u1 * total);
+        const double x1 = i + 1 == segments ? 1 : motion.position(u1 * total);
         const double v0 = motion.velocity(u0 * total) * total;
-        const double v1 = i + 1 == pieces ? 0 : motion.velocity(u1 * total) * total;
+        const double v1 = i + 1 == segments ? 0 : motion.velocity(u1 * total) * total;
         curve.addCubicBezierSegment(
             QPointF(u0 + step / 3, x0 + v0 * step / 3), QPointF(u1 - step / 3, x1 - v1 * step / 3), QPointF(u1, x1));
     }

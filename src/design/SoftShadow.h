@@ -23,7 +23,7 @@ public:
 
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
-    // The blur radius, as the shadows of the look were specified: about twice the deviation of the blur.
+    // The blur radius as designers give it: about twice the deviation of the blur.
     double radius() const { return m_radius; }
     void setRadius(double radius);
     double cornerRadius() const { return m_cornerRadius; }

@@ -13,7 +13,8 @@ namespace tavik {
 
 class DesktopUrlOpener : public UrlOpener {
 public:
-    // What finally hands a URL to the desktop; false when the desktop would not take it.
+    // What finally hands a URL to the desktop; false when the desktop would not take it. The desktop's own needs
+    // the application object of a graphical application.
     using Launcher = std::function<bool(const QUrl&)>;
     static bool desktopLauncher(const QUrl& url);
 

@@ -35,7 +35,8 @@ std::optional<QList<QUrl>> linksOf(const QByteArray& line)
     if (!list.isArray())
         return std::nullopt;
     QList<QUrl> links;
-    for (const QJsonValue& item : list.toArray()) {
+    const QJsonArray items = list.toArray();
+    for (const auto& item : items) {
         const QUrl link(item.toString(), QUrl::StrictMode);
         if (!item.isString() || !link.isValid() || link.isRelative())
             return std::nullopt;

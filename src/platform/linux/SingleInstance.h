@@ -22,10 +22,10 @@ class SingleInstance : public IncomingLinks {
     Q_OBJECT
 
 public:
-    static constexpr qsizetype maxMessageBytes = 64 * 1024;
+    static constexpr qsizetype maxMessageBytes = qsizetype {64} * 1024;
 
     enum class Role {
-        // This is the first start: links from later ones arrive as linksReceived().
+        // This is the first start: links from later ones arrive as linksReceived(); its own are the caller's.
         first,
         // The links went to the start that runs already; this one should end.
         handedOver,

@@ -22,7 +22,7 @@ class SingleInstance : public IncomingLinks {
     Q_OBJECT
 
 public:
-    static constexpr qsizetype maxMessageBytes = qsizetype {64} * 1024;
+    static constexpr qsizetype maxMessageBytes = 65536;
 
     enum class Role {
         // This is the first start: links from later ones arrive as linksReceived(); its own are the caller's.

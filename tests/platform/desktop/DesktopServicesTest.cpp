@@ -256,13 +256,15 @@ TEST_F(Portal, StartsFromTheDefaultsAndTakesThePortalsAnswer)
 
 TEST_F(Portal, FollowsAChangedSetting)
 {
-    m_portal.settings.clear();
     PortalAppearance appearance(m_application);
     QSignalSpy changed(&appearance, &Appearance::changed);
-    Q_EMIT m_portal.SettingChanged(
-        portal::appearanceNamespace.toString(), u"color-scheme"_s, QDBusVariant(QVariant::fromValue(1U)));
     ASSERT_TRUE(changed.wait(eventsWithinMs));
-    EXPECT_EQ(appearance.preferences().colorScheme, Appearance::ColorScheme::dark);
+
+    const QString appearanceGroup = portal::appearanceNamespace.toString();
+    m_portal.settings[appearanceGroup][u"color-scheme"_s] = 2U;
+    Q_EMIT m_portal.SettingChanged(appearanceGroup, u"color-scheme"_s, QDBusVariant(QVariant::fromValue(2U)));
+    ASSERT_TRUE(changed.wait(eventsWithinMs));
+    EXPECT_EQ(appearance.preferences(), (Appearance::Preferences {Appearance::ColorScheme::light, true, true}));
 }
 
 } // namespace

@@ -38,7 +38,8 @@ std::optional<QString> acceptedRecord(const HttpResponse& response)
     const QJsonValue answer = document.object().value(u"Answer"_s);
     if (!answer.isArray())
         return std::nullopt;
-    for (const QJsonValue& each : answer.toArray()) {
+    const QJsonArray records = answer.toArray();
+    for (const auto& each : records) {
         const QJsonObject record = each.toObject();
         const QJsonValue type = record.value(u"type"_s);
         const QJsonValue data = record.value(u"data"_s);

@@ -236,6 +236,7 @@ Task<> SessionReports::observeNetwork(Server server, bool ok, std::stop_token st
         co_await m_api.request<OkResponse>(APIClient::post(u"/user/network/observe"_s, body), stop);
     } catch (const APIError&) {
         // The observation is a hint for the service; the session goes on without it.
+        co_return;
     }
 }
 

@@ -120,7 +120,7 @@ TEST_F(SystemExtensionActivatorTest, ARequestEndsInTheStateOfItsAnswer)
              Case {"not running", ExtensionActivation::Outcome::awaitingApproval, std::nullopt,
                  {Kind::awaitingUserApproval, {}}},
              Case {"a known system code", ExtensionActivation::Outcome::activated,
-                 Error(u"OSSystemExtensionErrorDomain"_s, 11, u"The operation couldn’t be completed."_s),
+                 Error(u"ExtensionActivation"_s, 11, u"The operation couldn’t be completed."_s),
                  {Kind::failed, failedText.arg(u"11"_s, u"request canceled"_s)}},
              Case {"another code", ExtensionActivation::Outcome::activated,
                  Error(u"TunnelClient"_s, 77, u"The service refused the socket."_s),
@@ -209,7 +209,7 @@ TEST_F(SystemExtensionActivatorTest, OutsideTheApplicationsFolderNothingIsAsked)
 
 TEST_F(SystemExtensionActivatorTest, AFailureReachesEveryWaiterAndTheNextCallerAsksAnew)
 {
-    activation.error = Error(u"OSSystemExtensionErrorDomain"_s, 13, u"Not allowed."_s);
+    activation.error = Error(u"ExtensionActivation"_s, 13, u"Not allowed."_s);
     Ending first;
     Ending second;
     auto one = wait(&first);

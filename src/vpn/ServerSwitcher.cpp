@@ -24,14 +24,6 @@ void throwIfStopped(const std::stop_token& stop)
         throw Cancelled();
 }
 
-// The kind an automatic link names, none for any other link.
-std::optional<SubscriptionAutoEntry::Kind> automaticKind(const QString& link)
-{
-    if (!link.startsWith(kAutoLinkScheme))
-        return std::nullopt;
-    return fromRawValue<SubscriptionAutoEntry::Kind>(link.mid(kAutoLinkScheme.size()));
-}
-
 } // namespace
 
 ServerSwitcher::ServerSwitcher(Services services, QObject* parent)
@@ -224,7 +216,7 @@ Task<bool> ServerSwitcher::sendSeamlessSwitch(std::stop_token stop)
         co_return false;
 
     const QString host = selected ? selected->ipAddress : u"0.0.0.0"_s;
-    const std::optional<SubscriptionAutoEntry::Kind> kind = automaticKind(link);
+    const std::optional<SubscriptionAutoEntry::Kind> kind = automaticLinkKind(link);
     const QString resolutionLink = kind ? u"vless://auto@"_s + host + u":443"_s : link;
     QStringList automaticHosts;
     if (kind)

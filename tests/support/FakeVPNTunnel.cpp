@@ -94,11 +94,13 @@ Task<std::optional<Error>> FakeVPNTunnel::lastDisconnectError(std::stop_token)
     co_return m_lastDisconnectError;
 }
 
-Task<std::optional<QByteArray>> FakeVPNTunnel::sendProviderMessage(QByteArray message, std::stop_token)
+Task<std::optional<QByteArray>> FakeVPNTunnel::sendProviderMessage(QByteArray message, std::stop_token stop)
 {
     messages.append(message);
     if (refuseMessages)
         throw Error(u"NEVPNErrorDomain"_s, 2, u"The provider is not running."_s);
+    if (replyAfter > Duration(0))
+        co_await m_clock.sleep(replyAfter, stop);
     co_return provider ? provider(message) : std::nullopt;
 }
 

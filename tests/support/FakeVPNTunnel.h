@@ -59,6 +59,8 @@ public:
     // Answers provider messages; by default "getStats" gives the counters below and "switchServer" gives "ok".
     std::function<std::optional<QByteArray>(const QByteArray&)> provider;
     bool refuseMessages = false;
+    // How long the provider takes to answer a message; a stop ends the wait.
+    Duration replyAfter {0};
     // Called at every start, before anything else, so that a test can check what the start is for.
     std::function<void()> onStart;
     quint64 up = 0;

@@ -120,7 +120,7 @@ Task<> Connector::connect(QString initiator, std::stop_token stop)
         // The stored link serves at once; the refresh runs beside the attempt and is serialised by the access
         // configuration itself.
         m_tasks.spawn(u"configuration refresh beside a connect"_s,
-            [this](std::stop_token scope) { return m_access.refreshConfig(scope); });
+            [this](std::stop_token scope) { return refreshBesideAttempt(scope); });
     } else {
         co_await m_access.refreshConfig(token);
         throwIfStopped(token);
@@ -177,6 +177,13 @@ Task<bool> Connector::subscriptionAllowsConnect(std::stop_token stop)
         consoleLine(u"⚠️ Профиль не загружен ("_s + error.errorDescription() + u"), подключаемся по кешу"_s);
     }
     co_return true;
+}
+
+Task<> Connector::refreshBesideAttempt(std::stop_token stop)
+{
+    // From the next turn of the event loop on, so that the attempt has read the stored link it was judged by.
+    co_await m_clock.sleep(Duration(0), stop);
+    co_await m_access.refreshConfig(stop);
 }
 
 Task<> Connector::refreshProfileQuietly(std::stop_token stop)

@@ -103,6 +103,7 @@ private:
     void reportExtensionNotReady(const Error& error);
     Task<bool> subscriptionAllowsConnect(std::stop_token stop);
     Task<> refreshProfileQuietly(std::stop_token stop);
+    Task<> refreshBesideAttempt(std::stop_token stop);
     bool storedLinkFitsSelection() const;
 
     // The attempt itself, up to a tunnel that carries traffic; throws the error that ends it.

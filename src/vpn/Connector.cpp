@@ -194,6 +194,7 @@ Task<> Connector::refreshProfileQuietly(std::stop_token stop)
         m_subscriptionCache.save(profile.user.subscriptionStatus, profile.user.subscriptionExpiresAt);
     } catch (const APIError&) {
         // The cache let this connect through; a profile that did not come changes nothing.
+        co_return;
     }
 }
 

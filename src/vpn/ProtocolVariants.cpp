@@ -46,12 +46,12 @@ std::optional<std::pair<QString, QString>> ProtocolVariants::fallbackLink(const 
 
 std::optional<Server> ProtocolVariants::variantFor(ServerProtocol protocol) const
 {
-    const std::optional<Server> selected = m_state.connectedServer();
+    std::optional<Server> selected = m_state.connectedServer();
     if (!selected || selected->isMobileBypass())
         return std::nullopt;
     if (selected->serverProtocol() == protocol)
         return selected;
-    const std::optional<Server> next = effectiveConnectionServer();
+    std::optional<Server> next = effectiveConnectionServer();
     if (!next || next->serverProtocol() != protocol)
         return std::nullopt;
     return next;

@@ -316,19 +316,21 @@ TEST_F(Connecting, EveryProtocolFailingIsReportedOnceWithTheLastError)
 {
     withoutBypassServers();
     offerGrpc();
-    system.script.end = End::fails;
+    startsWith({End::fails, End::fails});
+    const Error refused(vpnErrorDomain, 2, u"The tunnel could not be started"_s);
+    system.script.startError = refused;
     select(node(), hysteriaLink);
 
     const Error error = failure(connector.connect(Connector::userInitiator));
     EXPECT_EQ(system.starts, 3);
-    EXPECT_TRUE(error.is(vpnManagerErrorDomain, disconnectedWhileStarting)) << error.debugText().toStdString();
+    EXPECT_EQ(error, refused) << error.debugText().toStdString();
     ASSERT_EQ(failures.count(), 1);
-    EXPECT_EQ(failures.at(0), (QVariantList {u"serverUnreachable"_s, error.description(), QString()}));
+    EXPECT_EQ(failures.at(0), (QVariantList {u"vpnConfigurationFailed"_s, refused.description(), QString()}));
     EXPECT_EQ(logged(LogCategory::switching),
         (QStringList {u"Hysteria2 did not work (VPNManager -3) → trying XHTTP for de-1"_s,
             u"XHTTP did not work (VPNManager -3) → trying gRPC for de-1"_s}));
     EXPECT_EQ(logged(LogCategory::error),
-        QStringList {u"Connection failed: serverUnreachable (error VPNManager -3, disconnect none)"_s});
+        QStringList {u"Connection failed: vpnConfigurationFailed (error VPN 2, disconnect none)"_s});
     EXPECT_EQ(state.session().protocolFallbackServerId, u"de-1"_s);
     EXPECT_EQ(state.connectedServer()->transport, u"grpc"_s);
     EXPECT_EQ(state.session().pendingConnectInitiator, u"protocol fallback (XHTTP → gRPC)"_s);

@@ -96,6 +96,35 @@ TEST_F(Connecting, AnExtensionAwaitingApprovalOpensItsSettingsAndLeavesNoGuard)
     EXPECT_EQ(system.starts, 1) << "the failed gate left nothing that refuses the next request";
 }
 
+// Only the user's own connect forgets the fallbacks the session made by itself; it happens before any gate.
+TEST_F(Connecting, AUserConnectGoesBackFromTheSessionsOwnFallbacks)
+{
+    extension.outcome = ExtensionActivation::Outcome::awaitingApproval;
+    Server automatic = bypass(2);
+    automatic.id = kAutoLteServerId;
+    struct Case {
+        const char* what;
+        QString initiator;
+        Server selected;
+        QString selectedAfter;
+        bool forgotten;
+    };
+    for (const auto& [what, initiator, selected, selectedAfter, forgotten] : {
+             Case {"on a separate LTE entry", Connector::userInitiator, bypass(1), u"auto-lte"_s, true},
+             Case {"on the automatic entry itself", Connector::userInitiator, automatic, u"auto-lte"_s, true},
+             Case {"on a regular server", Connector::userInitiator, node(), u"de-1"_s, true},
+             Case {"a reconnection by the session", ServerSwitcher::fallbackInitiator, bypass(1), u"lte-1"_s, false},
+         }) {
+        state.setConnectedServer(selected);
+        state.session().autoLTEFallbackFrom = automatic;
+        state.session().protocolFallbackServerId = u"de-1"_s;
+        EXPECT_THROW(drive(connector.connect(initiator)), Error) << what;
+        EXPECT_EQ(state.connectedServer()->id, selectedAfter) << what;
+        EXPECT_EQ(!state.session().autoLTEFallbackFrom, forgotten) << what;
+        EXPECT_EQ(!state.session().protocolFallbackServerId, forgotten) << what;
+    }
+}
+
 TEST_F(Connecting, ARequestWaitingForTheExtensionRefusesASecondOne)
 {
     select(node(), hysteriaLink);

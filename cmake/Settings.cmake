@@ -23,6 +23,7 @@ set(TAVIK_EXCLUDED_BYPASS_ADDRESS "" CACHE STRING "The one server address, an IP
 set(TAVIK_UPDATE_PUBLIC_KEY "" CACHE STRING "The Ed25519 public key that signs updates, Base64; empty installs no update")
 set(TAVIK_APPLICATIONS_DIR "~/Applications" CACHE STRING "The applications folder the product moves itself into")
 set(TAVIK_APP_BUILD "1" CACHE STRING "The build number")
+set(TAVIK_SYMBOLS_DIR "/usr/share/bootstrap-icons/svg" CACHE PATH "The installed icon set that the symbol names map to")
 
 function(tavik_cxx_list out)
     set(items "")

@@ -110,6 +110,10 @@ Reply AccountService::dispatch(const Request& request, const QString& urlPath)
         produce = [&] { return api(request, key); };
     } else if (urlPath == u"/generate_204"_s) {
         produce = [] { return Internet::connectivityCheck(); };
+    } else if (urlPath == u"/library/test/success.html"_s) {
+        produce = [] { return Internet::captivePortalPage(); };
+    } else if (urlPath == u"/cdn-cgi/trace"_s) {
+        produce = [&] { return m_internet.trace(request); };
     } else if (host == m_config.site && pathMatches(u"/sub/{}"_s, urlPath) && method == "GET") {
         produce = [&] { return m_subscriptions.feed(request, urlPath.mid(5)); };
     } else if (host == m_config.ipInfoHost && urlPath == u"/"_s) {

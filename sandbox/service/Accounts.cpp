@@ -207,6 +207,8 @@ AccessKey& Accounts::primaryKey(Account& account, const QString& deviceId)
 AccessKey& Accounts::addKey(Account& account, const QString& deviceId)
 {
     account.keys.append({m_nextKeyId++, QUuid::createUuid().toString(QUuid::WithoutBraces), deviceId, m_clock.now()});
+    if (m_config.keyIssued)
+        m_config.keyIssued(account.keys.last().uuid);
     return account.keys.last();
 }
 

@@ -17,6 +17,22 @@ struct Node {
     bool available = true;
 };
 
+qint64 portOf(Transport transport)
+{
+    switch (transport) {
+    case Transport::grpc:
+        return 8443;
+    case Transport::tcp:
+        return 10443;
+    case Transport::ws:
+        return 11443;
+    case Transport::xhttp:
+    case Transport::hysteria:
+        break;
+    }
+    return 443;
+}
+
 bool russian(const Call& call)
 {
     return call.query.queryItemValue(u"lang"_s) == u"ru"_s;
@@ -30,6 +46,10 @@ QString transportName(Transport transport)
         return u"grpc"_s;
     case Transport::hysteria:
         return u"hysteria"_s;
+    case Transport::tcp:
+        return u"tcp"_s;
+    case Transport::ws:
+        return u"ws"_s;
     case Transport::xhttp:
         break;
     }
@@ -43,6 +63,10 @@ QString transportLabel(Transport transport)
         return u"gRPC"_s;
     case Transport::hysteria:
         return u"Hysteria2"_s;
+    case Transport::tcp:
+        return u"TCP"_s;
+    case Transport::ws:
+        return u"WebSocket"_s;
     case Transport::xhttp:
         break;
     }
@@ -71,8 +95,10 @@ Catalogue::Catalogue(const ServiceConfig& config)
         {u"DE"_s, u"Berlin"_s, u"Берлин"_s, u"de-ber"_s, {Transport::xhttp, Transport::hysteria}},
         {u"NL"_s, u"Amsterdam"_s, u"Амстердам"_s, u"nl-ams"_s, all, u"reality"_s},
         {u"FI"_s, u"Helsinki"_s, u"Хельсинки"_s, u"fi-hel"_s, all, u"reality"_s},
-        {u"SE"_s, u"Stockholm"_s, u"Стокгольм"_s, u"se-sto"_s, {Transport::xhttp, Transport::grpc}},
-        {u"PL"_s, u"Warsaw"_s, u"Варшава"_s, u"pl-waw"_s, {Transport::xhttp, Transport::hysteria}},
+        {u"SE"_s, u"Stockholm"_s, u"Стокгольм"_s, u"se-sto"_s,
+            {Transport::xhttp, Transport::grpc, Transport::tcp, Transport::ws}},
+        {u"PL"_s, u"Warsaw"_s, u"Варшава"_s, u"pl-waw"_s,
+            {Transport::xhttp, Transport::hysteria, Transport::tcp, Transport::ws}},
         {u"FR"_s, u"Paris"_s, u"Париж"_s, u"fr-par"_s, {Transport::xhttp, Transport::grpc}},
         {u"GB"_s, u"London"_s, u"Лондон"_s, u"gb-lon"_s, all},
         {u"US"_s, u"New York"_s, u"Нью-Йорк"_s, u"us-nyc"_s, all},
@@ -92,8 +118,10 @@ Catalogue::Catalogue(const ServiceConfig& config)
             server.cityRu = node.cityRu;
             server.host = node.hostName + u'.' + m_config.serverDomain;
             server.address = u"192.88.99.%1"_s.arg(10 + n);
-            // gRPC has a port of its own, so that each transport is its own endpoint of the node.
-            server.port = transport == Transport::grpc ? 8443 : 443;
+            // gRPC, TCP and WebSocket have ports of their own, so that each transport is its own endpoint of the node.
+            server.port = portOf(transport);
+            if (transport == Transport::ws)
+                server.path = u"/ws"_s;
             server.transport = transport;
             server.security = node.security;
             server.available = node.available;

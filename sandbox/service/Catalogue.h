@@ -15,7 +15,8 @@
 
 namespace tavik::sandbox {
 
-enum class Transport { xhttp, grpc, hysteria };
+// tcp and ws are the transports that every core speaks, Debian's too: the sandbox's own servers carry them.
+enum class Transport { xhttp, grpc, hysteria, tcp, ws };
 
 struct CatalogueServer {
     qint64 id = 0;
@@ -27,6 +28,8 @@ struct CatalogueServer {
     QString address;
     qint64 port = 443;
     Transport transport = Transport::xhttp;
+    // The WebSocket path, for ws.
+    QString path;
     // "tls", or "reality" with the key below.
     QString security = QStringLiteral("tls");
     bool available = true;

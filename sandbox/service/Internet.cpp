@@ -31,6 +31,13 @@ Reply Internet::ipInformation(const Request& request) const
     return jsonReply(200, QJsonObject {{u"country_code"_s, country}, {u"connection"_s, QJsonObject {{u"isp"_s, isp}}}});
 }
 
+Reply Internet::trace(const Request& request) const
+{
+    const CatalogueServer* server = m_catalogue.serverAt(request.remoteAddress);
+    const QString country = server ? server->countryCode : u"RU"_s;
+    return textReply(200, u"ip=%1\nloc=%2\n"_s.arg(request.remoteAddress, country).toUtf8());
+}
+
 Reply Internet::resolve(const Request& request) const
 {
     const QUrlQuery query(request.url);
@@ -60,6 +67,11 @@ Reply Internet::connectivityCheck()
     Reply reply;
     reply.status = 204;
     return reply;
+}
+
+Reply Internet::captivePortalPage()
+{
+    return textReply(200, "<HTML><HEAD><TITLE>Success</TITLE></HEAD><BODY>Success</BODY></HTML>", "text/html");
 }
 
 } // namespace tavik::sandbox

@@ -30,9 +30,16 @@ struct ServiceConfig {
         {QStringLiteral("tavik.test"), QStringLiteral("192.88.99.4")},
         {QStringLiteral("ipinfo.tavik.test"), QStringLiteral("192.88.99.5")},
         {QStringLiteral("probe.tavik.test"), QStringLiteral("192.88.99.6")},
+        {QStringLiteral("probe1.tavik.test"), QStringLiteral("192.88.99.6")},
+        {QStringLiteral("probe2.tavik.test"), QStringLiteral("192.88.99.7")},
+        {QStringLiteral("probe3.tavik.test"), QStringLiteral("192.88.99.8")},
+        {QStringLiteral("probe4.tavik.test"), QStringLiteral("192.88.99.9")},
+        {QStringLiteral("echo.tavik.test"), QStringLiteral("192.88.99.60")},
     };
     // Length of the trial a new account gets, so that it can connect at once.
     int trialDays = 3;
+    // Told of each access key's identifier as it is made, so that the sandbox's VPN servers can take it at once.
+    std::function<void(const QString& uuid)> keyIssued;
     // Where the lines for the person at the sandbox console go: codes sent, seeded accounts. None by default.
     std::function<void(const QString&)> console;
 };

@@ -32,6 +32,12 @@ QString obfsPassword(const QString& host)
     return QString::fromLatin1(QCryptographicHash::hash(host.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
 }
 
+// The transports of the sandbox's own servers: TLS from the sandbox's authority, no fingerprint, no ALPN.
+bool plainTransport(Transport transport)
+{
+    return transport == Transport::tcp || transport == Transport::ws;
+}
+
 QString encoded(const QString& text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -71,6 +77,12 @@ QString Subscriptions::link(const CatalogueServer& server, const QString& uuid) 
         return u"hysteria2://%1@%2:%3?sni=%2&obfs=salamander&obfs-password=%4#%5"_s.arg(
             uuid, server.host, QString::number(server.port), obfsPassword(server.host), name);
     QString query = u"encryption=none&type=%1"_s.arg(transportName(server.transport));
+    if (plainTransport(server.transport)) {
+        if (server.transport == Transport::ws)
+            query += u"&path=%1&host=%2"_s.arg(encoded(server.path), server.host);
+        query += u"&security=tls&sni=%1"_s.arg(server.host);
+        return u"vless://%1@%2:%3?%4#%5"_s.arg(uuid, server.host, QString::number(server.port), query, name);
+    }
     if (server.transport == Transport::grpc)
         query += u"&serviceName="_s + grpcService + u"&mode=gun"_s;
     else
@@ -141,20 +153,27 @@ QJsonObject Subscriptions::outbound(const CatalogueServer& server, const QString
                 }},
         };
     QJsonObject stream {{u"network"_s, transportName(server.transport)}, {u"security"_s, server.security}};
-    if (server.transport == Transport::grpc)
-        stream.insert(u"grpcSettings"_s, QJsonObject {{u"serviceName"_s, grpcService}});
-    else
-        stream.insert(
-            u"xhttpSettings"_s, QJsonObject {{u"host"_s, server.host}, {u"path"_s, xhttpPath}, {u"mode"_s, u"auto"_s}});
-    if (server.security == u"reality"_s)
-        stream.insert(u"realitySettings"_s,
-            QJsonObject {{u"serverName"_s, realityName}, {u"fingerprint"_s, fingerprint},
-                {u"publicKey"_s, realityKey(server.host)}, {u"shortId"_s, shortId(server.host)},
-                {u"spiderX"_s, u"/"_s}});
-    else
-        stream.insert(u"tlsSettings"_s,
-            QJsonObject {
-                {u"serverName"_s, server.host}, {u"fingerprint"_s, fingerprint}, {u"alpn"_s, QJsonArray {u"h2"_s}}});
+    if (plainTransport(server.transport)) {
+        if (server.transport == Transport::ws)
+            stream.insert(u"wsSettings"_s,
+                QJsonObject {{u"path"_s, server.path}, {u"headers"_s, QJsonObject {{u"Host"_s, server.host}}}});
+        stream.insert(u"tlsSettings"_s, QJsonObject {{u"serverName"_s, server.host}});
+    } else {
+        if (server.transport == Transport::grpc)
+            stream.insert(u"grpcSettings"_s, QJsonObject {{u"serviceName"_s, grpcService}});
+        else
+            stream.insert(u"xhttpSettings"_s,
+                QJsonObject {{u"host"_s, server.host}, {u"path"_s, xhttpPath}, {u"mode"_s, u"auto"_s}});
+        if (server.security == u"reality"_s)
+            stream.insert(u"realitySettings"_s,
+                QJsonObject {{u"serverName"_s, realityName}, {u"fingerprint"_s, fingerprint},
+                    {u"publicKey"_s, realityKey(server.host)}, {u"shortId"_s, shortId(server.host)},
+                    {u"spiderX"_s, u"/"_s}});
+        else
+            stream.insert(u"tlsSettings"_s,
+                QJsonObject {{u"serverName"_s, server.host}, {u"fingerprint"_s, fingerprint},
+                    {u"alpn"_s, QJsonArray {u"h2"_s}}});
+    }
     const QJsonObject user {{u"id"_s, uuid}, {u"encryption"_s, u"none"_s}, {u"flow"_s, u""_s}};
     return {
         {u"tag"_s, tag},

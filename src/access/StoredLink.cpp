@@ -81,6 +81,15 @@ bool remarkNames(const QString& remark, const ServerWords& words)
 
 } // namespace
 
+std::optional<SubscriptionAutoEntry::Kind> automaticLinkKind(const QString& link)
+{
+    using SubscriptionAutoEntry::Kind;
+    for (const Kind kind : {Kind::wifi, Kind::lte})
+        if (link == kAutoLinkScheme + rawValue(kind))
+            return kind;
+    return std::nullopt;
+}
+
 void storeConnectionString(KeyValueStore& preferences, const QString& link,
     const std::optional<QString>& xhttpAlternative, std::optional<qint64> keyId, const std::optional<QString>& serverId)
 {

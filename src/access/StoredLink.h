@@ -4,6 +4,7 @@
 #pragma once
 
 #include "models/Server.h"
+#include "models/SubscriptionAutoEntry.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,8 @@ inline const QString kCurrentKeyId = QStringLiteral("vpn_current_key_id");
 inline const QString kAutoWifiServerId = QStringLiteral("auto-wifi");
 inline const QString kAutoLteServerId = QStringLiteral("auto-lte");
 inline const QString kAutoLinkScheme = QStringLiteral("tavik-auto://");
+// The kind of an automatic link: exactly "tavik-auto://wifi" or "tavik-auto://lte".
+std::optional<SubscriptionAutoEntry::Kind> automaticLinkKind(const QString& link);
 
 // Stores the link, else the alternative when one is given, else the empty text. The server id is kept only beside
 // a non-empty link; a key id that is not given leaves the stored one.

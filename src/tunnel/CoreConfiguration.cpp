@@ -16,6 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What the user can do about a link or configuration that cannot be run: get fresh ones, or another server's.
+const QString freshConfigurationAdvice = u" Refresh the server list, or choose another server."_s;
+
 // The only sections of an outside configuration that reach the core. None of them opens a listener or writes a file.
 const QStringList keptSections = {u"outbounds"_s, u"routing"_s, u"dns"_s};
 
@@ -71,7 +74,8 @@ QJsonObject streamSettingsFromLink(const LinkComponents& link)
         if (const QString extra = queryValue(link, u"extra"); !extra.isEmpty()) {
             const QJsonDocument document = QJsonDocument::fromJson(extra.toUtf8());
             if (!document.isObject())
-                throw tunnelError(unusableLink, u"The link's extra settings are not a JSON object."_s);
+                throw tunnelError(
+                    unusableLink, u"The link's extra settings are not a JSON object."_s + freshConfigurationAdvice);
             xhttp.insert(u"extra"_s, document.object());
         }
         stream.insert(u"xhttpSettings"_s, xhttp);
@@ -108,10 +112,10 @@ struct Endpoint {
 Endpoint endpointOf(const LinkComponents& link)
 {
     if (!link.host || link.host->isEmpty() || !link.percentEncodedUser)
-        throw tunnelError(unusableLink, u"The link names no server or no user."_s);
+        throw tunnelError(unusableLink, u"The link names no server or no user."_s + freshConfigurationAdvice);
     const std::optional<QString> user = percentDecoded(*link.percentEncodedUser);
     if (!user || user->isEmpty())
-        throw tunnelError(unusableLink, u"The link names no user."_s);
+        throw tunnelError(unusableLink, u"The link names no user."_s + freshConfigurationAdvice);
     return {*link.host, link.port.value_or(443), *user};
 }
 
@@ -147,7 +151,7 @@ QJsonObject hysteriaOutbound(const QString& text)
 {
     const std::optional<HysteriaLink> link = HysteriaLink::parse(text);
     if (!link)
-        throw tunnelError(unusableLink, u"The Hysteria2 link cannot be read."_s);
+        throw tunnelError(unusableLink, u"The Hysteria2 link cannot be read."_s + freshConfigurationAdvice);
     QJsonObject tls;
     insertUnlessEmpty(tls, u"serverName"_s, link->sni.value_or(QString()));
     if (!link->alpn.isEmpty())
@@ -276,14 +280,14 @@ QJsonObject outboundFromLink(const QString& link)
     } else {
         const std::optional<LinkComponents> components = LinkComponents::parse(link.trimmed());
         if (!components)
-            throw tunnelError(unusableLink, u"The link cannot be read."_s);
+            throw tunnelError(unusableLink, u"The link cannot be read."_s + freshConfigurationAdvice);
         const QString scheme = components->scheme.toLower();
         if (scheme == u"vless")
             outbound = vlessOutbound(*components);
         else if (scheme == u"trojan")
             outbound = trojanOutbound(*components);
         else
-            throw tunnelError(unusableLink, u"Links of this kind are not supported."_s);
+            throw tunnelError(unusableLink, u"Links of this kind are not supported."_s + freshConfigurationAdvice);
     }
     outbound.insert(u"tag"_s, u"proxy"_s);
     return outbound;
@@ -294,7 +298,8 @@ QJsonObject containedServiceConfiguration(const QString& text)
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw tunnelError(unusableCoreConfiguration, u"The core configuration is not a JSON object."_s);
+        throw tunnelError(
+            unusableCoreConfiguration, u"The core configuration is not a JSON object."_s + freshConfigurationAdvice);
     const QJsonObject given = document.object();
 
     QJsonObject contained;
@@ -309,7 +314,8 @@ QJsonObject containedServiceConfiguration(const QString& text)
             outbounds.append(value);
     }
     if (outbounds.isEmpty())
-        throw tunnelError(unusableCoreConfiguration, u"The core configuration has no outbound."_s);
+        throw tunnelError(
+            unusableCoreConfiguration, u"The core configuration has no outbound."_s + freshConfigurationAdvice);
     contained.insert(u"outbounds"_s, outbounds);
 
     if (contained.contains(u"routing"_s)) {
@@ -332,7 +338,8 @@ QJsonObject assembleCoreConfiguration(const QJsonObject& provider, const CoreSet
     const QString link = provider.value(u"connection_string"_s).toString();
     const QString coreText = provider.value(u"xray_config"_s).toString();
     if (link.trimmed().isEmpty() && coreText.isEmpty())
-        throw tunnelError(missingConfiguration, u"The configuration names no server."_s);
+        throw tunnelError(
+            missingConfiguration, u"The configuration names no server. Choose a server and connect again."_s);
 
     QJsonObject configuration = coreText.isEmpty() ? QJsonObject {{u"outbounds"_s, QJsonArray {outboundFromLink(link)}}}
                                                    : containedServiceConfiguration(coreText);
@@ -372,6 +379,29 @@ QJsonObject assembleCoreConfiguration(const QJsonObject& provider, const CoreSet
     configuration.insert(u"policy"_s,
         QJsonObject {{u"system"_s, QJsonObject {{u"statsInboundUplink"_s, true}, {u"statsInboundDownlink"_s, true}}}});
     return configuration;
+}
+
+QStringList uncommonTransports(const QJsonObject& configuration)
+{
+    QStringList transports;
+    const auto add = [&](const QString& transport) {
+        if (!transports.contains(transport))
+            transports.append(transport);
+    };
+    for (const QJsonValue value : configuration.value(u"outbounds"_s).toArray()) {
+        const QJsonObject outbound = value.toObject();
+        const QJsonObject stream = outbound.value(u"streamSettings"_s).toObject();
+        const QString network = stream.value(u"network"_s).toString().toLower();
+        if (outbound.value(u"protocol"_s).toString().toLower().startsWith(u"hysteria") || network == u"hysteria")
+            add(u"Hysteria2"_s);
+        if (network == u"grpc")
+            add(u"gRPC"_s);
+        if (network == u"xhttp" || network == u"splithttp")
+            add(u"XHTTP"_s);
+        if (stream.value(u"security"_s).toString().toLower() == u"reality")
+            add(u"REALITY"_s);
+    }
+    return transports;
 }
 
 } // namespace tavik::tunnel

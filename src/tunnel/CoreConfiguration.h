@@ -11,6 +11,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -45,5 +46,9 @@ QJsonObject outboundFromLink(const QString& link);
 // A configuration from outside, reduced to its outbounds, routing and name servers. Throws
 // unusableCoreConfiguration when it is not a JSON object with at least one outbound.
 QJsonObject containedServiceConfiguration(const QString& text);
+
+// The transports of the configuration's outbounds that not every core speaks, each named once: "Hysteria2",
+// "gRPC", "XHTTP" and "REALITY".
+QStringList uncommonTransports(const QJsonObject& configuration);
 
 } // namespace tavik::tunnel

@@ -73,13 +73,15 @@ TrafficCounts parseTrafficCounts(const QByteArray& output)
 std::optional<CoreProcess::Program> CoreProcess::installed()
 {
     if (const QString xray = QStandardPaths::findExecutable(u"xray"_s); !xray.isEmpty())
-        return Program {
-            xray, {u"run"_s, u"-config"_s, u"stdin:"_s}, xray, {u"api"_s, u"statsquery"_s}, u"XRAY_LOCATION_ASSET"_s};
+        return Program {xray, {u"run"_s, u"-config"_s, u"stdin:"_s}, xray, {u"api"_s, u"statsquery"_s},
+            u"XRAY_LOCATION_ASSET"_s, {}};
     const QString v2ray = QStandardPaths::findExecutable(u"v2ray"_s);
     const QString v2ctl = QStandardPaths::findExecutable(u"v2ctl"_s);
     if (v2ray.isEmpty())
         return std::nullopt;
-    return Program {v2ray, {u"-config"_s, u"stdin:"_s}, v2ctl, {u"api"_s}, u"V2RAY_LOCATION_ASSET"_s};
+    // Debian's V2Ray predates these.
+    return Program {v2ray, {u"-config"_s, u"stdin:"_s}, v2ctl, {u"api"_s}, u"V2RAY_LOCATION_ASSET"_s,
+        {u"Hysteria2"_s, u"gRPC"_s, u"XHTTP"_s, u"REALITY"_s}};
 }
 
 CoreProcess::CoreProcess(Program program, Clock& clock, std::uint32_t mark)
@@ -107,6 +109,11 @@ QString CoreProcess::assetFolder() const
     return QFileInfo(m_program.core).dir().filePath(u"../share/"_s + QFileInfo(m_program.core).fileName());
 }
 
+bool CoreProcess::speaks(const QString& transport) const
+{
+    return !m_program.unspokenTransports.contains(transport);
+}
+
 bool CoreProcess::hasGeoData() const
 {
     return !m_program.core.isEmpty() && QFileInfo::exists(QDir(assetFolder()).filePath(u"geoip.dat"_s));
@@ -116,7 +123,8 @@ Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std:
 {
     this->stop();
     if (settings.inboundPort == 0 || settings.statsPort == 0)
-        throw tunnelError(coreDidNotStart, u"No loopback port is free for the core."_s);
+        throw tunnelError(coreDidNotStart,
+            u"No loopback port is free for the proxy core. Close what holds them, or restart the computer, and connect again."_s);
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(m_program.core);
     m_process->setArguments(m_program.arguments);
@@ -130,7 +138,10 @@ Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std:
     m_process->start();
     if (!m_process->waitForStarted(5000)) {
         m_process.reset();
-        throw tunnelError(coreMissing, u"The proxy core could not be started."_s);
+        throw tunnelError(coreMissing,
+            u"No proxy core could be started. Install Xray, or Debian's v2ray package, then restart the tunnel "
+            u"service: "
+            "systemctl --user restart tavik-tunnel"_s);
     }
     m_process->write(QJsonDocument(configuration).toJson(QJsonDocument::Compact));
     m_process->closeWriteChannel();
@@ -139,8 +150,10 @@ Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std:
         if (!m_process || m_process->state() == QProcess::NotRunning) {
             const int code = m_process ? m_process->exitCode() : -1;
             m_process.reset();
-            throw tunnelError(
-                unusableCoreConfiguration, u"The proxy core refused its configuration (exit status %1)."_s.arg(code));
+            throw tunnelError(unusableCoreConfiguration,
+                u"The proxy core refused its configuration (exit status %1). Refresh the server list, or choose "
+                u"another "
+                "server."_s.arg(code));
         }
         if (listensOnLoopback(settings.inboundPort)) {
             m_statsPort = settings.statsPort;
@@ -155,7 +168,9 @@ Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std:
         }
     }
     this->stop();
-    throw tunnelError(coreDidNotStart, u"The proxy core did not start listening in time."_s);
+    throw tunnelError(coreDidNotStart,
+        u"The proxy core did not start listening in time. Connect again; if it keeps failing, restart the tunnel "
+        "service: systemctl --user restart tavik-tunnel"_s);
 }
 
 void CoreProcess::stop()

@@ -23,6 +23,8 @@ public:
         QString statsTool;
         QStringList statsArguments;
         QString assetVariable;
+        // The transports, as uncommonTransports names them, that this core does not speak.
+        QStringList unspokenTransports;
     };
     // The core found on the search path; none when neither is installed.
     static std::optional<Program> installed();
@@ -34,6 +36,7 @@ public:
 
     CoreSettings nextSettings() override;
     bool hasGeoData() const override;
+    bool speaks(const QString& transport) const override;
     Task<> start(QJsonObject configuration, CoreSettings settings, std::stop_token stop) override;
     void stop() override;
     Task<TrafficCounts> counts(std::stop_token stop) override;

@@ -19,7 +19,8 @@ QString hex(std::uint32_t mark)
     return u"0x"_s + QString::number(mark, 16);
 }
 
-bool runIp(const QStringList& arguments)
+// Runs "ip"; what it printed goes to the output when one is given.
+bool runIp(const QStringList& arguments, QByteArray* output = nullptr)
 {
     QProcess ip;
     ip.setProgram(u"ip"_s);
@@ -31,7 +32,22 @@ bool runIp(const QStringList& arguments)
         ip.waitForFinished(toolTimeoutMs);
         return false;
     }
+    if (output != nullptr)
+        *output = ip.readAll();
     return ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+}
+
+// A refusal for want of the right to change the network says how to get that right; any other names the tools.
+Error routingRefusal(const QByteArray& toolOutput, const QString& what)
+{
+    if (toolOutput.contains("Operation not permitted"))
+        return tunnelError(noPrivilege,
+            u"The tunnel service may not change the network's routing. Start it through its unit, which grants it "
+            "that right: systemctl --user restart tavik-tunnel"_s);
+    return tunnelError(routingFailed,
+        what
+            + u" Check that nftables and iproute2 are installed, then restart the tunnel service: systemctl --user "
+              "restart tavik-tunnel"_s);
 }
 
 } // namespace
@@ -109,7 +125,8 @@ Task<> NftablesRouting::apply(CoreSettings settings, std::stop_token stop)
     m_owner->start();
     if (!m_owner->waitForStarted(toolTimeoutMs)) {
         remove();
-        throw tunnelError(routingFailed, u"nftables could not be started."_s);
+        throw tunnelError(
+            routingFailed, u"nftables could not be started. Install the nftables package, then connect again."_s);
     }
     // Standard input stays open: the table lives as long as this child does.
     m_owner->write(nftablesCommands(settings, m_marks).join(u'\n').toUtf8() + '\n');
@@ -131,12 +148,12 @@ Task<> NftablesRouting::apply(CoreSettings settings, std::stop_token stop)
     }
     if (!errors.isEmpty() || !output.contains(listed)) {
         remove();
-        throw tunnelError(routingFailed, u"nftables refused the tunnel's rules."_s);
+        throw routingRefusal(errors, u"nftables refused the tunnel's rules."_s);
     }
     for (const QStringList& command : policyRoutingCommands(m_marks)) {
-        if (!runIp(command)) {
+        if (QByteArray ipErrors; !runIp(command, &ipErrors)) {
             remove();
-            throw tunnelError(routingFailed, u"The tunnel's route could not be set."_s);
+            throw routingRefusal(ipErrors, u"The tunnel's route could not be set."_s);
         }
     }
     m_set = true;

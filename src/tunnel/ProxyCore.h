@@ -27,6 +27,8 @@ public:
     virtual CoreSettings nextSettings() = 0;
     // Whether the core has the geo data that routing by country needs.
     virtual bool hasGeoData() const = 0;
+    // Whether the core speaks a transport that not every core does, as uncommonTransports names them.
+    virtual bool speaks(const QString& transport) const = 0;
     // Returns once the core listens on the settings' inbound port. Throws an Error of the tunnel domain when it
     // does not come up; throws Cancelled on a stop, and then no core is left running.
     virtual Task<> start(QJsonObject configuration, CoreSettings settings, std::stop_token stop) = 0;

@@ -7,8 +7,8 @@
 
 namespace tavik::tunnel {
 
-// The codes of errorDomain::tunnel. The application reads 1001, 1010 and 1011 as "no usable server configuration"
-// and 1002 as "server unreachable"; the others as a failed start.
+// The codes of errorDomain::tunnel. The application reads 1001, 1010, 1011 and 2011 as "no usable server
+// configuration" and 1002 as "server unreachable"; the others as a failed start. Each description says what to do.
 enum TunnelErrorCode : qint64 {
     // The configuration names no link, or the link is empty.
     missingConfiguration = 1001,
@@ -26,6 +26,10 @@ enum TunnelErrorCode : qint64 {
     coreStopped = 1022,
     // The routing could not be set.
     routingFailed = 1023,
+    // The service lacks the right to set the routing: it was not started through its unit.
+    noPrivilege = 1024,
+    // The link or configuration needs a transport that the installed core does not speak.
+    unsupportedTransport = 2011,
 };
 
 inline Error tunnelError(TunnelErrorCode code, QString description)

@@ -45,6 +45,8 @@ TunnelServer::TunnelServer(TunnelService& service, PeerCheck peerAllowed)
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &TunnelServer::accept);
     connect(&m_service, &TunnelService::statusChanged, this, &TunnelServer::broadcast);
+    connect(&m_service, &TunnelService::notificationPosted, this,
+        [this](const QString& name) { sendToAll({{u"event"_s, u"notification"_s}, {u"name"_s, name}}); });
 }
 
 TunnelServer::~TunnelServer()
@@ -166,6 +168,11 @@ void TunnelServer::broadcast(TunnelStatus)
     const QJsonObject members = statusMembers();
     for (auto it = members.begin(); it != members.end(); ++it)
         event.insert(it.key(), it.value());
+    sendToAll(event);
+}
+
+void TunnelServer::sendToAll(const QJsonObject& event)
+{
     for (QLocalSocket* client : m_buffers.keys())
         send(client, event);
 }

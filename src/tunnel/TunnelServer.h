@@ -1,6 +1,7 @@
-// The tunnel service's socket: one JSON object a line each way. Requests carry an "id" that their reply repeats,
-// and every change of status goes to every client as an event. A line is bounded in length, and anything that is
-// not a request is answered with an error, never a crash. Only peers of the service's own user are served.
+// The tunnel service's socket: one JSON object a line each way. Requests carry an "id" that their reply repeats;
+// every change of status, and every notification the service posts, goes to every client as an event. A line is
+// bounded in length, and anything that is not a request is answered with an error, never a crash: garbage ends
+// nothing, and an overlong line ends that client's connection only. Only peers of the service's own user are served.
 #pragma once
 
 #include "base/TaskScope.h"
@@ -41,6 +42,7 @@ private:
     void handle(QLocalSocket* client, const QByteArray& line);
     Task<> answer(QPointer<QLocalSocket> client, QJsonObject request, std::stop_token stop);
     void broadcast(TunnelStatus status);
+    void sendToAll(const QJsonObject& event);
     QJsonObject statusMembers() const;
 
     TunnelService& m_service;

@@ -21,4 +21,13 @@ Error disconnectedWhileStartingError()
     return Error(vpnManagerErrorDomain, disconnectedWhileStarting, u"The VPN disconnected while starting"_s);
 }
 
+Error noInternetThroughTunnelError(const std::optional<Error>& lastRequestError)
+{
+    const QString text = u"No internet through the VPN"_s;
+    if (!lastRequestError)
+        return Error(vpnManagerErrorDomain, noInternetThroughTunnel, text);
+    return Error(vpnManagerErrorDomain, noInternetThroughTunnel, text + u": "_s + lastRequestError->description())
+        .causedBy(*lastRequestError);
+}
+
 } // namespace tavik

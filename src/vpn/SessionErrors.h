@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tavik {
 
 inline const QString vpnManagerErrorDomain = QStringLiteral("VPNManager");
@@ -25,5 +27,7 @@ Error noServerSelectedError();
 Error noLinkForServerError();
 // -3, "The VPN disconnected while starting".
 Error disconnectedWhileStartingError();
+// -4, "No internet through the VPN"; when a request failed on the way, its text follows and it is the cause.
+Error noInternetThroughTunnelError(const std::optional<Error>& lastRequestError = std::nullopt);
 
 } // namespace tavik

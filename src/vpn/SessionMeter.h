@@ -76,6 +76,8 @@ public:
 
 private:
     void onTick();
+    Task<> applyTunnelStats(std::stop_token stop);
+    Task<> lastTrafficRefresh(std::stop_token stop);
     void scheduleTick();
     void scheduleTrafficRefresh();
 

@@ -69,6 +69,19 @@ public:
     Task<std::optional<bool>> probeCellularRestriction(QString whitelisted, QString neutral, std::stop_token stop);
 
 private:
+    // What a link says of how it connects.
+    struct LinkParameters {
+        QString transport;
+        QString security;
+        QString sni;
+        QString fingerprint;
+        QString flow;
+    };
+    Task<> deliverSmartReport(Server server, LinkParameters parameters, std::stop_token stop);
+    // Drops the session from the stored queue, and from the legacy keys where it still stands there.
+    void forgetSessionEnd(qint64 sessionId);
+    Task<bool> reachableOverCellular(QString host, std::stop_token stop);
+
     SessionState& m_state;
     APIClient& m_api;
     KeyValueStore& m_preferences;

@@ -54,11 +54,15 @@ void SessionState::restore()
     setAlwaysOnMode(m_preferences.boolean(kAlwaysOn).value_or(false));
 
     if (const std::optional<QByteArray> stored = m_preferences.data(kSelectedServer)) {
+        // An unreadable selection is ignored; the previous one stays.
+        std::optional<Server> server;
         try {
-            setConnectedServer(json::decode<Server>(*stored));
+            server = json::decode<Server>(*stored);
         } catch (const json::DecodeError&) {
-            // An unreadable selection is ignored; the previous one stays.
+            server.reset();
         }
+        if (server)
+            setConnectedServer(server);
     }
 }
 

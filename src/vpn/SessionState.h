@@ -89,7 +89,7 @@ public:
     void setConnectionMode(VPNConnectionMode mode);
     const QString& activeTransport() const { return m_activeTransport; }
     void setActiveTransport(const QString& label);
-    // A localisation key.
+    // A hint shown while connecting, as the user reads it.
     const std::optional<QString>& connectionHint() const { return m_connectionHint; }
     void setConnectionHint(const std::optional<QString>& key);
     bool hysteriaUDPBlockedNotice() const { return m_hysteriaUDPBlockedNotice; }

@@ -13,9 +13,12 @@
 #include <QString>
 
 #include <coroutine>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <variant>
+#include <vector>
 
 namespace tavik {
 
@@ -44,6 +47,8 @@ public:
 
     SystemExtensionActivator(
         ExtensionActivation& activation, const ApplicationLocation& location, QObject* parent = nullptr);
+    // Callers still waiting end with Cancelled.
+    ~SystemExtensionActivator() override;
 
     const State& state() const { return m_state; }
     // Asks for activation unless a request is outstanding.
@@ -60,9 +65,29 @@ Q_SIGNALS:
     void settingsPageRequested(const QString& instructions);
 
 private:
+    // One suspended caller of ensureActivated; it is resumed once, by the end of the request or by its stop.
+    struct Waiter {
+        std::coroutine_handle<> handle;
+        bool finished = false;
+        std::exception_ptr failure;
+    };
+    class WaitForRequest;
+
+    void setState(State state);
+    void submitRequest();
+    Task<> runRequest(std::stop_token stop);
+    void finishedActivated();
+    void needsUserApproval();
+    void failed(const Error& systemError);
+    // Resumes every waiter, in the order they came, normally when failure is null.
+    void resumeWaiters(const std::exception_ptr& failure);
+
     ExtensionActivation& m_activation;
     const ApplicationLocation& m_location;
     State m_state;
+    std::vector<std::shared_ptr<Waiter>> m_waiters;
+    // A request is under way.
+    bool m_requestOutstanding = false;
     TaskScope m_requests;
 };
 

@@ -106,7 +106,18 @@ public:
     void notifyConnectivityProbeFailed();
 
 private:
-    Task<> saveStale(TunnelConfiguration configuration, bool alwaysOn, std::stop_token stop);
+    struct Prepared {
+        QJsonObject provider;
+        QString serverAddress;
+    };
+    // The provider configuration for a link, with the addresses looked up off the main thread.
+    Task<Prepared> prepare(QString link, std::stop_token stop);
+    // The saved configuration as the system holds it now, which becomes the one in hand. Throws the load's error.
+    Task<> loadFromPreferences(std::stop_token stop);
+    Task<> save(TunnelConfiguration configuration, std::stop_token stop);
+    Task<> saveCreated(TunnelConfiguration created, std::stop_token stop);
+    Task<> saveWithoutStaleRule(TunnelConfiguration configuration, std::stop_token stop);
+    Task<> sendProviderMessageQuietly(QByteArray message, std::stop_token stop);
     static void setOnDemand(TunnelConfiguration& configuration, bool on);
 
     SessionState& m_state;

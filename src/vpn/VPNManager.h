@@ -94,8 +94,12 @@ public:
     Task<> disconnect(QString initiator, std::stop_token stop = {});
     // Disconnects and forgets the account in the saved tunnel configuration and in the access configuration.
     Task<> signOut(std::stop_token stop = {});
-    // Selects the server and moves a live connection there.
+    // Selects the server and moves a live connection there, in place when the tunnel can.
     Task<> switchServer(Server server, std::stop_token stop = {});
+    // Moves a connection that is up or coming up onto what is selected now: down, a pause, the configuration
+    // refreshed when asked, up again, with the switching flag set throughout. The later wish wins: a newer move, a
+    // disconnect or a sign-out ends this one wherever it waits, and it brings nothing up afterwards.
+    void moveLiveConnection(bool refreshConfiguration);
     void acceptLTESwitchSuggestion();
     bool enableDirectRouting(DirectRoutingRegion region);
     bool disableDirectRouting();
@@ -112,7 +116,13 @@ public:
     ServerSwitcher& serverSwitcher() { return m_switcher; }
     SessionMeter& meter() { return m_meter; }
 
+    static constexpr Duration movePause = std::chrono::milliseconds(1500);
+    static inline const QString disconnectButtonInitiator = QStringLiteral("disconnect button");
+
 private:
+    Task<> move(bool refreshConfiguration, quint64 generation, std::stop_token stop);
+    // Ends what would bring the tunnel up: a connect under way, a pending reconnection, a switch, a move.
+    void endPendingWork(bool moves);
     void appDidBecomeActive();
     void appWillResignActive();
     bool appStayedActive(const QDateTime& since) const;
@@ -136,6 +146,8 @@ private:
     Connector m_connector;
     StatusMonitor m_statusMonitor;
     ServerSwitcher m_switcher;
+    quint64 m_moveGeneration = 0;
+    TaskScope m_moves;
     // Last, so that its tasks are drained before anything they use goes.
     TaskScope m_tasks;
 };

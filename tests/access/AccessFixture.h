@@ -5,25 +5,12 @@
 #include "access/AccessConfiguration.h"
 #include "api/APIClientFixture.h"
 #include "support/FakeAccessState.h"
+#include "support/FakeCatalogue.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace tavik::test {
-
-class FakeCatalogue : public AccessCatalogue {
-public:
-    QList<Server> servers() const override { return list; }
-    void rebuildServers() override { ++rebuilds; }
-    std::optional<qint64> pingResult(const QString& serverId) const override
-    {
-        return pings.contains(serverId) ? std::optional(pings.value(serverId)) : std::nullopt;
-    }
-
-    QList<Server> list;
-    QHash<QString, qint64> pings;
-    int rebuilds = 0;
-};
 
 class AccessTest : public APIClientTest {
 protected:

@@ -89,8 +89,9 @@ TEST_F(ServiceTest, SubscriptionAndTheLinkFeedCarryTheSameLinks)
             kinds.insert(query.queryItemValue(u"type"_s) + u'+' + query.queryItemValue(u"security"_s));
         EXPECT_EQ(url.userName(), subscription.value(u"uuid"_s).toString());
     }
-    EXPECT_EQ(
-        kinds, (QSet<QString> {u"xhttp+tls"_s, u"xhttp+reality"_s, u"grpc+tls"_s, u"grpc+reality"_s, u"hysteria2"_s}));
+    EXPECT_EQ(kinds,
+        (QSet<QString> {u"xhttp+tls"_s, u"xhttp+reality"_s, u"grpc+tls"_s, u"grpc+reality"_s, u"hysteria2"_s,
+            u"tcp+tls"_s, u"ws+tls"_s}));
     const QJsonObject first = subscription.value(u"servers"_s).toArray()[0].toObject();
     for (const char* key : {"server_name", "transport", "host", "port", "uuid", "link"})
         EXPECT_TRUE(first.contains(QLatin1StringView(key))) << key;

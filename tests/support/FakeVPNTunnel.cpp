@@ -49,7 +49,10 @@ Task<> FakeVPNTunnel::save(TunnelConfiguration configuration, std::stop_token)
 Task<> FakeVPNTunnel::start(QJsonObject options, std::stop_token)
 {
     ++starts;
+    if (onStart)
+        onStart();
     startOptions.append(options);
+    startedWith.append(saved.value_or(TunnelConfiguration {}));
     Script next = script;
     if (!nextStarts.empty()) {
         next = nextStarts.front();

@@ -59,6 +59,8 @@ public:
     // Answers provider messages; by default "getStats" gives the counters below and "switchServer" gives "ok".
     std::function<std::optional<QByteArray>(const QByteArray&)> provider;
     bool refuseMessages = false;
+    // Called at every start, before anything else, so that a test can check what the start is for.
+    std::function<void()> onStart;
     quint64 up = 0;
     quint64 down = 0;
 
@@ -68,6 +70,8 @@ public:
     int starts = 0;
     int stops = 0;
     QList<QJsonObject> startOptions;
+    // The saved configuration each start found.
+    QList<TunnelConfiguration> startedWith;
     QList<TunnelConfiguration> savedConfigurations;
     QList<QByteArray> messages;
 

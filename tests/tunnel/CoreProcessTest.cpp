@@ -2,9 +2,14 @@
 // when stopped, and a core that ends by itself is reported.
 #include "tunnel/CoreProcess.h"
 
+#include "FakeRouting.h"
+#include "models/LogStore.h"
+#include "support/Fakes.h"
 #include "support/RunTask.h"
 #include "tunnel/TunnelErrors.h"
+#include "tunnel/TunnelService.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -93,4 +98,50 @@ TEST_F(RealCore, ReportsAConfigurationTheCoreRefuses)
         EXPECT_EQ(error.code(), unusableCoreConfiguration);
     }
     EXPECT_FALSE(core.processId());
+}
+
+TEST(CoreProcess, SaysToInstallACoreWhenThereIsNone)
+{
+    SystemClock clock;
+    CoreProcess core(CoreProcess::Program {}, clock, 0x7456);
+    const CoreSettings settings = core.nextSettings();
+    try {
+        test::run(core.start(configurationFor(settings), settings, {}), {}, 20000);
+        ADD_FAILURE() << "a core started where there is none";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.domain(), u"TavikVPN"_s);
+        EXPECT_EQ(error.code(), coreMissing);
+        EXPECT_TRUE(error.description().contains(u"Install Xray, or Debian's v2ray package"_s));
+    }
+}
+
+TEST_F(RealCore, MovesToTheServersOtherLinkWhenTheCoreRefusesHysteria2)
+{
+    if (!program || !program->unspokenTransports.contains(u"Hysteria2"_s))
+        GTEST_SKIP() << "the installed core speaks Hysteria2";
+    // Told that it speaks everything, the core is handed Hysteria2 and refuses it as it starts.
+    CoreProcess::Program claimsAll = *program;
+    claimsAll.unspokenTransports.clear();
+    CoreProcess eager(claimsAll, clock, 0x7456);
+    test::MemoryKeyValueStore store;
+    test::FakeRouting routing;
+    test::FakeAppGroup group;
+    test::FakeDeviceFacts device;
+    LogStore log(group, clock, device);
+    TunnelService service(store, group, eager, routing, log, clock, [] { return 100.0; });
+    const QString other = u"vless://0d2b5a5c-6c0e-4b8e-9b8e-2f0c6f1c3a11@127.0.0.1:9?type=tcp"_s;
+    service.save({{u"providerConfiguration"_s,
+        QJsonObject {{u"connection_string"_s, u"hysteria2://secret@127.0.0.1:9?sni=h.example.test"_s},
+            {u"fallback_connection_string"_s, other}}}});
+    service.start(u"user"_s);
+    const QDeadlineTimer deadline(20000);
+    while (service.status() == TunnelStatus::connecting && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    ASSERT_EQ(service.status(), TunnelStatus::connected)
+        << (service.lastDisconnectError() ? service.lastDisconnectError()->debugText().toStdString() : "");
+    EXPECT_EQ(group.store.string(TunnelService::protocolFallbackLinkKey.toString()), other);
+    EXPECT_TRUE(eager.processId());
+    service.stop();
+    EXPECT_FALSE(eager.processId());
 }

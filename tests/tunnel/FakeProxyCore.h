@@ -6,6 +6,7 @@
 #include "tunnel/TunnelErrors.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +16,7 @@ class FakeProxyCore : public tunnel::ProxyCore {
 public:
     tunnel::CoreSettings nextSettings() override { return {10808, 10809, 0x7456, std::nullopt}; }
     bool hasGeoData() const override { return geoData; }
+    bool speaks(const QString& transport) const override { return !unspoken.contains(transport); }
 
     Task<> start(QJsonObject configuration, tunnel::CoreSettings, std::stop_token) override
     {
@@ -45,6 +47,7 @@ public:
     int stops = 0;
     bool running = false;
     bool geoData = false;
+    QStringList unspoken;
     tunnel::TrafficCounts traffic;
 };
 

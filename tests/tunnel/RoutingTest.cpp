@@ -5,6 +5,7 @@
 #include "support/RunTask.h"
 #include "tunnel/CoreProcess.h"
 #include "tunnel/NftablesRouting.h"
+#include "tunnel/TunnelErrors.h"
 #include "tunnel/TunnelService.h"
 
 #include <QDeadlineTimer>
@@ -39,6 +40,23 @@ int run(const QString& program, const QStringList& arguments, QByteArray* output
     if (output != nullptr)
         *output = process.readAll();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// Runs one test of this program again in private user and network namespaces, as root in them or as no one;
+// its exit status tells whether it passed.
+void runInNamespace(const QString& test, bool asRoot)
+{
+    QStringList isolated {u"--user"_s, u"--net"_s, u"--"_s};
+    if (asRoot)
+        isolated.prepend(u"--map-root-user"_s);
+    if (run(u"unshare"_s, isolated + QStringList {u"true"_s}) != 0)
+        FAIL() << "unprivileged user and network namespaces are not available here";
+    qputenv(insideNamespace.toLatin1().constData(), "1");
+    QByteArray output;
+    const int status = run(u"unshare"_s,
+        isolated + QStringList {QCoreApplication::applicationFilePath(), u"--gtest_filter=Routing."_s + test}, &output);
+    qunsetenv(insideNamespace.toLatin1().constData());
+    EXPECT_EQ(status, 0) << output.toStdString();
 }
 
 bool waitUntil(const std::function<bool()>& condition, int milliseconds = 20000)
@@ -208,17 +226,24 @@ TEST(Routing, CarriesTcpAndUdpThroughTheCoreInAPrivateNamespaceAndLeavesNothingB
     // ./dev installs the core, and the tests run where namespaces are allowed: a missing one is a failure.
     if (!CoreProcess::installed())
         FAIL() << "no proxy core is installed";
-    const QStringList isolated {u"--user"_s, u"--map-root-user"_s, u"--net"_s, u"--"_s};
-    if (run(u"unshare"_s, isolated + QStringList {u"true"_s}) != 0)
-        FAIL() << "unprivileged user and network namespaces are not available here";
+    runInNamespace(u"CarriesTcpAndUdpThroughTheCoreInAPrivateNamespaceAndLeavesNothingBehind"_s, true);
+}
 
-    qputenv(insideNamespace.toLatin1().constData(), "1");
-    QByteArray output;
-    const int status = run(u"unshare"_s,
-        isolated
-            + QStringList {QCoreApplication::applicationFilePath(),
-                u"--gtest_filter=Routing.CarriesTcpAndUdpThroughTheCoreInAPrivateNamespaceAndLeavesNothingBehind"_s},
-        &output);
-    qunsetenv(insideNamespace.toLatin1().constData());
-    EXPECT_EQ(status, 0) << output.toStdString();
+TEST(Routing, SaysHowToGetTheRightToRouteWhenTheServiceLacksIt)
+{
+    if (qEnvironmentVariableIsSet(insideNamespace.toLatin1().constData())) {
+        SystemClock clock;
+        NftablesRouting routing(clock);
+        try {
+            test::run(routing.apply({40001, 40002, 0x7456, std::nullopt}, {}), {}, 20000);
+            ADD_FAILURE() << "rules were set without the right to set them";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.domain(), u"TavikVPN"_s);
+            EXPECT_EQ(error.code(), noPrivilege);
+            EXPECT_TRUE(error.description().contains(u"systemctl --user restart tavik-tunnel"_s));
+        }
+        return;
+    }
+    // As no one in a network of its own, the test has no right over it, as a service started without its unit.
+    runInNamespace(u"SaysHowToGetTheRightToRouteWhenTheServiceLacksIt"_s, false);
 }

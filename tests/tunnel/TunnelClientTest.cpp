@@ -1,6 +1,7 @@
 // The application's client against the real service socket, including a restart of the service.
 #include "platform/linux/TunnelClient.h"
 
+#include "BuildSettings.h"
 #include "FakeProxyCore.h"
 #include "FakeRouting.h"
 #include "base/Localization.h"
@@ -73,6 +74,28 @@ TEST(TunnelClient, MatchesRepliesToRequestsAndReportsStatusEvents)
         EXPECT_EQ(error.domain(), requestDomain.toString());
         EXPECT_EQ(error.code(), unknownOperation);
     }
+}
+
+TEST(TunnelClient, ReceivesTheNotificationsThatTheServicePosts)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"tunnel.sock"_s);
+    Service running(path);
+    SystemClock clock;
+    TunnelClient client(path, clock, 50ms);
+    QSignalSpy posted(&client, &TunnelClient::notificationPosted);
+    client.open();
+    ASSERT_TRUE(waitUntil([&] { return client.isConnected(); }));
+
+    const QJsonObject configuration {{u"providerConfiguration"_s,
+        QJsonObject {{u"connection_string"_s, u"hysteria2://secret@192.88.99.7:8443?sni=h.example.test"_s}}}};
+    test::run(client.request(u"save"_s, {{u"configuration"_s, configuration}}, {}));
+    test::run(client.request(u"start"_s, {}, {}));
+    // On Hysteria2 a failed check after connecting is taken as blocked UDP.
+    test::run(client.request(u"message"_s, {{u"data"_s, u"connectivityProbeFailed"_s}}, {}));
+    ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty(); }));
+    EXPECT_EQ(posted.first().first().toString(), settings::udpBlockedNotification);
+    EXPECT_TRUE(running.group.store.number(u"vpn_hy2_udp_blocked_at"_s));
 }
 
 TEST(TunnelClient, FailsWhileTheServiceIsAwayAndConnectsAgainWhenItIsBack)

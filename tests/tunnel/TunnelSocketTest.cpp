@@ -206,6 +206,39 @@ TEST_F(TunnelSocket, ReportsAFailedStartAndACrashAsTheLastDisconnectError)
     EXPECT_EQ(status.value(u"lastDisconnectError"_s).toObject().value(u"code"_s), coreStopped);
 }
 
+TEST_F(TunnelSocket, FailsAnUnusableConfigurationWithItsCodeAndWhatToDo)
+{
+    struct Case {
+        QJsonObject provider;
+        TunnelErrorCode code;
+        QString advice;
+    };
+    const Case cases[] = {
+        {{{u"connection_string"_s, u""_s}}, missingConfiguration, u"Choose a server"_s},
+        {{{u"connection_string"_s, u"vmess://eyJhZGQiOiJ4In0="_s}}, unusableLink, u"Refresh the server list"_s},
+        {{{u"connection_string"_s, u"vless://@edge.example.test:443"_s}}, unusableLink, u"Refresh the server list"_s},
+        {{{u"connection_string"_s, u"hysteria2://@"_s}}, unusableLink, u"Refresh the server list"_s},
+        {{{u"xray_config"_s, u"{\"outbounds\":[]}"_s}}, unusableCoreConfiguration, u"Refresh the server list"_s},
+        {{{u"xray_config"_s, u"not json"_s}}, unusableCoreConfiguration, u"Refresh the server list"_s},
+    };
+    Client client(path);
+    ASSERT_TRUE(client.connected());
+    int id = 1;
+    for (const Case& item : cases) {
+        client.request(
+            id++, u"save"_s, {{u"configuration"_s, QJsonObject {{u"providerConfiguration"_s, item.provider}}}});
+        client.request(id++, u"start"_s);
+        const QJsonObject status = client.request(id++, u"status"_s);
+        const QJsonObject error = status.value(u"lastDisconnectError"_s).toObject();
+        EXPECT_EQ(status.value(u"status"_s), u"disconnected"_s) << item.code;
+        EXPECT_EQ(error.value(u"domain"_s), u"TavikVPN"_s) << item.code;
+        EXPECT_EQ(error.value(u"code"_s), item.code);
+        EXPECT_TRUE(error.value(u"description"_s).toString().contains(item.advice))
+            << error.value(u"description"_s).toString().toStdString();
+    }
+    EXPECT_TRUE(core.started.isEmpty()) << "nothing unusable reaches the core";
+}
+
 TEST_F(TunnelSocket, TakesTheTunnelDownWhenItsRoutingFailsOrGoesAway)
 {
     Client client(path);

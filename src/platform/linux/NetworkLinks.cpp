@@ -72,9 +72,9 @@ QList<NetworkLink> systemLinks()
         const int hardwareType = sysfs(link.name, u"type"_s).toInt();
         link.ethernetClass = hardwareType == etherHardwareType && !flags.testFlag(QNetworkInterface::IsPointToPoint);
         link.hardware = QDir(u"/sys/class/net/"_s + link.name + u"/device"_s).exists();
+        link.metered = link.usable && isMetered(link.name);
         link.cellular = sysfs(link.name, u"uevent"_s).split('\n').contains("DEVTYPE=wwan")
-            || hardwareType == rawIPHardwareType || link.name.startsWith(u"wwan"_s)
-            || (link.usable && isMetered(link.name));
+            || hardwareType == rawIPHardwareType || link.name.startsWith(u"wwan"_s) || link.metered;
         links.append(link);
     }
     return links;

@@ -21,6 +21,8 @@ struct NetworkLink {
     bool hardware = false;
     // A WWAN modem, or a link that NetworkManager counts as metered.
     bool cellular = false;
+    // NetworkManager counts the link as metered: a phone's hotspot, a connection the user marked so.
+    bool metered = false;
 };
 
 // Every link of the system, read from the interface list, the kernel's description of each device and, where

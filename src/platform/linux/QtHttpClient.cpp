@@ -383,7 +383,10 @@ private:
 QtHttpClient::QtHttpClient(Clock& clock, const QList<QSslCertificate>& extraCertificateAuthorities)
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(extraCertificateAuthorities);
+    // Adding an authority turns off Qt's loading of the system's on demand, which would leave the system's
+    // authorities untrusted; so they are added with it, and nothing is added when there is nothing to add.
+    if (!extraCertificateAuthorities.isEmpty())
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCertificateAuthorities);
     m_shared = std::make_shared<QtHttpTransport>(clock, tls);
 }
 

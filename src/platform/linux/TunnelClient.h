@@ -19,9 +19,10 @@ class TunnelClient : public QObject {
     Q_OBJECT
 
 public:
-    // The domain of the client's own failures: the service is not there, or went away before replying.
+    // The domain of the client's own failures: the service is not there, went away before replying, or replied
+    // with what cannot be read.
     static constexpr QStringView errorDomain = u"TavikTunnelClient";
-    enum Code : qint64 { serviceUnavailable = 1, noReply = 2 };
+    enum Code : qint64 { serviceUnavailable = 1, noReply = 2, unreadableReply = 3 };
 
     TunnelClient(QString socketPath, Clock& clock, Duration retryAfter = std::chrono::seconds(1));
     ~TunnelClient() override;

@@ -1,0 +1,143 @@
+#include "sandbox/world/World.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSslKey>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <stdexcept>
+
+namespace tavik::sandbox {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString echoHost = u"echo.tavik.test"_s;
+
+std::vector<VlessNode> vlessNodes(const Catalogue& catalogue)
+{
+    std::vector<VlessNode> nodes;
+    const auto nodeAt = [&](const QString& address) -> VlessNode& {
+        for (VlessNode& node : nodes)
+            if (node.address == address)
+                return node;
+        return nodes.emplace_back(VlessNode {address, 0, 0, {}});
+    };
+    for (const CatalogueServer& server : catalogue.servers()) {
+        if (server.transport == Transport::tcp)
+            nodeAt(server.address).tcpPort = quint16(server.port);
+        if (server.transport == Transport::ws) {
+            VlessNode& node = nodeAt(server.address);
+            node.wsPort = quint16(server.port);
+            node.wsPath = server.path;
+        }
+    }
+    return nodes;
+}
+
+// Every name with its address: the service's hosts, then its servers.
+QList<std::pair<QString, QString>> namesOf(const ServiceConfig& config, const Catalogue& catalogue)
+{
+    QList<std::pair<QString, QString>> names;
+    for (auto it = config.hostAddresses.cbegin(); it != config.hostAddresses.cend(); ++it)
+        names.append({it.key(), it.value()});
+    for (const CatalogueServer& server : catalogue.servers())
+        if (!names.contains(std::pair {server.host, server.address}))
+            names.append({server.host, server.address});
+    return names;
+}
+
+QSslConfiguration serverTls(const Authority& authority)
+{
+    QFile key(authority.serverKey);
+    if (!key.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no server key");
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(QSslCertificate::fromPath(authority.serverCertificate));
+    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
+}
+
+} // namespace
+
+World::World(const QString& folder)
+    : m_folder(folder)
+{
+    ServiceConfig config;
+    config.keyIssued = [this](const QString& uuid) {
+        if (m_nodes)
+            m_nodes->addUser(uuid);
+    };
+    config.console = [](const QString& line) { QTextStream(stderr) << line << '\n'; };
+    m_service = std::make_unique<AccountService>(m_clock, std::move(config));
+
+    QStringList names;
+    for (const auto& [name, address] : namesOf(ServiceConfig(), m_service->catalogue()))
+        names.append(name);
+    names += ServiceConfig().resolverHosts;
+    m_authority = makeAuthority(folder, names);
+
+    const QString v2ray = QStandardPaths::findExecutable(u"v2ray"_s);
+    if (v2ray.isEmpty())
+        throw std::runtime_error("v2ray is not installed");
+    m_nodes = std::make_unique<VlessNodes>(
+        v2ray, vlessNodes(m_service->catalogue()), m_authority.serverCertificate, m_authority.serverKey, folder);
+}
+
+World::~World() = default;
+
+QStringList World::addresses() const
+{
+    QStringList all {QString::fromLatin1(worldAddress)};
+    for (const auto& [name, address] : namesOf(ServiceConfig(), m_service->catalogue()))
+        if (!all.contains(address))
+            all.append(address);
+    for (const QString& resolver : ServiceConfig().resolverHosts)
+        if (!all.contains(resolver))
+            all.append(resolver);
+    return all;
+}
+
+QByteArray World::hostsFile() const
+{
+    QByteArray text = "127.0.0.1 localhost\n";
+    for (const auto& [name, address] : namesOf(ServiceConfig(), m_service->catalogue()))
+        text += address.toLatin1() + ' ' + name.toLatin1() + '\n';
+    return text;
+}
+
+std::optional<QString> World::addressOf(const QString& name) const
+{
+    return m_service->catalogue().addressOf(name);
+}
+
+void World::start()
+{
+    m_https = std::make_unique<HttpsServiceServer>(*m_service, m_clock, serverTls(m_authority));
+    m_https->intercept = [](const Request& request) -> std::optional<Reply> {
+        if (request.url.host() == echoHost)
+            return echoReply(request.remoteAddress);
+        return std::nullopt;
+    };
+    if (!m_https->listen(QHostAddress::AnyIPv4, 443))
+        throw std::runtime_error("the account service cannot listen: " + m_https->errorString().toStdString());
+    m_names = std::make_unique<NameServer>([this](const QString& name) { return addressOf(name); });
+    if (!m_names->listen(QHostAddress::AnyIPv4, 53))
+        throw std::runtime_error("the resolver cannot listen");
+    if (!m_echo.listen(QHostAddress::AnyIPv4, 80))
+        throw std::runtime_error("the echo site cannot listen");
+    // The seeded accounts' passwords, for whoever signs in inside the sandbox.
+    QJsonObject accounts;
+    for (const QString& email : {u"demo@tavik.test"_s, u"expired@tavik.test"_s})
+        accounts.insert(email, m_service->accounts().seededPassword(email).value_or(QString()));
+    QFile file(m_folder + u"/accounts.json"_s);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(QJsonDocument(accounts).toJson()) < 0)
+        throw std::runtime_error("cannot write the accounts file");
+    if (!m_nodes->serve({}))
+        throw std::runtime_error("the VPN servers did not start");
+}
+
+} // namespace tavik::sandbox

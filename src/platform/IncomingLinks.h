@@ -1,0 +1,22 @@
+// Links that the application is asked to open while it runs, such as one the desktop starts a second copy of it
+// with: that copy hands its links over to the one already running and ends.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+namespace tavik {
+
+class IncomingLinks : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // Absolute, well-formed links, in the order they were given; what they mean is the application's to decide.
+    void linksReceived(const QList<QUrl>& links);
+};
+
+} // namespace tavik

@@ -1,0 +1,265 @@
+#include "screens/connection/ServerCountryGrouping.h"
+
+#include "access/StoredLink.h"
+#include "base/Localization.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace tavik {
+
+using namespace Qt::StringLiterals;
+using namespace ServerCountryGrouping;
+
+namespace {
+
+bool isCrimea(const Server& server)
+{
+    return server.crimeaOnly.value_or(false);
+}
+
+// Groups servers by a key, in first-seen order of the keys, each with its distinct labels.
+template <typename Key, typename Label> QList<Country> groupBy(const QList<Server>& servers, Key key, Label label)
+{
+    QList<Country> result;
+    QHash<QString, qsizetype> index;
+    for (const Server& server : servers) {
+        const QString code = key(server).toUpper();
+        auto found = index.constFind(code);
+        if (found == index.constEnd()) {
+            found = index.insert(code, result.size());
+            result.append(Country {code, {}, {}});
+        }
+        Country& group = result[*found];
+        group.items.append(server);
+        const QString city = label(server).toLower();
+        if (!group.cities.contains(city))
+            group.cities.append(city);
+    }
+    return result;
+}
+
+// Trims blanks only, not line breaks.
+QString trimBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start).category() == QChar::Separator_Space)
+        ++start;
+    while (end > start && text.at(end - 1).category() == QChar::Separator_Space)
+        --end;
+    return text.mid(start, end - start);
+}
+
+// A stable sort. (The standard one leans on a buffer that this toolchain's library deprecates.)
+template <typename Less> void stableSort(QList<Server>& servers, Less less)
+{
+    std::vector<qsizetype> order(size_t(servers.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        if (less(servers[a], servers[b]))
+            return true;
+        if (less(servers[b], servers[a]))
+            return false;
+        return a < b;
+    });
+    QList<Server> sorted;
+    sorted.reserve(servers.size());
+    for (const qsizetype i : order)
+        sorted.append(servers[i]);
+    servers = std::move(sorted);
+}
+
+QList<Hit> everyGroup(const QList<Country>& groups)
+{
+    QList<Hit> hits;
+    hits.reserve(groups.size());
+    for (const Country& group : groups)
+        hits.append(group);
+    return hits;
+}
+
+} // namespace
+
+QList<Country> ServerCountryGrouping::groups(const QList<Server>& from, const ServerDisplayNames& names)
+{
+    return groupBy(
+        from, [](const Server& server) { return server.countryCode; },
+        [&names](const Server& server) { return names.displayName(server); });
+}
+
+QList<Country> ServerCountryGrouping::mobileGroups(const QList<Server>& from, const ServerDisplayNames& names)
+{
+    return groupBy(
+        from, [](const Server& server) { return isCrimea(server) ? crimeaCode : server.countryCode; },
+        [&names](const Server& server) { return mobileEntryLabel(server, names); });
+}
+
+bool ServerCountryGrouping::anyContains(const QStringList& texts, const QString& query)
+{
+    if (query.isEmpty())
+        return false;
+    return std::any_of(texts.begin(), texts.end(),
+        [&query](const QString& text) { return text.contains(query, Qt::CaseInsensitive); });
+}
+
+QList<Hit> ServerCountryGrouping::search(
+    const QList<Country>& groups, const QString& query, const ServerDisplayNames& names)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        return everyGroup(groups);
+    QList<Hit> hits;
+    for (const Country& group : groups) {
+        if (group.items.isEmpty())
+            continue;
+        const Server& first = group.items.first();
+        if (anyContains({first.country, names.displayCountry(first), names.countryDisplayName(first)}, trimmed)) {
+            hits.append(group);
+            continue;
+        }
+        for (const Server& server : group.items)
+            if (anyContains({server.name, server.city.value_or(QString()), names.displayName(server)}, trimmed))
+                hits.append(server);
+    }
+    return hits;
+}
+
+QList<Hit> ServerCountryGrouping::searchMobile(
+    const QList<Country>& groups, const QString& query, const ServerDisplayNames& names)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        return everyGroup(groups);
+    QList<Hit> hits;
+    for (const Country& group : groups) {
+        if (group.items.isEmpty())
+            continue;
+        const Server& first = group.items.first();
+        if (anyContains({mobileGroupTitle(first, names), first.country}, trimmed)) {
+            hits.append(group);
+            continue;
+        }
+        for (const Server& server : group.items)
+            if (anyContains({mobileEntryLabel(server, names), names.displayName(server)}, trimmed))
+                hits.append(server);
+    }
+    return hits;
+}
+
+QString mobileEntryLabel(const Server& server, const ServerDisplayNames& names)
+{
+    if (server.lteMethod)
+        return localized("servers.lte.method").arg(*server.lteMethod);
+    if (isCrimea(server))
+        return localized("servers.lte.crimea");
+    return names.displayName(server);
+}
+
+QString mobileGroupTitle(const Server& server, const ServerDisplayNames& names)
+{
+    return isCrimea(server) ? localized("servers.lte.crimea") : names.displayCountry(server);
+}
+
+bool serverSortComparator(const Server& a, const Server& b, const ServerDisplayNames& names)
+{
+    if (isCrimea(a) != isCrimea(b))
+        return isCrimea(b);
+    const int country = QString::localeAwareCompare(names.displayCountry(a), names.displayCountry(b));
+    if (country != 0)
+        return country < 0;
+    if (a.lteMethod.has_value() != b.lteMethod.has_value())
+        return a.lteMethod.has_value();
+    return a.lteMethod && *a.lteMethod < *b.lteMethod;
+}
+
+bool pingOrder(const Server& a, const Server& b, const QHash<QString, qint64>& pings)
+{
+    const auto pa = pings.constFind(a.id);
+    const auto pb = pings.constFind(b.id);
+    const bool hasA = pa != pings.constEnd();
+    const bool hasB = pb != pings.constEnd();
+    if (hasA && hasB)
+        return *pa < *pb;
+    if (hasA != hasB)
+        return hasA;
+    // By Unicode scalar values after canonical normalisation, not by the locale's collation.
+    return a.name.normalized(QString::NormalizationForm_C).toUcs4()
+        < b.name.normalized(QString::NormalizationForm_C).toUcs4();
+}
+
+QStringList pingOrderedIds(const QList<Server>& servers, const QHash<QString, qint64>& pings)
+{
+    QList<Server> sorted = servers;
+    stableSort(sorted, [&pings](const Server& a, const Server& b) { return pingOrder(a, b, pings); });
+    QStringList ids;
+    ids.reserve(sorted.size());
+    for (const Server& server : sorted)
+        ids.append(server.id);
+    return ids;
+}
+
+ServerListSections deriveServerList(const ServerListInputs& inputs, const ServerDisplayNames& names)
+{
+    ServerListSections out;
+
+    out.visibleServers = inputs.servers;
+    if (!inputs.sortedServerIds.isEmpty()) {
+        QHash<QString, qsizetype> position;
+        // An id listed twice keeps its first place.
+        for (qsizetype i = inputs.sortedServerIds.size() - 1; i >= 0; --i)
+            position[inputs.sortedServerIds[i]] = i;
+        stableSort(out.visibleServers, [&position](const Server& a, const Server& b) {
+            return position.value(a.id, LLONG_MAX) < position.value(b.id, LLONG_MAX);
+        });
+    }
+    if (inputs.isOnCellular && inputs.cellularDegraded) {
+        QList<Server> bypass;
+        std::copy_if(out.visibleServers.begin(), out.visibleServers.end(), std::back_inserter(bypass),
+            [](const Server& server) { return server.isMobileBypass(); });
+        if (!bypass.isEmpty())
+            out.visibleServers = bypass;
+    }
+
+    QList<Server> regular;
+    QList<Server> mobile;
+    for (const Server& server : out.visibleServers)
+        (server.isMobileBypass() ? mobile : regular).append(server);
+    out.countryGroups = groups(regular, names);
+
+    mobile.append(inputs.manualServers);
+    QSet<QString> seen;
+    for (const Server& server : mobile)
+        if (!seen.contains(server.id)) {
+            seen.insert(server.id);
+            out.mobileServers.append(server);
+        }
+    stableSort(
+        out.mobileServers, [&names](const Server& a, const Server& b) { return serverSortComparator(a, b, names); });
+
+    const QString mobileQuery = trimBlanks(inputs.searchText);
+    const QList<Country> mobileGroupList = mobileGroups(out.mobileServers, names);
+    if (mobileQuery.isEmpty() || anyContains({localized("servers.mobile_internet")}, mobileQuery)
+        || anyContains({u"LTE"_s}, mobileQuery))
+        out.mobileHits = everyGroup(mobileGroupList);
+    else
+        out.mobileHits = searchMobile(mobileGroupList, mobileQuery, names);
+
+    out.countryHits = search(out.countryGroups, inputs.searchText, names);
+
+    if (inputs.searchText.isEmpty() || anyContains({u"auto"_s}, inputs.searchText)) {
+        out.filteredAutoServers = inputs.autoServers;
+    } else {
+        for (const Server& server : inputs.autoServers)
+            if (anyContains({names.displayName(server)}, inputs.searchText))
+                out.filteredAutoServers.append(server);
+    }
+    for (const Server& server : out.filteredAutoServers)
+        (server.id == kAutoLteServerId ? out.autoLTEEntries : out.autoWifiEntries).append(server);
+
+    out.nothingFound = out.filteredAutoServers.isEmpty() && out.mobileHits.isEmpty() && out.countryHits.isEmpty();
+    return out;
+}
+
+} // namespace tavik

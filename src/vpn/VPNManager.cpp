@@ -1,0 +1,226 @@
+#include "vpn/VPNManager.h"
+
+#include "base/Console.h"
+#include "models/SubscriptionAutoEntry.h"
+
+#include <QTimer>
+
+namespace tavik {
+
+using namespace Qt::StringLiterals;
+
+VPNManager::VPNManager(Platform platform, Stores stores, Settings settings, QObject* parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_state(stores.state)
+    , m_access(stores.access)
+    , m_catalogue(stores.catalogue)
+    , m_log(stores.log)
+    , m_clock(stores.clock)
+    , m_settings(std::move(settings))
+    , m_meter({m_state, platform.tunnel, stores.api, stores.keychain, stores.subscriptionCache, stores.clock})
+    , m_variants(m_state, stores.catalogue)
+    , m_resolution(platform.http, platform.resolver, m_settings.dohPrimaryOrigin, m_settings.dohSecondaryOrigin)
+    , m_probe(platform.http, stores.clock, m_settings.probeOrigins, m_settings.apiBaseUrl)
+    , m_activator(platform.extension, platform.location)
+    , m_reports({m_state, stores.api, m_state.preferences(), m_state.appGroup(), stores.deviceIdentity, stores.pings,
+          stores.bypassPlan, platform.reachability, stores.clock})
+    , m_tunnelController({m_state, m_meter, platform.tunnel, stores.access, m_variants, m_resolution, platform.resolver,
+          stores.deviceIdentity, stores.displayNames, stores.log, stores.clock, m_settings.providerBundleIdentifier,
+          m_settings.apiBaseUrl})
+    , m_providerSignals(m_state, m_variants, stores.log, stores.clock)
+    , m_connector({m_state, m_tunnelController, m_meter, stores.access, m_variants, m_providerSignals, m_reports,
+          m_probe, m_activator, stores.api, stores.subscriptionCache, stores.notifications, stores.catalogue,
+          [this](const QDateTime& since) { return appStayedActive(since); }, stores.log, stores.clock})
+    , m_statusMonitor({m_state, m_meter, m_tunnelController, platform.tunnel, stores.log, stores.clock,
+          [this](QString initiator, std::stop_token stop) { return connect(std::move(initiator), stop); }})
+    , m_switcher({m_state, m_tunnelController, stores.access, m_resolution, m_reports, stores.catalogue, stores.pings,
+          stores.log, stores.clock,
+          [this](QString initiator, std::stop_token stop) { return connect(std::move(initiator), stop); }})
+{
+    // Always-on is carried into the saved configuration whenever it is assigned, once there is one.
+    QObject::connect(&m_state, &SessionState::alwaysOnModeAssigned, this, [this] {
+        if (m_tunnelController.hasConfiguration())
+            m_tasks.spawn(u"always-on"_s,
+                [this](std::stop_token stop) { return m_tunnelController.applyOnDemandPreference(stop); });
+    });
+    // Another protocol preference changes which variant of each server is shown and selected.
+    QObject::connect(&m_state, &SessionState::protocolPreferenceSaved, this, [this] {
+        m_catalogue.rebuildServers();
+        m_connector.resyncSelectedServer();
+    });
+    // The catalogue hands on the carrier's order of the bypass servers, which the bypass plan keeps.
+    QObject::connect(&stores.catalogue, &ServersCache::bypassPlanArrived, this,
+        [&plan = stores.bypassPlan](
+            const QStringList& order, const std::optional<QString>& carrier) { plan.save(order, carrier); });
+    QObject::connect(&stores.notifications, &Notifications::userLoggedOut, this,
+        [this] { m_tasks.spawn(u"sign-out"_s, [this](std::stop_token stop) { return signOut(stop); }); });
+}
+
+void VPNManager::start()
+{
+    m_state.restore();
+
+    KeyValueStore* suite = m_state.appGroup().suite();
+    const QStringList links = suite
+        ? suite->stringList(AccessConfiguration::kWidgetSubscriptionLinks).value_or(QStringList())
+        : QStringList();
+    if (!links.isEmpty()) {
+        m_state.bookkeeping().cachedSubscriptionLinks = links;
+        if (m_access.publishEndpointLists(links, false))
+            QTimer::singleShot(0, this, [this] { m_catalogue.rebuildServers(); });
+    }
+    QTimer::singleShot(0, this, [this] {
+        QList<Server> automatic;
+        for (const SubscriptionAutoEntry::Entry& entry : SubscriptionAutoEntry::loadAutoEntries(m_state.preferences()))
+            automatic.append(SubscriptionAutoEntry::server(entry));
+        m_state.setAutoServers(automatic);
+    });
+
+    m_statusMonitor.observe();
+    QObject::connect(
+        &m_platform.activity, &ApplicationActivity::didBecomeActive, this, [this] { appDidBecomeActive(); });
+    QObject::connect(
+        &m_platform.activity, &ApplicationActivity::willResignActive, this, [this] { appWillResignActive(); });
+
+    m_activator.activate();
+    m_tasks.spawn(u"loading the tunnel configuration"_s,
+        [this](std::stop_token stop) { return m_tunnelController.loadOrCreateTunnelManager(stop); });
+    m_reports.flushPendingSessionEnds();
+    m_switcher.startNetworkTypeMonitor(m_platform.pathMonitor);
+    m_providerSignals.observe(
+        m_platform.crossProcess, m_settings.udpBlockedNotification, m_settings.protocolFallbackNotification);
+    QTimer::singleShot(0, this, [this] { m_access.refreshSubscriptionLinksInBackground(); });
+}
+
+Task<> VPNManager::connect(QString initiator, std::stop_token stop)
+{
+    co_await m_connector.connect(std::move(initiator), stop);
+}
+
+void VPNManager::endPendingWork(bool moves)
+{
+    m_connector.cancel();
+    m_statusMonitor.cancelPending();
+    m_switcher.cancel();
+    if (moves)
+        m_moves.cancelAll();
+}
+
+Task<> VPNManager::disconnect(QString initiator, std::stop_token stop)
+{
+    // Nothing that was going to bring the tunnel up may do so after this.
+    endPendingWork(true);
+    co_await m_tunnelController.disconnect(std::move(initiator), stop);
+    // Without a tunnel configuration nothing can be up, whatever a cancelled connect had shown.
+    if (!m_tunnelController.hasConfiguration())
+        m_state.setStatus(VPNStatus::disconnected);
+}
+
+Task<> VPNManager::signOut(std::stop_token stop)
+{
+    co_await disconnect(u"sign out"_s, stop);
+    co_await m_tunnelController.forgetAccount(stop);
+    m_access.forgetAccount();
+}
+
+Task<> VPNManager::switchServer(Server server, std::stop_token stop)
+{
+    co_await m_switcher.switchServer(std::move(server), stop);
+}
+
+void VPNManager::moveLiveConnection(bool refreshConfiguration)
+{
+    m_moves.cancelAll();
+    const quint64 generation = ++m_moveGeneration;
+    m_state.setSwitchingServer(true);
+    m_moves.spawn(u"moving the connection"_s, [this, refreshConfiguration, generation](std::stop_token stop) {
+        return move(refreshConfiguration, generation, stop);
+    });
+}
+
+Task<> VPNManager::move(bool refreshConfiguration, quint64 generation, std::stop_token stop)
+{
+    try {
+        endPendingWork(false);
+        co_await m_tunnelController.disconnect(disconnectButtonInitiator, stop);
+        co_await m_clock.sleep(movePause, stop);
+        if (refreshConfiguration)
+            co_await m_access.refreshConfig(stop);
+        co_await m_tunnelController.reloadTunnelManager(stop);
+        co_await m_connector.connect(Connector::userInitiator, stop);
+    } catch (const Cancelled&) {
+        // A later wish took over: it says when switching is over.
+        consoleLine(u"🔀 The connection move ended early"_s);
+    } catch (const Error& error) {
+        consoleLine(u"❌ Error processing server switch: "_s + error.description());
+    }
+    // Only the latest move says when switching is over.
+    if (generation == m_moveGeneration)
+        m_state.setSwitchingServer(false);
+}
+
+void VPNManager::acceptLTESwitchSuggestion()
+{
+    m_switcher.acceptLTESwitchSuggestion();
+}
+
+bool VPNManager::enableDirectRouting(DirectRoutingRegion region)
+{
+    return m_providerSignals.enableDirectRouting(region);
+}
+
+bool VPNManager::disableDirectRouting()
+{
+    return m_providerSignals.disableDirectRouting();
+}
+
+Task<> VPNManager::reloadTunnelManager(std::stop_token stop)
+{
+    co_await m_tunnelController.reloadTunnelManager(stop);
+}
+
+QString VPNManager::formattedConnectionTime() const
+{
+    return m_meter.formattedConnectionTime();
+}
+
+QString VPNManager::formattedBytes() const
+{
+    return m_meter.formattedBytes();
+}
+
+QString VPNManager::formattedServerTotalMb() const
+{
+    return m_meter.formattedServerTotalMb();
+}
+
+std::pair<QString, QString> VPNManager::formattedServerUpDownMb() const
+{
+    return m_meter.formattedServerUpDownMb();
+}
+
+void VPNManager::appDidBecomeActive()
+{
+    m_state.applyWidgetServerSelection();
+    m_access.refreshSubscriptionLinksInBackground();
+    m_providerSignals.applyTunnelProtocolFallback();
+    m_providerSignals.handleUDPBlockedSignal();
+    m_tasks.spawn(u"stop from the system"_s,
+        [this](std::stop_token stop) { return m_tunnelController.handleStopFromSystemIfNeeded(stop); });
+}
+
+void VPNManager::appWillResignActive()
+{
+    m_state.session().lastResignActiveAt = m_clock.now();
+}
+
+bool VPNManager::appStayedActive(const QDateTime& since) const
+{
+    const std::optional<QDateTime>& resigned = m_state.session().lastResignActiveAt;
+    if (resigned && *resigned >= since)
+        return false;
+    return m_platform.activity.isActive();
+}
+
+} // namespace tavik

@@ -1,0 +1,212 @@
+import QtQuick
+import QtQuick.Layouts
+import Tavik.Design
+
+// Every component of the design once, with the cases that change what it draws.
+Rectangle {
+    id: root
+
+    width: 560
+    height: column.implicitHeight + 32
+    color: Theme.background
+
+    TavikBackground {
+        anchors.fill: parent
+        glow: Theme.positive
+        glowCenter: Qt.point(0.5, 0.3)
+    }
+
+    ColumnLayout {
+        id: column
+
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 12
+
+        TavikCard {
+            Layout.fillWidth: true
+            padding: 16
+            cornerRadius: 22
+
+            Text {
+                text: "Card"
+                textFormat: Text.PlainText
+                font: Theme.body
+                color: Theme.textPrimary
+            }
+        }
+
+        TavikSection {
+            objectName: "section"
+            Layout.fillWidth: true
+            header: "Header"
+            footer: "Footer"
+
+            TavikRowButton {
+                text: "Row"
+
+                TavikRow {
+                    icon: "lock"
+                    iconTone: "accent"
+                    title: "Title"
+                    subtitle: "Subtitle"
+
+                    TavikChevron {
+                    }
+                }
+            }
+
+            TavikDivider {
+                leadingInset: 58
+            }
+
+            TavikRow {
+                title: "Without icon or subtitle"
+                subtitle: ""
+                titleColor: Theme.critical
+            }
+        }
+
+        TavikSection {
+            objectName: "bareSection"
+            Layout.fillWidth: true
+            header: ""
+            footer: ""
+
+            TavikRow {
+                title: "Bare"
+            }
+        }
+
+        Row {
+            spacing: 8
+
+            Repeater {
+                model: ["neutral", "accent", "positive", "pending", "critical"]
+
+                Column {
+                    required property string modelData
+
+                    spacing: 4
+
+                    TavikIconTile {
+                        systemName: "star.fill"
+                        tone: parent.modelData
+                    }
+
+                    TavikStatusPill {
+                        text: parent.modelData
+                        tone: parent.modelData
+                    }
+
+                    TavikBadge {
+                        text: parent.modelData
+                        icon: "crown.fill"
+                        tone: parent.modelData
+                    }
+                }
+            }
+        }
+
+        TavikBadge {
+            objectName: "premiumBadge"
+            text: "Premium"
+            tone: "critical"
+            isPremium: true
+        }
+
+        Row {
+            spacing: 8
+
+            TavikFlag {
+            }
+
+            TavikFlag {
+                countryCode: "DE"
+            }
+
+            TavikFlag {
+                serverId: "auto-lte"
+                countryCode: "DE"
+            }
+
+            TavikFlag {
+                serverId: "auto-wifi"
+            }
+
+            TavikFlag {
+                serverId: "x-1"
+                serverCountryCode: "zz"
+            }
+        }
+
+        TavikPrimaryButton {
+            objectName: "primary"
+            text: "Continue"
+        }
+
+        TavikPrimaryButton {
+            objectName: "primaryFull"
+            text: "Continue"
+            fullWidth: true
+        }
+
+        TavikPrimaryButton {
+            text: "Disabled"
+            enabled: false
+        }
+
+        TavikSecondaryButton {
+            text: "Delete"
+            tone: "critical"
+            fullWidth: true
+        }
+
+        TavikGlassButton {
+            text: "Glass"
+            tint: Theme.critical
+
+            TavikSymbol {
+                name: "xmark.circle.fill"
+                size: 20
+                color: Theme.textPrimary
+            }
+        }
+
+        TavikGlass {
+            Layout.preferredWidth: 120
+            Layout.preferredHeight: 40
+            variant: "clear"
+        }
+
+        TavikTextField {
+            Layout.fillWidth: true
+            label: "E-mail"
+            placeholder: "name@example.com"
+            icon: "envelope"
+            keyboard: "email"
+        }
+
+        TavikTextField {
+            objectName: "password"
+            Layout.fillWidth: true
+            placeholder: "Password"
+            icon: "lock"
+            isSecure: true
+            text: "secret"
+        }
+
+        TavikSymbol {
+            name: "TavikRabbitSymbolOn"
+            size: 20
+        }
+
+        Text {
+            text: "Tavik"
+            textFormat: Text.PlainText
+            font: Theme.brandDisplay(28, 700)
+            color: Theme.textPrimary
+        }
+    }
+}

@@ -1,0 +1,136 @@
+#include "design/DesignModule.h"
+#include "design/Theme.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tavik::design {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Warnings of every kind that pass through Qt's logging while a test runs.
+QStringList* capturedWarnings = nullptr;
+
+void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && capturedWarnings)
+        capturedWarnings->append(message);
+}
+
+class Components : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        capturedWarnings = &m_warnings;
+        m_previousHandler = qInstallMessageHandler(captureWarnings);
+        view = std::make_unique<QQuickView>();
+        installDesign(*view->engine());
+        view->setSource(QUrl(u"qrc:/tests/design/Components.qml"_s));
+        view->show();
+        // Positioners and layouts settle in the polish that comes before a frame.
+        view->grabWindow();
+        ASSERT_TRUE(view->rootObject()) << m_warnings.join(u'\n').toStdString();
+        theme = view->engine()->singletonInstance<Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
+        ASSERT_TRUE(theme);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        // What the scene graph and the image loader let go of is deleted later, on the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        qInstallMessageHandler(m_previousHandler);
+        capturedWarnings = nullptr;
+    }
+
+    QQuickItem* item(const char* name) const { return view->rootObject()->findChild<QQuickItem*>(QLatin1String(name)); }
+
+    QStringList warnings() const { return m_warnings; }
+
+    std::unique_ptr<QQuickView> view;
+    Theme* theme = nullptr;
+
+private:
+    QStringList m_warnings;
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+TEST_F(Components, DrawInEveryAppearanceWithoutAWarning)
+{
+    for (const bool dark : {false, true})
+        for (const bool stronger : {false, true}) {
+            theme->setDark(dark);
+            theme->setHighContrast(stronger);
+            theme->setReduceTransparency(stronger);
+            theme->setReduceMotion(stronger);
+            const QImage frame = view->grabWindow();
+            EXPECT_FALSE(frame.isNull());
+            EXPECT_EQ(frame.pixelColor(2, frame.height() - 2).rgb(), theme->background().rgb()) << dark;
+        }
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+TEST_F(Components, ACapsuleButtonHugsItsLabelOrFillsTheWidth)
+{
+    QQuickItem* hugging = item("primary");
+    QQuickItem* full = item("primaryFull");
+    ASSERT_TRUE(hugging && full);
+    const auto* label = hugging->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(label);
+    EXPECT_NEAR(hugging->width(), label->implicitWidth() + 48, 1);
+    EXPECT_GE(hugging->height(), 52);
+    EXPECT_DOUBLE_EQ(full->width(), view->rootObject()->width() - 32);
+}
+
+TEST_F(Components, AnEmptyHeaderOrFooterTakesNoRoom)
+{
+    QQuickItem* bare = item("bareSection");
+    QQuickItem* full = item("section");
+    ASSERT_TRUE(bare && full);
+    const auto rows = bare->childItems();
+    double visibleHeight = 0;
+    int visibleChildren = 0;
+    for (QQuickItem* child : rows)
+        if (child->isVisible()) {
+            visibleHeight += child->height();
+            ++visibleChildren;
+        }
+    EXPECT_EQ(visibleChildren, 1);
+    EXPECT_DOUBLE_EQ(bare->height(), visibleHeight);
+    EXPECT_GT(full->height(), bare->height());
+}
+
+TEST_F(Components, RevealingAPasswordShowsTheSameText)
+{
+    QQuickItem* field = item("password");
+    ASSERT_TRUE(field);
+    QQuickItem* textInput = nullptr;
+    for (QQuickItem* child : field->findChildren<QQuickItem*>())
+        if (QByteArray(child->metaObject()->className()).startsWith("QQuickTextInput"))
+            textInput = child;
+    ASSERT_TRUE(textInput);
+    EXPECT_EQ(textInput->property("echoMode").toInt(), 2);
+    field->setProperty("isRevealed", true);
+    EXPECT_EQ(textInput->property("echoMode").toInt(), 0);
+    EXPECT_EQ(textInput->property("text").toString(), u"secret"_s);
+    EXPECT_EQ(field->property("text").toString(), u"secret"_s);
+}
+
+TEST_F(Components, PremiumBadgesStayPremiumWhateverTheirTone)
+{
+    QQuickItem* badge = item("premiumBadge");
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->property("color").value<QColor>(), theme->fill());
+    EXPECT_EQ(badge->property("shownText").toString(), u"PREMIUM"_s);
+}
+
+} // namespace
+} // namespace tavik::design

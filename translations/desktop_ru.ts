@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>tavik</name>
+    <message id="desktop.notification.open">
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,35 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>session</name>
+    <message id="intent.connect_no_config">
+        <source>Choose a server to connect to.</source>
+        <translation>Выберите сервер для подключения.</translation>
+    </message>
+    <message id="intent.server_no_config">
+        <source>There are no connection settings for this server yet. Try again in a moment.</source>
+        <translation>Для этого сервера пока нет настроек подключения. Попробуйте ещё раз чуть позже.</translation>
+    </message>
+    <message id="sysext.error.not_in_applications">
+        <source>Tavik VPN can use its tunnel service only when it is installed in the Applications folder. Move it there and open it again.</source>
+        <translation>Tavik VPN может пользоваться службой туннеля, только когда он установлен в папку «Applications». Переместите его туда и откройте снова.</translation>
+    </message>
+    <message id="sysext.error.framework">
+        <source>The system's VPN service is not available on this computer.</source>
+        <translation>Системная служба VPN на этом компьютере недоступна.</translation>
+    </message>
+    <message id="sysext.error.needs_approval">
+        <source>Allow the Tavik VPN tunnel service to run, then connect again.</source>
+        <translation>Разрешите запуск службы туннеля Tavik VPN и подключитесь снова.</translation>
+    </message>
+    <message id="sysext.error.reboot">
+        <source>Restart your computer to finish setting up the Tavik VPN tunnel service.</source>
+        <translation>Перезагрузите компьютер, чтобы завершить настройку службы туннеля Tavik VPN.</translation>
+    </message>
+    <message id="sysext.error.failed">
+        <source>The tunnel service could not be activated (error %1): %2</source>
+        <translation>Не удалось включить службу туннеля (ошибка %1): %2</translation>
+    </message>
+</context>
+</TS>

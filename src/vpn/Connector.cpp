@@ -423,7 +423,6 @@ Task<> Connector::tryNextProtocol(Server next, QString reason, std::stop_token s
     consoleLine(u"🔀 "_s + from + u" не прошёл ("_s + reason + u") — пробуем "_s + to);
     m_log.log(
         LogCategory::switching, from + u" did not work ("_s + reason + u") → trying "_s + to + u" for "_s + next.name);
-    // The only hint with an argument, so it is kept as its finished text.
     m_state.setConnectionHint(localized("connect.trying_protocol").arg(to));
 
     co_await stopForFallback(u"protocol fallback "_s + from + u" → "_s + to, stop);
@@ -523,7 +522,7 @@ Task<bool> Connector::autoLTEFallback(QString reason, std::stop_token stop)
     m_log.log(LogCategory::switching,
         u"Auto LTE did not work ("_s + reason + u") → trying "_s + count + u" separate LTE entries"_s);
     m_state.session().autoLTEFallbackFrom = automatic;
-    m_state.setConnectionHint(u"connect.trying_lte_entry"_s);
+    m_state.setConnectionHint(localized("connect.trying_lte_entry"));
 
     for (qsizetype index = 0; index < entries.size(); ++index) {
         const QString position = QString::number(index + 1) + u'/' + count;
@@ -561,7 +560,7 @@ Task<> Connector::connectThroughLTEBypass(Server server, std::stop_token stop)
     m_log.log(LogCategory::switching, u"Regular server is not coping → switching to the LTE server: "_s + server.name);
     if (m_state.isOnCellular())
         m_state.setCellularDegraded(true);
-    m_state.setConnectionHint(u"connect.trying_bypass"_s);
+    m_state.setConnectionHint(localized("connect.trying_bypass"));
     const QString initiator = u"fallback to the LTE server"_s;
     co_await stopForFallback(initiator, stop);
     m_state.setConnectedServer(server);
@@ -579,7 +578,7 @@ Task<> Connector::showSlowHint(std::stop_token scope, std::stop_token attempt)
     if (!co_await m_clock.sleepUnlessStopped(slowHintAfter, either.get_token()))
         co_return;
     if (m_state.status() == VPNStatus::connecting)
-        m_state.setConnectionHint(u"connect.slow"_s);
+        m_state.setConnectionHint(localized("connect.slow"));
 }
 
 void Connector::observeNetwork(const Server& server, bool ok)

@@ -162,6 +162,16 @@ protected:
         return int(std::count_if(
             http.sent.begin(), http.sent.end(), [](const HttpRequest& request) { return isProbe(request.url); }));
     }
+    // The "ok" of every network observation sent for an LTE bypass server, in order.
+    QList<bool> observations() const
+    {
+        QList<bool> out;
+        for (const HttpRequest& request : http.sent)
+            if (request.url.path().endsWith(u"/user/network/observe"))
+                out.append(
+                    QJsonDocument::fromJson(request.body.value_or(QByteArray())).object().value(u"ok"_s).toBool());
+        return out;
+    }
     int providerMessages(const QByteArray& message) const { return int(system.messages.count(message)); }
 
     // ---- The service and the internet through the tunnel ----

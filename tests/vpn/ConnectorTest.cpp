@@ -1,6 +1,7 @@
 // The connect request, its gates, the attempt and its fallbacks, against the real tunnel controller over the
 // scriptable tunnel: what is started, what the user is told, and what a disconnect in the middle leaves behind.
 #include "ConnectorFixture.h"
+#include "base/Localization.h"
 #include "models/SubscriptionAutoEntry.h"
 
 using namespace tavik;
@@ -384,6 +385,9 @@ TEST_F(Connecting, ARegularServerThatFailsMovesToTheFirstLTEServer)
         disconnect();
     }
     EXPECT_EQ(system.starts, 4);
+    clock.advance(5s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(observations(), (QList<bool> {true, true})) << "each LTE server that connected is observed";
 }
 
 TEST_F(Connecting, AnLTEServerThatFailsIsReportedWithoutFallback)
@@ -394,6 +398,9 @@ TEST_F(Connecting, AnLTEServerThatFailsIsReportedWithoutFallback)
     EXPECT_EQ(system.starts, 1);
     EXPECT_EQ(failures.count(), 1);
     EXPECT_EQ(state.connectedServer()->id, u"lte-1"_s);
+    clock.advance(5s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(observations(), QList<bool> {false});
 }
 
 TEST_F(Connecting, AFailureForTheCallerGoesStraightBack)
@@ -501,7 +508,7 @@ TEST_F(Connecting, ASlowConnectSaysSoAfterFiveSeconds)
         QCoreApplication::processEvents();
         clock.advance(100ms);
     }
-    EXPECT_EQ(state.connectionHint(), u"connect.slow"_s);
+    EXPECT_EQ(state.connectionHint(), localized("connect.slow"));
     drive(std::move(running));
 
     disconnect();

@@ -98,6 +98,34 @@ public:
     Task<> connectThroughLTEBypass(Server server, std::stop_token stop);
 
 private:
+    // The request's gates: false when the subscription has run out and nothing is to be started.
+    void forgetOwnFallbacks();
+    void reportExtensionNotReady(const Error& error);
+    Task<bool> subscriptionAllowsConnect(std::stop_token stop);
+    Task<> refreshProfileQuietly(std::stop_token stop);
+    Task<> refreshBesideAttempt(std::stop_token stop);
+    bool storedLinkFitsSelection() const;
+
+    // The attempt itself, up to a tunnel that carries traffic; throws the error that ends it.
+    Task<> attempt(Flags flags, std::stop_token stop);
+    Task<> ensureLinkBelongsToSelection(std::stop_token stop);
+    // Returns when the tunnel counts as working, or throws the probe's error.
+    Task<> checkTrafficFlows(Flags flags, bool hasNextProtocol, bool lteFallback, QString label, std::stop_token stop);
+    void succeeded(const QString& link);
+
+    // After a failed attempt: the first fallback that applies, else the one failure report.
+    Task<> recover(Error failure, Flags flags, std::stop_token stop);
+    Task<> reportFailure(Error failure, std::stop_token stop);
+    // Stops the tunnel before a fallback moves on; a disconnect that fails skips the wait.
+    Task<> stopForFallback(QString initiator, std::stop_token stop);
+    // A failed connect leaves no tunnel on its way up.
+    Task<> stopUnfinishedTunnel(std::stop_token stop);
+    // Refreshes the configuration for the newly selected server, reloads the tunnel configuration and attempts.
+    Task<> attemptAfterSelection(Flags flags, std::stop_token stop);
+
+    Task<> showSlowHint(std::stop_token scope, std::stop_token attempt);
+    void observeNetwork(const Server& server, bool ok);
+
     SessionState& m_state;
     TunnelController& m_tunnel;
     SessionMeter& m_meter;
@@ -116,6 +144,8 @@ private:
     Clock& m_clock;
     // The running chain's own stop, which cancel() requests.
     std::optional<std::stop_source> m_chain;
+    // A request is waiting for the VPN service; a second one is refused like one during the attempt.
+    bool m_atExtensionGate = false;
     TaskScope m_tasks;
 };
 

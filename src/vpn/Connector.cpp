@@ -247,6 +247,7 @@ Task<> Connector::attempt(Flags flags, std::stop_token stop)
     m_state.setActiveTransport(label);
     consoleLine(u"🔗 Сервер: "_s + (selected ? selected->name : u"?"_s) + u", транспорт: "_s + label);
 
+    co_await stopEarlierTunnel(stop);
     co_await m_tunnel.startTunnel(link, stop);
     throwIfStopped(stop);
     co_await m_tunnel.waitForStatus(TunnelStatus::connected, connectedTimeout, stop);
@@ -379,6 +380,19 @@ Task<> Connector::reportFailure(Error failure, std::stop_token stop)
     // After the stop, whose own status change has been told by now.
     m_state.setStatus(VPNStatus::error);
     throw failure;
+}
+
+Task<> Connector::stopEarlierTunnel(std::stop_token stop)
+{
+    // A tunnel that is still up runs the configuration from before this attempt: it goes down first, so that the
+    // wait for "connected" can only see the tunnel this attempt starts.
+    const TunnelStatus now = m_tunnel.connectionStatus();
+    if (now == TunnelStatus::disconnected || now == TunnelStatus::invalid)
+        co_return;
+    co_await m_tunnel.disconnect(u"reconnect"_s, stop);
+    co_await m_tunnel.waitUntilDisconnected(fallbackDisconnectWait, stop);
+    throwIfStopped(stop);
+    m_state.setStatus(VPNStatus::connecting);
 }
 
 Task<> Connector::stopUnfinishedTunnel(std::stop_token stop)

@@ -119,6 +119,7 @@ private:
     // Stops the tunnel before a fallback moves on; a disconnect that fails skips the wait.
     Task<> stopForFallback(QString initiator, std::stop_token stop);
     // A failed connect leaves no tunnel on its way up.
+    Task<> stopEarlierTunnel(std::stop_token stop);
     Task<> stopUnfinishedTunnel(std::stop_token stop);
     // Refreshes the configuration for the newly selected server, reloads the tunnel configuration and attempts.
     Task<> attemptAfterSelection(Flags flags, std::stop_token stop);

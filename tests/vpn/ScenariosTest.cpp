@@ -1,0 +1,319 @@
+// The whole session against the stand-in service under the virtual clock: one press gets through, falls back in
+// order, or says exactly why not; drops are repaired, and moves between networks keep the tunnel.
+#include "ManagerFixture.h"
+#include "access/StoredLink.h"
+#include "models/PendingSessionEnd.h"
+#include "vpn/SessionErrors.h"
+
+#include <QJsonDocument>
+
+using namespace tavik;
+using namespace tavik::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Scenarios : public ManagerTest {
+protected:
+    Scenarios()
+    {
+        manager.start();
+        pass(1s);
+        signInAs(u"scenario@tavik.test"_s);
+        QObject::connect(&notifications, &Notifications::vpnConnectionFailed,
+            [this](const QString& cause, const QString&, const QString&) { failures.append(cause); });
+    }
+
+    void select(const std::function<bool(const Server&)>& accepts)
+    {
+        const std::optional<Server> chosen = firstServer(accepts);
+        ASSERT_TRUE(chosen);
+        state.setConnectedServer(*chosen);
+    }
+    static bool regularOn(const Server& server, ServerProtocol protocol, const QString& country)
+    {
+        return !server.isMobileBypass() && server.serverProtocol() == protocol && server.countryCode == country;
+    }
+    // Connects and lets the session settle; the error the connect ended with, if any.
+    std::optional<Error> connect()
+    {
+        std::optional<Error> failed;
+        try {
+            drive(manager.connect());
+        } catch (const Error& error) {
+            failed = error;
+        }
+        pass(2s);
+        return failed;
+    }
+    QString startedLink(qsizetype start) const
+    {
+        return tunnel.savedConfigurations.isEmpty()
+            ? QString()
+            : startedConfigurations().value(start).value(u"connection_string"_s).toString();
+    }
+    // The provider configurations that went with each start, in order.
+    QList<QJsonObject> startedConfigurations() const
+    {
+        QList<QJsonObject> started;
+        for (const TunnelConfiguration& saved : tunnel.savedConfigurations)
+            if (!saved.providerConfiguration.isEmpty()
+                && (started.isEmpty() || started.last() != saved.providerConfiguration))
+                started.append(saved.providerConfiguration);
+        return started;
+    }
+    static FakeVPNTunnel::Script failing(qint64 code)
+    {
+        FakeVPNTunnel::Script script;
+        script.end = FakeVPNTunnel::Script::End::fails;
+        script.disconnectError = Error(u"TavikVPN"_s, code, u"The tunnel could not start."_s);
+        return script;
+    }
+
+    QStringList failures;
+};
+
+TEST_F(Scenarios, OnePressConnectsThroughTheSelectedServer)
+{
+    select([](const Server& s) { return regularOn(s, ServerProtocol::xhttp, u"SE"_s); });
+    const Server chosen = *state.connectedServer();
+    EXPECT_FALSE(connect());
+    EXPECT_EQ(state.status(), VPNStatus::connected);
+    EXPECT_EQ(tunnel.starts, 1);
+    EXPECT_TRUE(linkMatchesServer(startedLink(0), chosen));
+    EXPECT_EQ(tunnel.startOptions.first().value(u"initiator"_s).toString(), u"user");
+    EXPECT_FALSE(state.session().isConnecting);
+    EXPECT_TRUE(failures.isEmpty());
+    // The post-connect probe went out, and the clock runs.
+    EXPECT_FALSE(http.sentTo(u"probe1.tavik.test"_s).isEmpty());
+    pass(3s);
+    EXPECT_GE(state.connectionTime(), 3);
+}
+
+TEST_F(Scenarios, FallsBackThroughEveryProtocolAndThenAnLTEServer)
+{
+    select([](const Server& s) {
+        return regularOn(s, ServerProtocol::hysteria2, u"DE"_s) && s.name.contains(u"Frank"_s);
+    });
+    tunnel.nextStarts = {failing(1002), failing(1002), failing(1002)};
+    EXPECT_FALSE(connect());
+    ASSERT_EQ(tunnel.starts, 4);
+    EXPECT_TRUE(isHysteria2Link(startedLink(0)));
+    EXPECT_EQ(protocolForLink(startedLink(1)), ServerProtocol::xhttp);
+    EXPECT_TRUE(isGrpcLink(startedLink(2)));
+    ASSERT_TRUE(state.connectedServer());
+    EXPECT_TRUE(state.connectedServer()->isMobileBypass());
+    EXPECT_EQ(state.status(), VPNStatus::connected);
+    EXPECT_TRUE(failures.isEmpty());
+}
+
+TEST_F(Scenarios, AFailedConnectNamesItsCauseOnce)
+{
+    struct Case {
+        qint64 code;
+        const char* cause;
+    };
+    for (const auto& [code, cause] : {Case {1001, "noServerConfig"}, Case {1002, "serverUnreachable"},
+             Case {2011, "noServerConfig"}, Case {3000, "tunnelStartFailed"}}) {
+        failures.clear();
+        // A mobile-bypass server has no protocol or LTE fallback of its own: the first failure is the last.
+        select([](const Server& s) { return s.isMobileBypass() && !s.crimeaOnly.value_or(false); });
+        tunnel.script = failing(code);
+        const std::optional<Error> error = connect();
+        ASSERT_TRUE(error) << code;
+        EXPECT_EQ(failures, QStringList {QString::fromUtf8(cause)}) << code;
+        EXPECT_EQ(state.status(), VPNStatus::error) << code;
+        EXPECT_FALSE(state.session().isConnecting);
+        EXPECT_FALSE(tunnel.saved->isOnDemandEnabled);
+    }
+}
+
+TEST_F(Scenarios, AnUnexpectedDropIsRepairedByTheApplication)
+{
+    select([](const Server& s) { return regularOn(s, ServerProtocol::xhttp, u"SE"_s); });
+    ASSERT_FALSE(connect());
+    tunnel.drop(Error(u"NEVPNConnectionErrorDomain"_s, 16, u"server disconnected"_s));
+    pass(1s);
+    EXPECT_EQ(tunnel.starts, 1);
+    pass(3s);
+    EXPECT_EQ(tunnel.starts, 2);
+    EXPECT_EQ(tunnel.startOptions.last().value(u"initiator"_s).toString(), u"app auto-reconnect (drop 1/3)");
+    pass(2s);
+    EXPECT_EQ(state.status(), VPNStatus::connected);
+    EXPECT_EQ(state.session().autoReconnectAttempts, 0);
+}
+
+TEST_F(Scenarios, WithAlwaysOnTheSystemRepairsTheDrop)
+{
+    select([](const Server& s) { return regularOn(s, ServerProtocol::xhttp, u"SE"_s); });
+    state.setAlwaysOnMode(true);
+    ASSERT_FALSE(connect());
+    EXPECT_TRUE(tunnel.saved->isOnDemandEnabled);
+    tunnel.drop();
+    pass(10s);
+    // The application leaves the repair to the on-demand rule.
+    EXPECT_EQ(tunnel.starts, 1);
+}
+
+TEST_F(Scenarios, AStopFromOutsideIsNotUndone)
+{
+    select([](const Server& s) { return regularOn(s, ServerProtocol::xhttp, u"SE"_s); });
+    state.setAlwaysOnMode(true);
+    ASSERT_FALSE(connect());
+    group.store.set(TunnelController::kStopFromSystemAt, double(clock.now().toSecsSinceEpoch()));
+    tunnel.drop();
+    pass(10s);
+    EXPECT_EQ(tunnel.starts, 1);
+    EXPECT_EQ(state.status(), VPNStatus::disconnected);
+    EXPECT_FALSE(tunnel.saved->isOnDemandEnabled);
+    EXPECT_FALSE(group.store.value(TunnelController::kStopFromSystemAt));
+}
+
+TEST_F(Scenarios, BackOnWiFiTheTunnelMovesToARegularServerInPlace)
+{
+    path.update({true, true, false});
+    pass(1s);
+    select([](const Server& s) { return s.isMobileBypass() && !s.crimeaOnly.value_or(false); });
+    ASSERT_FALSE(connect());
+    const int starts = tunnel.starts;
+
+    path.update({true, false, false});
+    pass(5s);
+    ASSERT_TRUE(state.connectedServer());
+    EXPECT_FALSE(state.connectedServer()->isMobileBypass());
+    EXPECT_EQ(tunnel.starts, starts) << "switched in place";
+    QJsonObject message;
+    for (const QByteArray& sent : tunnel.messages)
+        if (QJsonDocument::fromJson(sent).object().value(u"action"_s).toString() == u"switchServer")
+            message = QJsonDocument::fromJson(sent).object();
+    ASSERT_FALSE(message.isEmpty()) << "no switch was asked of the tunnel";
+    EXPECT_TRUE(linkMatchesServer(message.value(u"connection_string"_s).toString(), state.connectedServer()));
+    EXPECT_FALSE(state.isSwitchingServer());
+}
+
+TEST_F(Scenarios, BackOnWiFiWithoutAnInPlaceSwitchTheTunnelReconnects)
+{
+    path.update({true, true, false});
+    pass(1s);
+    select([](const Server& s) { return s.isMobileBypass() && !s.crimeaOnly.value_or(false); });
+    ASSERT_FALSE(connect());
+    const int starts = tunnel.starts;
+    tunnel.provider = [](const QByteArray&) { return std::optional(QByteArrayLiteral("no")); };
+
+    path.update({true, false, false});
+    pass(10s);
+    EXPECT_FALSE(state.connectedServer()->isMobileBypass());
+    EXPECT_EQ(tunnel.starts, starts + 1);
+    EXPECT_EQ(state.status(), VPNStatus::connected);
+    EXPECT_TRUE(linkMatchesServer(startedLink(startedConfigurations().size() - 1), state.connectedServer()));
+    EXPECT_FALSE(state.isSwitchingServer());
+}
+
+TEST_F(Scenarios, ADisconnectDuringAConnectEndsTheChain)
+{
+    select([](const Server& s) {
+        return regularOn(s, ServerProtocol::hysteria2, u"DE"_s) && s.name.contains(u"Frank"_s);
+    });
+    FakeVPNTunnel::Script slow = failing(1002);
+    slow.endAfter = 5s;
+    tunnel.nextStarts = {slow};
+    bool ended = false;
+    auto pressed = [](VPNManager* session, bool* done) -> Task<> {
+        try {
+            co_await session->connect();
+        } catch (const std::exception&) {
+            // Whatever the connect ended with, it ended.
+        }
+        *done = true;
+    };
+    auto connecting = pressed(&manager, &ended);
+    pass(2s);
+    ASSERT_EQ(tunnel.starts, 1);
+    drive(manager.disconnect(u"disconnect button"_s));
+    pass(30s);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(tunnel.starts, 1) << "no fallback after the user's disconnect";
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(state.status(), VPNStatus::disconnected);
+    EXPECT_FALSE(state.session().isConnecting);
+}
+
+TEST_F(Scenarios, ATunnelThatNeverComesUpIsStoppedAndReported)
+{
+    select([](const Server& s) { return s.isMobileBypass() && !s.crimeaOnly.value_or(false); });
+    FakeVPNTunnel::Script stuck;
+    stuck.end = FakeVPNTunnel::Script::End::staysConnecting;
+    tunnel.script = stuck;
+    const std::optional<Error> error = connect();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->is(vpnManagerErrorDomain, disconnectedWhileStarting));
+    pass(5s);
+    EXPECT_TRUE(tunnel.status() == TunnelStatus::disconnected || tunnel.status() == TunnelStatus::invalid);
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(state.status(), VPNStatus::error);
+}
+
+TEST_F(Scenarios, AConnectOverARunningTunnelWaitsForItsOwnTunnel)
+{
+    select([](const Server& s) { return s.isMobileBypass() && !s.crimeaOnly.value_or(false); });
+    ASSERT_FALSE(connect());
+    // The new start never comes up: the old tunnel's "connected" must not count for it.
+    FakeVPNTunnel::Script stuck;
+    stuck.end = FakeVPNTunnel::Script::End::staysConnecting;
+    tunnel.nextStarts = {stuck};
+    const int stops = tunnel.stops;
+    const std::optional<Error> error = connect();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->is(vpnManagerErrorDomain, disconnectedWhileStarting));
+    EXPECT_GT(tunnel.stops, stops) << "the running tunnel went down before the new start";
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(state.status(), VPNStatus::error);
+}
+
+TEST_F(Scenarios, SignOutWhileConnectedLeavesNoCredentialInTheSavedConfiguration)
+{
+    select([](const Server& s) { return regularOn(s, ServerProtocol::xhttp, u"SE"_s); });
+    state.setAlwaysOnMode(true);
+    ASSERT_FALSE(connect());
+    drive(manager.signOut());
+    pass(5s);
+    EXPECT_EQ(state.status(), VPNStatus::disconnected);
+    EXPECT_TRUE(tunnel.saved->providerConfiguration.isEmpty());
+    EXPECT_FALSE(tunnel.saved->isOnDemandEnabled);
+    EXPECT_FALSE(preferences.value(StoredLink::kConnectionString));
+    EXPECT_EQ(tunnel.starts, 1);
+}
+
+TEST_F(Scenarios, ARestartOverARunningTunnelKeepsItsClockAndCounters)
+{
+    select([](const Server& s) { return regularOn(s, ServerProtocol::xhttp, u"SE"_s); });
+    ASSERT_FALSE(connect());
+    tunnel.up = 1000;
+    tunnel.down = 5000;
+    pass(11s);
+    const double before = state.connectionTime();
+
+    // A new run of the application finds the tunnel up.
+    SessionState restarted {preferences, group, log};
+    VPNManager again {platform(), stores(restarted), settings()};
+    again.start();
+    pass(2s);
+    EXPECT_EQ(restarted.status(), VPNStatus::connected);
+    EXPECT_GE(restarted.connectionTime(), before);
+    // The provider's counts start again from zero in a new tunnel only; here they carry on under the saved base.
+    EXPECT_GE(restarted.bytesDown(), 5000);
+}
+
+TEST_F(Scenarios, QueuedSessionEndsAreDeliveredAfterStart)
+{
+    savePendingSessionEnds({{42, 1.5, 2.5}}, group.suite());
+    SessionState restarted {preferences, group, log};
+    VPNManager again {platform(), stores(restarted), settings()};
+    again.start();
+    pass(5s);
+    EXPECT_EQ(service.requestCount({"POST", u"/sessions/end"_s}), 1);
+    EXPECT_TRUE(loadPendingSessionEnds(group.suite()).isEmpty());
+}
+
+} // namespace

@@ -104,8 +104,12 @@ bool ServerCountryGrouping::anyContains(const QStringList& texts, const QString&
         [&query](const QString& text) { return text.contains(query, Qt::CaseInsensitive); });
 }
 
-QList<Hit> ServerCountryGrouping::search(
-    const QList<Country>& groups, const QString& query, const ServerDisplayNames& names)
+namespace {
+
+// A group matches as a whole on the texts of its first server; otherwise each of its servers may match on its own.
+template <typename GroupTexts, typename ServerTexts>
+QList<Hit> searchGroups(
+    const QList<Country>& groups, const QString& query, GroupTexts groupTexts, ServerTexts serverTexts)
 {
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty())
@@ -114,38 +118,40 @@ QList<Hit> ServerCountryGrouping::search(
     for (const Country& group : groups) {
         if (group.items.isEmpty())
             continue;
-        const Server& first = group.items.first();
-        if (anyContains({first.country, names.displayCountry(first), names.countryDisplayName(first)}, trimmed)) {
+        if (anyContains(groupTexts(group.items.first()), trimmed)) {
             hits.append(group);
             continue;
         }
         for (const Server& server : group.items)
-            if (anyContains({server.name, server.city.value_or(QString()), names.displayName(server)}, trimmed))
+            if (anyContains(serverTexts(server), trimmed))
                 hits.append(server);
     }
     return hits;
 }
 
+} // namespace
+
+QList<Hit> ServerCountryGrouping::search(
+    const QList<Country>& groups, const QString& query, const ServerDisplayNames& names)
+{
+    return searchGroups(
+        groups, query,
+        [&names](const Server& first) {
+            return QStringList {first.country, names.displayCountry(first), names.countryDisplayName(first)};
+        },
+        [&names](const Server& server) {
+            return QStringList {server.name, server.city.value_or(QString()), names.displayName(server)};
+        });
+}
+
 QList<Hit> ServerCountryGrouping::searchMobile(
     const QList<Country>& groups, const QString& query, const ServerDisplayNames& names)
 {
-    const QString trimmed = query.trimmed();
-    if (trimmed.isEmpty())
-        return everyGroup(groups);
-    QList<Hit> hits;
-    for (const Country& group : groups) {
-        if (group.items.isEmpty())
-            continue;
-        const Server& first = group.items.first();
-        if (anyContains({mobileGroupTitle(first, names), first.country}, trimmed)) {
-            hits.append(group);
-            continue;
-        }
-        for (const Server& server : group.items)
-            if (anyContains({mobileEntryLabel(server, names), names.displayName(server)}, trimmed))
-                hits.append(server);
-    }
-    return hits;
+    return searchGroups(
+        groups, query,
+        [&names](const Server& first) { return QStringList {mobileGroupTitle(first, names), first.country}; },
+        [&names](
+            const Server& server) { return QStringList {mobileEntryLabel(server, names), names.displayName(server)}; });
 }
 
 QString mobileEntryLabel(const Server& server, const ServerDisplayNames& names)

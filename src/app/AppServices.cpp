@@ -1,0 +1,36 @@
+#include "app/AppServices.h"
+
+#include "BuildSettings.h"
+
+namespace tavik {
+
+AppServices::AppServices(QGuiApplication& application, std::unique_ptr<KeyValueStore> preferences)
+    : preferencesStore(std::move(preferences))
+    , transport(http, fallbackState, clock, {QUrl(settings::apiBaseUrl), QUrl(settings::fallbackApiBaseUrl)})
+    , api(transport, http, keychain, identity, device, this->preferences, notifications, log, clock,
+          {settings::apiBaseUrl, settings::ipInfoUrl})
+    , activity(application)
+    , access({state, api, this->preferences, group, log, keychain, clock, resolver, catalogueAccess, bypassPlan})
+    , displayNames(this->preferences, device, transport, settings::apiBaseUrl, clock)
+    , manager({tunnel, path, activity, crossProcess, reachability, extension, location, http, resolver},
+          {state, access, catalogue, pings, bypassPlan, displayNames, api, keychain, identity, subscriptionCache,
+              notifications, log, clock},
+          {settings::reverseDomain + QStringLiteral(".tunnel"), settings::apiBaseUrl, settings::dohPrimaryOrigin,
+              settings::dohSecondaryOrigin, settings::probeOrigins, settings::udpBlockedNotification,
+              settings::protocolFallbackNotification})
+{
+}
+
+AppServices::~AppServices() = default;
+
+void AppServices::start()
+{
+    manager.start();
+}
+
+QString AppServices::tunnelSocketPath(const AppGroup& group)
+{
+    return group.containerPath().value_or(QString()) + QStringLiteral("/tunnel.sock");
+}
+
+} // namespace tavik

@@ -14,6 +14,8 @@ public:
 
 Q_SIGNALS:
     void refreshProfile();
+    // Asked for by the "connect" link; nothing acts on it yet.
+    void connectVPN();
     void openServerList();
     void showServerList();
     void dismissServerList();

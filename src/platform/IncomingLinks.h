@@ -15,8 +15,9 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
-    // Absolute, well-formed links, in the order they were given; what they mean is the application's to decide.
-    void linksReceived(const QList<QUrl>& links);
+    // Absolute, well-formed links as they were written (a parsed link has lost the case of its host), in the order
+    // they were given; what they mean is the application's to decide.
+    void linksReceived(const QStringList& links);
 };
 
 } // namespace tavik

@@ -47,11 +47,11 @@ TEST_F(TwoStarts, TheSecondHandsItsLinksToTheFirstAndIsToldToEnd)
     QSignalSpy received(&first, &SingleInstance::linksReceived);
 
     SingleInstance second(folder());
-    const QList<QUrl> links {QUrl(u"tavikvpnapp://server/42"_s), QUrl(u"vpn://servers"_s)};
+    const QStringList links {u"tavikvpnapp://server/42"_s, u"vpn://SERVERS"_s};
     EXPECT_EQ(second.claim(links), SingleInstance::Role::handedOver);
 
     ASSERT_TRUE(received.wait(eventsWithinMs));
-    EXPECT_EQ(received.front().front().value<QList<QUrl>>(), links);
+    EXPECT_EQ(received.front().front().toStringList(), links);
     constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
         | QFile::WriteOther | QFile::ExeOther;
@@ -67,7 +67,7 @@ TEST_F(TwoStarts, ALaterStartBecomesFirstOnceTheFirstHasEnded)
     // The ended start's socket file may still lie there, as after a crash; it is not in the way.
     ASSERT_EQ(first.claim({}), SingleInstance::Role::first);
     QSignalSpy received(&first, &SingleInstance::linksReceived);
-    EXPECT_EQ(SingleInstance(folder()).claim({QUrl(u"tavikvpnapp://servers"_s)}), SingleInstance::Role::handedOver);
+    EXPECT_EQ(SingleInstance(folder()).claim({u"tavikvpnapp://servers"_s}), SingleInstance::Role::handedOver);
     EXPECT_TRUE(received.wait(eventsWithinMs));
 }
 
@@ -100,10 +100,10 @@ TEST_F(TwoStarts, IgnoresWhatIsNotAMessageOfItsOwn)
 
     // It still takes a proper message afterwards.
     SingleInstance second(folder());
-    EXPECT_EQ(second.claim({QUrl(u"tavikvpnapp://connect"_s)}), SingleInstance::Role::handedOver);
+    EXPECT_EQ(second.claim({u"tavikvpnapp://connect"_s}), SingleInstance::Role::handedOver);
     ASSERT_TRUE(received.wait(eventsWithinMs));
     EXPECT_EQ(received.size(), 1);
-    EXPECT_EQ(received.front().front().value<QList<QUrl>>(), QList<QUrl> {QUrl(u"tavikvpnapp://connect"_s)});
+    EXPECT_EQ(received.front().front().toStringList(), QStringList {u"tavikvpnapp://connect"_s});
 }
 
 TEST_F(TwoStarts, RunsAloneWhenTheRuntimeFolderCannotBeUsed)
@@ -117,7 +117,7 @@ TEST(SingleInstanceArguments, TakesOnlyAbsoluteLinks)
 {
     EXPECT_EQ(SingleInstance::linksIn({u"tavik-vpn"_s, u"--verbose"_s, u"tavikvpnapp://servers"_s, u"/home/user/file"_s,
                   u"https://tavik.test/open"_s, u"http://[::1"_s}),
-        (QList<QUrl> {QUrl(u"tavikvpnapp://servers"_s), QUrl(u"https://tavik.test/open"_s)}));
+        (QStringList {u"tavikvpnapp://servers"_s, u"https://tavik.test/open"_s}));
 }
 
 } // namespace

@@ -69,7 +69,7 @@ protected:
 
 class FakeIncomingLinks : public IncomingLinks {
 public:
-    void receive(const QList<QUrl>& links) { Q_EMIT linksReceived(links); }
+    void receive(const QStringList& links) { Q_EMIT linksReceived(links); }
 };
 
 } // namespace tavik::test

@@ -25,7 +25,7 @@ Q_LOGGING_CATEGORY(lcInstance, "tavik.platform.instance")
 constexpr int handOverWithinMs = 2000;
 
 // The links of one message; none when the message is anything but a list of absolute, well-formed links.
-std::optional<QList<QUrl>> linksOf(const QByteArray& line)
+std::optional<QStringList> linksOf(const QByteArray& line)
 {
     QJsonParseError parsing {};
     const QJsonDocument document = QJsonDocument::fromJson(line, &parsing);
@@ -34,13 +34,13 @@ std::optional<QList<QUrl>> linksOf(const QByteArray& line)
     const QJsonValue list = document.object().value(u"links"_s);
     if (!list.isArray())
         return std::nullopt;
-    QList<QUrl> links;
+    QStringList links;
     const QJsonArray items = list.toArray();
     for (const auto& item : items) {
         const QUrl link(item.toString(), QUrl::StrictMode);
         if (!item.isString() || !link.isValid() || link.isRelative())
             return std::nullopt;
-        links.append(link);
+        links.append(item.toString());
     }
     return links;
 }
@@ -72,19 +72,19 @@ QString SingleInstance::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u"/tavik"_s;
 }
 
-QList<QUrl> SingleInstance::linksIn(const QStringList& arguments)
+QStringList SingleInstance::linksIn(const QStringList& arguments)
 {
-    QList<QUrl> links;
+    QStringList links;
     for (const QString& argument : arguments) {
         const QUrl link(argument, QUrl::StrictMode);
         // A path is not a link: "/home/…" has no scheme, and options start with a dash.
         if (!argument.startsWith(u'-') && link.isValid() && !link.isRelative())
-            links.append(link);
+            links.append(argument);
     }
     return links;
 }
 
-SingleInstance::Role SingleInstance::claim(const QList<QUrl>& links)
+SingleInstance::Role SingleInstance::claim(const QStringList& links)
 {
     if (!makePrivateFolder(m_folder)) {
         qCWarning(lcInstance) << "The runtime folder cannot be used, so links from later starts are not received";
@@ -109,11 +109,9 @@ SingleInstance::Role SingleInstance::claim(const QList<QUrl>& links)
     return Role::first;
 }
 
-bool SingleInstance::handOver(const QList<QUrl>& links) const
+bool SingleInstance::handOver(const QStringList& links) const
 {
-    QJsonArray list;
-    for (const QUrl& link : links)
-        list.append(link.toString(QUrl::FullyEncoded));
+    const QJsonArray list = QJsonArray::fromStringList(links);
     QByteArray message = QJsonDocument(QJsonObject {{u"links"_s, list}}).toJson(QJsonDocument::Compact) + '\n';
     if (message.size() > maxMessageBytes) {
         qCWarning(lcInstance) << "Too many links to hand over";
@@ -149,7 +147,7 @@ void SingleInstance::accept()
                     socket->abort();
                 return;
             }
-            const std::optional<QList<QUrl>> links = linksOf(socket->read(end));
+            const std::optional<QStringList> links = linksOf(socket->read(end));
             // One message a connection.
             socket->disconnectFromServer();
             if (!links) {

@@ -41,18 +41,18 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    Role claim(const QList<QUrl>& links);
+    Role claim(const QStringList& links);
 
     QString socketPath() const;
 
     // $XDG_RUNTIME_DIR/tavik, or Qt's fallback runtime folder when the variable is unset.
     static QString defaultFolder();
     // The arguments of a start that are absolute links, in order.
-    static QList<QUrl> linksIn(const QStringList& arguments);
+    static QStringList linksIn(const QStringList& arguments);
 
 private:
     void accept();
-    bool handOver(const QList<QUrl>& links) const;
+    bool handOver(const QStringList& links) const;
 
     QString m_folder;
     int m_lock = -1;

@@ -5,9 +5,9 @@ using namespace Qt::StringLiterals;
 namespace tavik {
 
 const std::array<ShellModel::Section, 3> ShellModel::macSections {{
-    {homeTab, "tab.home", u"TavikRabbitSymbolOn"_s, true},
-    {profileTab, "tab.profile", u"person.crop.circle"_s, false},
-    {supportTab, "tab.support", u"message"_s, false},
+    {Home, "tab.home", u"TavikRabbitSymbolOn"_s, true},
+    {Profile, "tab.profile", u"person.crop.circle"_s, false},
+    {Support, "tab.support", u"message"_s, false},
 }};
 
 ShellModel::ShellModel(Services services, QObject* parent)
@@ -16,8 +16,8 @@ ShellModel::ShellModel(Services services, QObject* parent)
 {
     Notifications& notifications = m_services.notifications;
     connect(&notifications, &Notifications::showServerList, this, &ShellModel::serveServerListRequest);
-    connect(&notifications, &Notifications::supportReplyOpenRequested, this, [this] { selectTab(supportTab); });
-    connect(&notifications, &Notifications::switchToProfile, this, [this] { selectTab(profileTab); });
+    connect(&notifications, &Notifications::supportReplyOpenRequested, this, [this] { selectTab(Support); });
+    connect(&notifications, &Notifications::switchToProfile, this, [this] { selectTab(Profile); });
     connect(&m_services.activity, &ApplicationActivity::didBecomeActive, this, &ShellModel::becameActive);
 }
 
@@ -55,6 +55,8 @@ void ShellModel::selectTab(int tab)
 
 void ShellModel::appeared()
 {
+    // Every sign-in opens on the connection screen.
+    selectTab(Home);
     if (m_services.serverListRequest.pending)
         serveServerListRequest();
     m_tasks.spawn(u"remote configuration"_s,
@@ -64,7 +66,7 @@ void ShellModel::appeared()
 void ShellModel::serveServerListRequest()
 {
     m_services.serverListRequest.pending = false;
-    selectTab(homeTab);
+    selectTab(Home);
     // The connection screen needs a moment to be on screen before it can open its list.
     m_tasks.spawn(u"server list request"_s, [this](std::stop_token stop) { return openServerListSoon(stop); });
 }

@@ -29,9 +29,10 @@ class ShellModel : public QObject {
     Q_PROPERTY(QVariantList sections READ sections CONSTANT)
 
 public:
-    static constexpr int homeTab = 0;
-    static constexpr int supportTab = 1;
-    static constexpr int profileTab = 2;
+    // The tab numbers; any other number shows the connection screen.
+    enum Tab { Home = 0, Support = 1, Profile = 2 };
+    Q_ENUM(Tab)
+
     static constexpr Duration serverListDelay = std::chrono::milliseconds(150);
 
     struct Services {
@@ -73,8 +74,8 @@ private:
     void becameActive();
 
     Services m_services;
-    int m_selectedTab = homeTab;
-    int m_lastActiveTab = homeTab;
+    int m_selectedTab = Home;
+    int m_lastActiveTab = Home;
     TaskScope m_tasks;
 };
 

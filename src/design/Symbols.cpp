@@ -21,6 +21,7 @@ constexpr std::array symbols {
     Symbol {"antenna.radiowaves.left.and.right", "broadcast"},
     Symbol {"arrow.clockwise", "arrow-clockwise"},
     Symbol {"arrow.down", "arrow-down"},
+    Symbol {"arrow.down.circle.fill", "arrow-down-circle-fill"},
     Symbol {"arrow.left.arrow.right", "arrow-left-right"},
     Symbol {"arrow.right.circle.fill", "arrow-right-circle-fill"},
     Symbol {"arrow.triangle.2.circlepath", "arrow-repeat"},

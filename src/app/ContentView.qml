@@ -1,0 +1,91 @@
+import QtQuick
+import Tavik.Design
+import Tavik.App
+
+// The window's content: the sign-in screen or the main window, one replacing the other with a short movement, and
+// the alerts and the prompt that belong to the whole window.
+Item {
+    id: content
+
+    required property RootModel root
+    property Component signInScreen
+    property Component mainWindow
+
+    Component.onCompleted: root.appeared()
+
+    // Both stay on screen while one replaces the other; the main window draws above the sign-in screen.
+    Loader {
+        id: signIn
+
+        anchors.fill: parent
+        z: 0
+        active: !content.root.isAuthenticated || leaving.running
+        sourceComponent: content.signInScreen
+        opacity: content.root.isAuthenticated ? 0 : 1
+        scale: content.root.isAuthenticated && !Theme.reduceMotion ? 0.95 : 1
+
+        Behavior on opacity {
+            NumberAnimation {
+                id: leaving
+
+                duration: Theme.reduceMotion ? 200 : Theme.springDuration
+                easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
+            }
+        }
+        Behavior on scale {
+            NumberAnimation {
+                duration: Theme.springDuration
+                easing: Theme.spring
+            }
+        }
+    }
+
+    Loader {
+        id: main
+
+        anchors.fill: parent
+        z: 1
+        active: content.root.isAuthenticated || hiding.running
+        sourceComponent: content.mainWindow
+        opacity: content.root.isAuthenticated ? 1 : 0
+        transform: Translate {
+            y: content.root.isAuthenticated || Theme.reduceMotion ? 0 : content.height * 0.08
+
+            Behavior on y {
+                NumberAnimation {
+                    duration: Theme.springDuration
+                    easing: Theme.spring
+                }
+            }
+        }
+
+        Behavior on opacity {
+            NumberAnimation {
+                id: hiding
+
+                duration: Theme.reduceMotion ? 200 : Theme.springDuration
+                easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
+            }
+        }
+    }
+
+    UpdatePrompt {
+        root: content.root
+    }
+
+    TavikAlert {
+        visible: content.root.showMoveToApplications
+        title: qsTrId("move.title")
+        message: qsTrId("move.message")
+        answers: [{ text: qsTrId("move.action"), primary: true }, { text: qsTrId("common.later"), cancel: true }]
+        onAnswered: index => index === 0 ? content.root.moveToApplicationsAction() : content.root.dismissMoveToApplications()
+    }
+
+    TavikAlert {
+        visible: content.root.hasMoveError
+        title: qsTrId("move.failed")
+        message: content.root.moveError
+        answers: [{ text: qsTrId("common.ok"), primary: true, cancel: true }]
+        onAnswered: content.root.dismissMoveError()
+    }
+}

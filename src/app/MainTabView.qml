@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Layouts
+import Tavik.Design
+import Tavik.App
+import Tavik.Screens.Connection
+
+// The main window of a signed-in user: the sidebar of three sections and the screen of the chosen one.
+Item {
+    id: shellView
+
+    required property ShellModel shell
+    required property ConnectionModel connection
+    required property ServerListModel serverList
+    // The account's own screens, given by the window.
+    property Component profileScreen
+    property Component supportScreen
+
+    Component.onCompleted: shell.appeared()
+
+    // Ctrl with the section's place in the sidebar, whatever its tag.
+    Repeater {
+        model: shellView.shell.sections
+
+        delegate: Item {
+            required property var modelData
+            required property int index
+
+            Shortcut {
+                sequence: "Ctrl+" + (index + 1)
+                context: Qt.WindowShortcut
+                onActivated: shellView.shell.selectTab(modelData.tag)
+            }
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            id: sidebar
+
+            Layout.fillHeight: true
+            Layout.preferredWidth: 220
+            Layout.minimumWidth: 190
+            Layout.maximumWidth: 280
+            color: Theme.surface
+
+            Rectangle {
+                anchors.right: parent.right
+                width: Theme.hairlineWidth
+                height: parent.height
+                color: Theme.hairline
+            }
+
+            ListView {
+                id: sections
+
+                anchors.fill: parent
+                anchors.topMargin: Theme.space24
+                anchors.leftMargin: Theme.space8
+                anchors.rightMargin: Theme.space8
+                spacing: Theme.space2
+                interactive: false
+                focus: true
+                keyNavigationEnabled: true
+                currentIndex: {
+                    for (let i = 0; i < shellView.shell.sections.length; ++i)
+                        if (shellView.shell.sections[i].tag === shellView.shell.selectedTab)
+                            return i;
+                    return 0;
+                }
+                model: shellView.shell.sections
+                Accessible.role: Accessible.List
+                Accessible.name: qsTrId("tab.sidebar")
+                Keys.onUpPressed: shellView.shell.selectedTab = model[Math.max(0, currentIndex - 1)].tag
+                Keys.onDownPressed: shellView.shell.selectedTab = model[Math.min(count - 1, currentIndex + 1)].tag
+
+                delegate: Rectangle {
+                    id: entry
+
+                    required property var modelData
+                    required property int index
+                    readonly property bool selected: ListView.isCurrentItem
+
+                    width: ListView.view.width
+                    height: 40
+                    radius: Theme.radiusTile
+                    color: selected ? Qt.rgba(0.3, 0.3, 0.33, Theme.dark ? 0.45 : 0.14)
+                                    : hover.hovered ? Theme.fill : "transparent"
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: qsTrId(modelData.titleKey)
+                    Accessible.selected: selected
+
+                    HoverHandler {
+                        id: hover
+                    }
+                    TapHandler {
+                        onTapped: shellView.shell.selectedTab = entry.modelData.tag
+                    }
+
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: Theme.space12
+                        anchors.rightMargin: Theme.space12
+                        spacing: Theme.space8
+
+                        TavikSymbol {
+                            name: entry.modelData.symbol
+                            size: 18
+                            color: entry.selected ? Theme.accent : Theme.textSecondary
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: qsTrId(entry.modelData.titleKey)
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font: Theme.body
+                            color: Theme.textPrimary
+                        }
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Loader {
+                anchors.fill: parent
+                active: shellView.shell.selectedTab !== ShellModel.Support
+                        && shellView.shell.selectedTab !== ShellModel.Profile
+                sourceComponent: ConnectionView {
+                    model: shellView.connection
+                    serverListComponent: Component {
+                        ServerListView {
+                            model: shellView.serverList
+                        }
+                    }
+                }
+            }
+            Loader {
+                anchors.fill: parent
+                active: shellView.shell.selectedTab === ShellModel.Profile
+                sourceComponent: shellView.profileScreen
+            }
+            Loader {
+                anchors.fill: parent
+                active: shellView.shell.selectedTab === ShellModel.Support
+                sourceComponent: shellView.supportScreen
+            }
+        }
+    }
+}

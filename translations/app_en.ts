@@ -1,0 +1,67 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>tavik</name>
+    <message id="tab.home">
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+    <message id="tab.profile">
+        <source>Profile</source>
+        <translation>Profile</translation>
+    </message>
+    <message id="tab.support">
+        <source>Support</source>
+        <translation>Support</translation>
+    </message>
+    <message id="tab.sidebar">
+        <source>Sections</source>
+        <translation>Sections</translation>
+    </message>
+    <message id="move.title">
+        <source>Move Tavik VPN to Applications?</source>
+        <translation>Move Tavik VPN to Applications?</translation>
+    </message>
+    <message id="move.message">
+        <source>The VPN can only be switched on for an app in your Applications folder. Tavik VPN will move itself there and start again.</source>
+        <translation>The VPN can only be switched on for an app in your Applications folder. Tavik VPN will move itself there and start again.</translation>
+    </message>
+    <message id="move.action">
+        <source>Move to Applications</source>
+        <translation>Move to Applications</translation>
+    </message>
+    <message id="move.failed">
+        <source>Tavik VPN could not be moved</source>
+        <translation>Tavik VPN could not be moved</translation>
+    </message>
+    <message id="common.later">
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message id="common.ok">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="update.title">
+        <source>A new version is ready</source>
+        <translation>A new version is ready</translation>
+    </message>
+    <message id="update.message">
+        <source>A new version of Tavik VPN is available.</source>
+        <translation>A new version of Tavik VPN is available.</translation>
+    </message>
+    <message id="update.download">
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message id="profile.placeholder">
+        <source>Your account, plans and sign-in methods will appear here in the next version.</source>
+        <translation>Your account, plans and sign-in methods will appear here in the next version.</translation>
+    </message>
+    <message id="support.placeholder">
+        <source>Chat with our support team right from the app in the next version.</source>
+        <translation>Chat with our support team right from the app in the next version.</translation>
+    </message>
+</context>
+</TS>

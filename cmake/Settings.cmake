@@ -1,4 +1,5 @@
 # Every build-time setting of a deployment, in one place. The defaults name the sandbox's hosts.
+set(TAVIK_DISPLAY_NAME "Tavik VPN" CACHE STRING "The product's name as windows and notifications show it")
 set(TAVIK_API_BASE_URL "https://api.tavik.test/api/v2" CACHE STRING "The account service's API base address")
 set(TAVIK_FALLBACK_API_BASE_URL "https://api2.tavik.test/api/v2" CACHE STRING "The second API host, reached in the tunnelled form")
 set(TAVIK_SITE_URL "https://tavik.test" CACHE STRING "The web site: payment, pricing, device page, privacy and terms")

@@ -20,8 +20,7 @@ std::optional<LinkParts> partsOf(const QString& link)
 {
     if (!QUrl(link, QUrl::StrictMode).isValid())
         return std::nullopt;
-    static const QRegularExpression generic(
-        uR"(^([A-Za-z][A-Za-z0-9+.\-]*):(?://([^/?#]*))?([^?#]*))"_s);
+    static const QRegularExpression generic(uR"(^([A-Za-z][A-Za-z0-9+.\-]*):(?://([^/?#]*))?([^?#]*))"_s);
     const QRegularExpressionMatch match = generic.match(link);
     if (!match.hasMatch())
         return std::nullopt;

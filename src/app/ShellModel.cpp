@@ -59,8 +59,8 @@ void ShellModel::appeared()
     selectTab(Home);
     if (m_services.serverListRequest.pending)
         serveServerListRequest();
-    m_tasks.spawn(u"remote configuration"_s,
-        [this](std::stop_token stop) { return m_services.remoteConfig.refresh(stop); });
+    m_tasks.spawn(
+        u"remote configuration"_s, [this](std::stop_token stop) { return m_services.remoteConfig.refresh(stop); });
 }
 
 void ShellModel::serveServerListRequest()

@@ -28,14 +28,14 @@ void StartUp::windowShown()
     KeyStorage::removeLegacyFilesAtStartUp(m_services.group, m_services.preferences);
     m_tasks.spawn(u"server name translations"_s,
         [this](std::stop_token stop) { return m_services.displayNames.loadServerTranslationsIfNeeded(stop); });
-    m_tasks.spawn(u"catalogue refresh"_s,
-        [this](std::stop_token stop) { return refreshCatalogue(&m_services.catalogue, stop); });
+    m_tasks.spawn(
+        u"catalogue refresh"_s, [this](std::stop_token stop) { return refreshCatalogue(&m_services.catalogue, stop); });
 }
 
 void StartUp::becameActive()
 {
-    m_tasks.spawn(u"catalogue refresh"_s,
-        [this](std::stop_token stop) { return refreshCatalogue(&m_services.catalogue, stop); });
+    m_tasks.spawn(
+        u"catalogue refresh"_s, [this](std::stop_token stop) { return refreshCatalogue(&m_services.catalogue, stop); });
     // Told at once, before the refresh has run.
     Q_EMIT m_services.notifications.refreshProfile();
 }

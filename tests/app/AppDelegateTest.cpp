@@ -22,10 +22,11 @@ TEST_F(Delegate, WritesItsBuildAndHandsThePushTokenToTheService)
     pass(std::chrono::seconds(1));
 
     EXPECT_EQ(log.readEntries().last().msg, u"App build 2.4.1 (?) · Mac Catalyst"_s);
-    const auto upload = std::ranges::find_if(http.sent,
-        [](const HttpRequest& request) { return request.url.path().endsWith(u"/user/push-token"_s); });
+    const auto upload = std::ranges::find_if(
+        http.sent, [](const HttpRequest& request) { return request.url.path().endsWith(u"/user/push-token"_s); });
     ASSERT_NE(upload, http.sent.end());
-    EXPECT_EQ(QJsonDocument::fromJson(upload->body.value_or(QByteArray())).object().value(u"token"_s).toString(), u"00ff0a"_s);
+    EXPECT_EQ(QJsonDocument::fromJson(upload->body.value_or(QByteArray())).object().value(u"token"_s).toString(),
+        u"00ff0a"_s);
 }
 
 TEST_F(Delegate, GoesOnWithoutPushWhenTheDesktopHasNone)

@@ -95,8 +95,8 @@ TEST_F(Root, NothingNewIsNotShownButPausesTheChecksOfActivations)
     pass(1s);
     EXPECT_FALSE(root().showUpdateBanner());
     const auto checks = [this] {
-        return std::ranges::count_if(http.sent,
-            [](const HttpRequest& request) { return request.url.path().endsWith(u"/version/check"_s); });
+        return std::ranges::count_if(
+            http.sent, [](const HttpRequest& request) { return request.url.path().endsWith(u"/version/check"_s); });
     };
     EXPECT_EQ(checks(), 1);
     activity.becomeActive();

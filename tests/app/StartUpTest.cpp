@@ -1,5 +1,6 @@
-#include "AppFixture.h"
 #include "app/StartUp.h"
+
+#include "AppFixture.h"
 
 #include <QSignalSpy>
 
@@ -13,8 +14,8 @@ class Starting : public AppTest {
 protected:
     qsizetype catalogueFetches() const
     {
-        return std::ranges::count_if(http.sent,
-            [](const HttpRequest& request) { return request.url.path().endsWith(u"/servers/available"_s); });
+        return std::ranges::count_if(
+            http.sent, [](const HttpRequest& request) { return request.url.path().endsWith(u"/servers/available"_s); });
     }
     StartUp startUp {{group, preferences, displayNames, catalogue, activity, notifications}};
 };

@@ -43,8 +43,8 @@ QSet<QString> keysInSources()
     static const QRegularExpression lookup(
         uR"re((?:qsTrId|localized)\(\s*(?:u|QStringLiteral\()?"([a-z0-9_]+(?:\.[a-z0-9_]+)+)")re"_s);
     QSet<QString> keys;
-    QDirIterator files(sourceDir + u"/src"_s, {u"*.cpp"_s, u"*.h"_s, u"*.qml"_s}, QDir::Files,
-        QDirIterator::Subdirectories);
+    QDirIterator files(
+        sourceDir + u"/src"_s, {u"*.cpp"_s, u"*.h"_s, u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         if (!file.open(QIODevice::ReadOnly))

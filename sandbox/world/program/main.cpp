@@ -3,8 +3,9 @@
 //   outside  makes the sandbox's folder and enters private user, network and mount namespaces (unshare);
 //   world    there, makes the authority, mounts the sandbox's hosts file, resolver and certificates over the system's,
 //            starts the client's network namespace, joins the two by a veth pair and serves the world side;
-//   client   in the client's namespace, waits for the world, sets its own home and XDG folders, and starts a D-Bus
-//            session (dbus-run-session) around the last stage;
+//   client   in the client's namespace, waits for the world, sets its own home and XDG folders, puts the programs
+//            where an installation would (~/Applications/TavikVPN), and starts a D-Bus session (dbus-run-session)
+//            around the last stage;
 //   session  unlocks a keyring in that session and runs the command; its exit status is the sandbox's.
 // Arguments reach every program as a list, never through a shell.
 #include "sandbox/world/World.h"
@@ -201,6 +202,11 @@ int clientStage(const QString& folder, const QStringList& command)
             return 1;
         qputenv(name, path.toLocal8Bit());
     }
+    // The programs count as installed: the folder that holds them is the application's bundle in the home's
+    // applications folder, as an installation would put it.
+    const QString bundle = home + u"/Applications/TavikVPN"_s;
+    if (!QDir().mkpath(bundle) || !bindOver(QCoreApplication::applicationDirPath(), bundle))
+        return 1;
     qputenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt");
     qputenv("TAVIK_SANDBOX", folder.toLocal8Bit());
     for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "http_proxy", "https_proxy", "HTTP_PROXY",

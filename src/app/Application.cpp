@@ -1,0 +1,69 @@
+#include "app/Application.h"
+
+#include "BuildSettings.h"
+#include "base/Localization.h"
+#include "design/DesignModule.h"
+#include "design/Theme.h"
+
+#include <QDBusConnection>
+
+using namespace Qt::StringLiterals;
+
+namespace tavik {
+
+Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueStore> preferences)
+    : m_services(application, std::move(preferences))
+    , m_userNotifications(QDBusConnection::sessionBus(), settings::displayName, u"tavik-vpn"_s)
+    , m_appearance(QDBusConnection::sessionBus())
+    , m_urlOpener(QStringList {m_services.group.containerPath().value_or(QString())})
+    , m_deepLinks(m_services.notifications, QUrl(settings::siteUrl).host())
+    , m_delegate({m_userNotifications, m_urlOpener, m_services.api, m_services.log, m_services.notifications},
+          {settings::appVersion, settings::appBuild})
+    , m_startUp({m_services.group, m_services.preferences, m_services.displayNames, m_services.catalogue,
+          m_services.activity, m_services.notifications})
+    , m_root({m_services.keychain, m_services.remoteConfig, m_services.access, m_services.api, m_services.manager,
+          m_services.preferences, m_services.activity, m_services.location, m_urlOpener, m_services.notifications,
+          m_services.clock, [] { return std::optional<QString>(localized("move.unavailable")); }})
+    , m_shell({m_services.remoteConfig, m_services.activity, m_userNotifications, m_services.notifications,
+          m_serverListRequest, m_services.clock})
+    , m_connection(ConnectionModel::Services {})
+    , m_serverList(ServerListModel::Services {})
+    , m_login(LoginModel::Services {})
+{
+    QObject::connect(&m_login, &LoginModel::authenticated, &m_root, [this] { m_root.setAuthenticated(true); });
+}
+
+Application::~Application() = default;
+
+bool Application::start(const QStringList& links)
+{
+    design::installDesign(m_engine);
+    auto* theme = m_engine.singletonInstance<design::Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
+    m_themeFollower = std::make_unique<ThemeFollower>(m_appearance, m_root, *theme);
+    m_engine.setInitialProperties({{u"root"_s, QVariant::fromValue(&m_root)},
+        {u"shell"_s, QVariant::fromValue(&m_shell)}, {u"connection"_s, QVariant::fromValue(&m_connection)},
+        {u"serverList"_s, QVariant::fromValue(&m_serverList)}, {u"login"_s, QVariant::fromValue(&m_login)},
+        {u"displayName"_s, settings::displayName}});
+    m_engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
+    if (!window())
+        return false;
+    m_delegate.didFinishLaunching();
+    m_startUp.windowShown();
+    m_services.start();
+    open(links);
+    return true;
+}
+
+void Application::open(const QStringList& links)
+{
+    for (const QString& link : links)
+        m_deepLinks.open(link);
+}
+
+QQuickWindow* Application::window() const
+{
+    const QList<QObject*> roots = m_engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+}
+
+} // namespace tavik

@@ -1,0 +1,60 @@
+// The whole application in one object: its objects over this machine's services, the desktop's services, the
+// models of its screens and the window that shows them. The program makes one; a test that drives the real window
+// makes one too.
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "app/AppServices.h"
+#include "app/DeepLinks.h"
+#include "app/RootModel.h"
+#include "app/ShellModel.h"
+#include "app/StartUp.h"
+#include "app/ThemeFollower.h"
+#include "platform/linux/DesktopNotifications.h"
+#include "platform/linux/DesktopUrlOpener.h"
+#include "platform/linux/PortalAppearance.h"
+#include "screens/connection/ConnectionModel.h"
+#include "screens/connection/ServerListModel.h"
+#include "screens/signin/LoginModel.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+namespace tavik {
+
+class Application {
+public:
+    Application(QGuiApplication& application, std::unique_ptr<KeyValueStore> preferences);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Makes the window and starts what runs behind it; the links are those the application was started with.
+    // False when the window cannot be made.
+    bool start(const QStringList& links);
+    // Links that reach the application while it runs.
+    void open(const QStringList& links);
+
+    QQuickWindow* window() const;
+    AppServices& services() { return m_services; }
+
+private:
+    AppServices m_services;
+    DesktopNotifications m_userNotifications;
+    PortalAppearance m_appearance;
+    DesktopUrlOpener m_urlOpener;
+    ServerListRequest m_serverListRequest;
+    DeepLinks m_deepLinks;
+    AppDelegate m_delegate;
+    StartUp m_startUp;
+    RootModel m_root;
+    ShellModel m_shell;
+    ConnectionModel m_connection;
+    ServerListModel m_serverList;
+    LoginModel m_login;
+    // Last, so that the window goes before the models it shows.
+    QQmlApplicationEngine m_engine;
+    std::unique_ptr<ThemeFollower> m_themeFollower;
+};
+
+} // namespace tavik

@@ -1,0 +1,55 @@
+// tavik-vpn: the application's window. One runs per user; a later start hands the links it was given to it.
+#include "BuildSettings.h"
+#include "app/Application.h"
+#include "base/Console.h"
+#include "base/Localization.h"
+#include "platform/linux/SingleInstance.h"
+#include "platform/linux/UserPreferences.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Tavik_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_Screens_ConnectionPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_Screens_SignInPlugin)
+
+using namespace tavik;
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(u"tavik-vpn"_s);
+    QGuiApplication::setApplicationDisplayName(settings::displayName);
+    QGuiApplication::setApplicationVersion(settings::appVersion);
+    QGuiApplication::setDesktopFileName(u"tavik-vpn"_s);
+    QGuiApplication::setWindowIcon(QIcon(u":/design/icon/tavik-vpn-256.png"_s));
+
+    SingleInstance instance(SingleInstance::defaultFolder());
+    const QStringList links = SingleInstance::linksIn(QGuiApplication::arguments());
+    switch (instance.claim(links)) {
+    case SingleInstance::Role::handedOver:
+    case SingleInstance::Role::unreachable:
+        return 0;
+    case SingleInstance::Role::first:
+    case SingleInstance::Role::alone:
+        break;
+    }
+
+    const Localization localization(languageFor(QLocale::system()));
+    std::unique_ptr<KeyValueStore> preferences = openUserPreferences();
+    if (!preferences) {
+        consoleLine(u"❌ The preferences cannot be opened: "_s + userPreferencesPath());
+        return 1;
+    }
+    Application app(application, std::move(preferences));
+    QObject::connect(&instance, &IncomingLinks::linksReceived, &application,
+        [&app](const QStringList& received) { app.open(received); });
+    if (!app.start(links)) {
+        consoleLine(u"❌ The window cannot be made."_s);
+        return 1;
+    }
+    return QGuiApplication::exec();
+}

@@ -234,6 +234,8 @@ QString Accounts::sendCode(const QString& purpose, const QString& email)
     m_lastCodes.insert(email, code);
     m_lastSent.insert(key, now);
     say(u"✉️ Code %1 for %2 (%3)"_s.arg(code, email, purpose));
+    if (m_config.codeSent)
+        m_config.codeSent(email, code);
     return code;
 }
 

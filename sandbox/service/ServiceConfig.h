@@ -42,6 +42,8 @@ struct ServiceConfig {
     std::function<void(const QString& uuid)> keyIssued;
     // Where the lines for the person at the sandbox console go: codes sent, seeded accounts. None by default.
     std::function<void(const QString&)> console;
+    // Each code sent to an address, as the mail would carry it. None by default.
+    std::function<void(const QString& email, const QString& code)> codeSent;
 };
 
 } // namespace tavik::sandbox

@@ -1,10 +1,12 @@
 #include "sandbox/world/World.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSslKey>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -72,6 +74,13 @@ World::World(const QString& folder)
             m_nodes->addUser(uuid);
     };
     config.console = [](const QString& line) { QTextStream(stderr) << line << '\n'; };
+    // The mailbox: the last code sent to each address, in a file named for it, for whoever signs up inside.
+    config.codeSent = [mailbox = folder + u"/mail"_s](const QString& email, const QString& code) {
+        QDir().mkpath(mailbox);
+        QFile letter(mailbox + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(email)));
+        if (letter.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            letter.write(code.toLatin1());
+    };
     m_service = std::make_unique<AccountService>(m_clock, std::move(config));
 
     QStringList names;

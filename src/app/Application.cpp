@@ -26,9 +26,14 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
           m_services.clock, [] { return std::optional<QString>(localized("move.unavailable")); }})
     , m_shell({m_services.remoteConfig, m_services.activity, m_userNotifications, m_services.notifications,
           m_serverListRequest, m_services.clock})
-    , m_connection(ConnectionModel::Services {})
-    , m_serverList(ServerListModel::Services {})
-    , m_login(LoginModel::Services {})
+    , m_connection({m_services.manager, m_services.access, m_services.api, m_services.remoteConfig,
+                       m_services.preferences, m_services.group, m_services.subscriptionCache, m_services.displayNames,
+                       m_services.notifications, m_services.clock},
+          // The plans sheet comes with the account's screens; until then the plans are the site's own page.
+          [this] { m_urlOpener.open(QUrl(settings::siteUrl + u"/pricing"_s)); })
+    , m_serverList({m_services.manager, m_services.access, m_services.catalogue, m_services.pings,
+          m_services.displayNames, m_services.api, m_services.notifications, m_services.clock})
+    , m_login({m_services.api, m_services.keychain, m_services.identity, m_urlOpener})
 {
     QObject::connect(&m_login, &LoginModel::authenticated, &m_root, [this] { m_root.setAuthenticated(true); });
 }

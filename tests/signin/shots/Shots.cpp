@@ -1,6 +1,7 @@
-// Draws the sign-in screen over its model, in each state, at 780 × 640 and 980 × 720, in English and in Russian, into
-// PNGs in the folder given on the command line: STATE-WIDTHxHEIGHT-LANGUAGE.png. The model talks to the stand-in
-// account service under the virtual clock. Exits non-zero when a picture cannot be written or QML warns.
+// Draws the sign-in screen over its model, in each state, at 780 × 640 and 980 × 720, in the language given ("en" or
+// "ru"), into PNGs in the folder given: STATE-WIDTHxHEIGHT-LANGUAGE.png. One language a process: Qt's text layout
+// does not survive a second language's engine in the same process under the sanitizers. The model talks to the
+// stand-in account service under the virtual clock. Exits non-zero when a picture cannot be written or QML warns.
 #include "../LoginFixture.h"
 #include "base/Localization.h"
 #include "design/DesignModule.h"
@@ -87,10 +88,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tavik-signin-shots FOLDER\n");
+    const QString code = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (code != u"en"_s && code != u"ru"_s) {
+        std::fprintf(stderr, "usage: tavik-signin-shots FOLDER en|ru\n");
         return 2;
     }
+    const tavik::Language language = code == u"ru"_s ? tavik::Language::russian : tavik::Language::english;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!folder.mkpath(u"."_s)) {
         std::fprintf(stderr, "cannot make %s\n", argv[1]);
@@ -98,21 +101,25 @@ int main(int argc, char** argv)
     }
     qInstallMessageHandler(countWarnings);
     int written = 0;
-    for (const tavik::Language language : {tavik::Language::english, tavik::Language::russian}) {
+    {
         const tavik::Localization localization(language);
+        // One window for every picture of a language: each state gets a fresh model over a fresh service.
+        auto surroundings = std::make_unique<LoginSurroundings>();
+        QQuickView view;
+        tavik::design::installDesign(*view.engine());
+        view.setInitialProperties({{u"model"_s, QVariant::fromValue(&surroundings->model)}});
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setSource(QUrl(u"qrc:/qt/qml/Tavik/Screens/SignIn/LoginView.qml"_s));
+        if (!view.rootObject())
+            return 1;
+        view.show();
         for (const QSize size : {QSize(780, 640), QSize(980, 720)}) {
+            view.resize(size);
             for (const State& state : states) {
-                LoginSurroundings surroundings;
-                QQuickView view;
-                tavik::design::installDesign(*view.engine());
-                view.setInitialProperties({{u"model"_s, QVariant::fromValue(&surroundings.model)}});
-                view.setResizeMode(QQuickView::SizeRootObjectToView);
-                view.resize(size);
-                view.setSource(QUrl(u"qrc:/qt/qml/Tavik/Screens/SignIn/LoginView.qml"_s));
-                if (!view.rootObject())
-                    return 1;
-                view.show();
-                if (!state.reach(surroundings)) {
+                auto next = std::make_unique<LoginSurroundings>();
+                view.rootObject()->setProperty("model", QVariant::fromValue(&next->model));
+                surroundings = std::move(next);
+                if (!state.reach(*surroundings)) {
                     std::fprintf(stderr, "cannot reach %s\n", state.name);
                     return 1;
                 }

@@ -166,7 +166,8 @@ TEST_F(SigningIn, AResendThatMayNotHaveGoneOutSaysSoWithoutAnError)
     ASSERT_TRUE(registerNewAccount(u"resend@tavik.test"_s));
     clock.advance(std::chrono::minutes(2));
     model.resendVerificationCode();
-    ASSERT_TRUE(settle([this] { return service.requestCount(resendEndpoint) == 1 && !model.isResendingVerificationCode(); }));
+    ASSERT_TRUE(
+        settle([this] { return service.requestCount(resendEndpoint) == 1 && !model.isResendingVerificationCode(); }));
     EXPECT_EQ(model.verificationNotice(), localized("verify.resend_success"));
     EXPECT_TRUE(model.verificationNoticeIsSuccess());
 

@@ -22,8 +22,12 @@ FocusScope {
     visible: shown
     z: 10
     onShownChanged: {
-        if (shown)
-            (hasField ? field : acceptButton).forceActiveFocus();
+        if (!shown)
+            return;
+        if (hasField)
+            field.forceActiveFocus();
+        else
+            acceptButton.forceActiveFocus();
     }
     Keys.onEscapePressed: alert.cancelText !== "" ? alert.cancelled() : alert.accepted()
     Keys.onReturnPressed: alert.accepted()

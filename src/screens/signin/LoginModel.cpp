@@ -169,8 +169,8 @@ Task<LoginModel::Outcome> LoginModel::signIn(std::stop_token stop)
 
 Task<LoginModel::Outcome> LoginModel::registerAccount(std::stop_token stop)
 {
-    const QJsonObject body {{u"email"_s, m_email}, {u"password"_s, m_password},
-        {u"device_id"_s, m_services.identity.currentHWID()}};
+    const QJsonObject body {
+        {u"email"_s, m_email}, {u"password"_s, m_password}, {u"device_id"_s, m_services.identity.currentHWID()}};
     APIClient::Call call = APIClient::post(u"/auth/register"_s, body);
     call.requiresAuth = false;
     const AuthResponse reply = co_await m_services.api.request<AuthResponse>(std::move(call), stop);
@@ -229,8 +229,8 @@ void LoginModel::sendResetRequest()
     const QString email = m_resetEmail.trimmed();
     if (email.isEmpty())
         return;
-    m_flows.spawn(u"Password reset"_s,
-        [this, email](std::stop_token stop) { return runPasswordReset(email, std::move(stop)); });
+    m_flows.spawn(
+        u"Password reset"_s, [this, email](std::stop_token stop) { return runPasswordReset(email, std::move(stop)); });
 }
 
 Task<> LoginModel::runPasswordReset(QString email, std::stop_token stop)
@@ -304,8 +304,8 @@ void LoginModel::resendVerificationCode()
 {
     if (m_isResending)
         return;
-    m_flows.spawn(
-        u"Verification code resend"_s, [this](std::stop_token stop) { return runResendVerificationCode(std::move(stop)); });
+    m_flows.spawn(u"Verification code resend"_s,
+        [this](std::stop_token stop) { return runResendVerificationCode(std::move(stop)); });
 }
 
 Task<> LoginModel::runResendVerificationCode(std::stop_token stop)
@@ -376,8 +376,7 @@ void LoginModel::clearError()
 QString LoginModel::unexpectedErrorText(const std::exception& error)
 {
     const auto* described = dynamic_cast<const Error*>(&error);
-    return localized("login.error_format")
-        .arg(described ? described->description() : QString::fromUtf8(error.what()));
+    return localized("login.error_format").arg(described ? described->description() : QString::fromUtf8(error.what()));
 }
 
 void LoginModel::completeSignIn()

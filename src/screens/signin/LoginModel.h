@@ -46,8 +46,7 @@ class LoginModel : public QObject {
     // The verification step, which replaces the form while showVerification is true.
     Q_PROPERTY(bool showVerification READ showVerification NOTIFY showVerificationChanged)
     Q_PROPERTY(QString verificationEmail READ verificationEmail NOTIFY verificationEmailChanged)
-    Q_PROPERTY(QString verificationCode READ verificationCode WRITE setVerificationCode NOTIFY
-            verificationCodeChanged)
+    Q_PROPERTY(QString verificationCode READ verificationCode WRITE setVerificationCode NOTIFY verificationCodeChanged)
     Q_PROPERTY(bool isVerifying READ isVerifying NOTIFY isVerifyingChanged)
     Q_PROPERTY(bool isResendingVerificationCode READ isResendingVerificationCode NOTIFY isResendingChanged)
     Q_PROPERTY(QString verificationNotice READ verificationNotice NOTIFY verificationNoticeChanged)

@@ -12,8 +12,8 @@ T.AbstractButton {
     property font textFont: Theme.footnoteSemibold
     property string emphasis
 
-    implicitWidth: row.implicitWidth + 2 * Theme.space4
-    implicitHeight: Math.max(44, row.implicitHeight)
+    implicitWidth: implicitContentWidth + 2 * Theme.space4
+    implicitHeight: Math.max(44, implicitContentHeight)
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? (down ? 0.6 : 1) : 0.5
     Accessible.role: Accessible.Button
@@ -21,21 +21,28 @@ T.AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
+    FontMetrics {
+        id: metrics
+
+        font: control.textFont
+    }
+
+    FontMetrics {
+        id: emphasisMetrics
+
+        font.family: control.textFont.family
+        font.pixelSize: control.textFont.pixelSize
+        font.weight: Font.DemiBold
+    }
+
     contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
+        implicitWidth: Math.ceil(metrics.advanceWidth(control.text) + (control.emphasis === "" ? 0
+                           : metrics.averageCharacterWidth * 0.6 + emphasisMetrics.advanceWidth(control.emphasis)))
+        implicitHeight: Math.ceil(metrics.height)
 
         Row {
-            id: row
-
             anchors.centerIn: parent
-            spacing: control.emphasis !== "" ? fontMetrics.averageCharacterWidth * 0.6 : 0
-
-            FontMetrics {
-                id: fontMetrics
-
-                font: control.textFont
-            }
+            spacing: control.emphasis !== "" ? metrics.averageCharacterWidth * 0.6 : 0
 
             Text {
                 text: control.text

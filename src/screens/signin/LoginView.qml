@@ -11,6 +11,16 @@ FocusScope {
 
     required property LoginModel model
 
+    component StrengthBar: Rectangle {
+        property bool lit
+        property color litColor
+
+        Layout.fillWidth: true
+        implicitHeight: 3
+        radius: 1.5
+        color: lit ? litColor : Theme.hairline
+    }
+
     // The address is where typing starts.
     Component.onCompleted: emailField.forceActiveFocus()
 
@@ -179,18 +189,21 @@ FocusScope {
                                 spacing: Theme.space4
                                 Accessible.ignored: true
 
-                                Repeater {
-                                    model: 4
-
-                                    Rectangle {
-                                        required property int index
-
-                                        Layout.fillWidth: true
-                                        implicitHeight: 3
-                                        radius: 1.5
-                                        color: index < view.model.passwordStrengthScore ? strengthColor.value
-                                                                                        : Theme.hairline
-                                    }
+                                StrengthBar {
+                                    lit: view.model.passwordStrengthScore >= 1
+                                    litColor: strengthColor.value
+                                }
+                                StrengthBar {
+                                    lit: view.model.passwordStrengthScore >= 2
+                                    litColor: strengthColor.value
+                                }
+                                StrengthBar {
+                                    lit: view.model.passwordStrengthScore >= 3
+                                    litColor: strengthColor.value
+                                }
+                                StrengthBar {
+                                    lit: view.model.passwordStrengthScore >= 4
+                                    litColor: strengthColor.value
                                 }
                             }
 
@@ -290,6 +303,10 @@ FocusScope {
     LoginAlert {
         anchors.fill: parent
         shown: view.model.showingResetAlert
+        onShownChanged: {
+            if (!shown)
+                emailField.forceActiveFocus();
+        }
         title: qsTrId("login.reset_password")
         message: qsTrId("login.reset_prompt")
         hasField: true
@@ -305,6 +322,10 @@ FocusScope {
     LoginAlert {
         anchors.fill: parent
         shown: view.model.showingStatusAlert
+        onShownChanged: {
+            if (!shown)
+                emailField.forceActiveFocus();
+        }
         title: qsTrId("common.status")
         message: view.model.statusMessage
         acceptText: qsTrId("common.ok")

@@ -42,8 +42,7 @@ struct State {
 
 const State states[] = {
     {"signin", [](LoginSurroundings&) { return true; }},
-    {"signin-error",
-        [](LoginSurroundings& s) { return s.submit(u"demo@tavik.test"_s, u"wrong password"_s); }},
+    {"signin-error", [](LoginSurroundings& s) { return s.submit(u"demo@tavik.test"_s, u"wrong password"_s); }},
     {"register",
         [](LoginSurroundings& s) {
             s.model.toggleRegistrationMode();

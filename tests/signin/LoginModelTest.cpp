@@ -1,6 +1,7 @@
 // The sign-in screen's decisions, driven through the model's own actions against the stand-in account service.
 #include "LoginFixture.h"
 #include "base/Localization.h"
+#include "support/RunTask.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,7 +51,10 @@ TEST_F(SigningIn, WithTheRightPasswordKeepsTheTokenAndSignsInOnce)
     EXPECT_EQ(signedIn.count(), 1);
     EXPECT_FALSE(model.showError());
     ASSERT_TRUE(storedToken());
-    EXPECT_FALSE(storedToken()->isEmpty());
+    // The kept token is the session's: the service knows the account by it.
+    const auto profile = test::run(api.request<ProfileResponse>(APIClient::get(u"/user/profile"_s)),
+        [this] { clock.advance(std::chrono::milliseconds(100)); });
+    EXPECT_EQ(profile.user.email, demo);
     EXPECT_EQ(lastBodyOf(loginEndpoint).value(u"device_id"_s).toString(), identity.currentHWID());
 }
 
@@ -92,6 +96,22 @@ TEST_F(SigningIn, ChecksTheFormBeforeSendingAnything)
     EXPECT_EQ(service.requestCount(loginEndpoint), 1);
     EXPECT_EQ(lastBodyOf(loginEndpoint).value(u"email"_s).toString(), u"   "_s);
     EXPECT_NE(model.errorMessage(), localized("login.password_min"));
+}
+
+TEST_F(SigningIn, SendsOneRequestWhenEnterIsPressedAgainWhileItRuns)
+{
+    service.stall(loginEndpoint, std::chrono::seconds(5), 1);
+    model.setEmail(demo);
+    model.setPassword(demoPassword());
+    model.submitEmailForm();
+    ASSERT_TRUE(settle([this] { return service.requestCount(loginEndpoint) == 1; }));
+    EXPECT_TRUE(model.isLoading());
+    model.submitEmailForm();
+    ASSERT_TRUE(settle([this] { return !model.isLoading(); }));
+
+    EXPECT_EQ(service.requestCount(loginEndpoint), 1);
+    EXPECT_TRUE(model.isAuthenticated());
+    EXPECT_EQ(signedIn.count(), 1);
 }
 
 TEST_F(SigningIn, ANewAccountIsAskedForItsCodeAndThenSignsIn)

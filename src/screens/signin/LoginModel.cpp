@@ -112,6 +112,9 @@ void LoginModel::setVerificationCode(const QString& code)
 
 void LoginModel::submitEmailForm()
 {
+    // The button is disabled while a sign-in runs, but Enter in the password field is not: one request at a time.
+    if (m_isLoading)
+        return;
     // In this order, and on the text as typed: an address of spaces is the service's to refuse.
     std::optional<QString> problem;
     if (m_email.isEmpty())
@@ -267,6 +270,8 @@ void LoginModel::showStatus(const QString& message)
 
 void LoginModel::confirmVerificationCode()
 {
+    if (m_isVerifying)
+        return;
     const QString code = m_verificationCode.trimmed();
     if (code.isEmpty()) {
         showErrorText(localized("verify.enter_code"));

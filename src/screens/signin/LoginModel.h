@@ -98,7 +98,7 @@ public:
 
     bool isAuthenticated() const { return m_isAuthenticated; }
 
-    // The form's submit: checks the fields, then signs in or registers by the mode.
+    // The form's submit: checks the fields, then signs in or registers by the mode. Nothing while one runs.
     Q_INVOKABLE void submitEmailForm();
     // Between signing in and creating an account; the error notice goes with the old mode.
     Q_INVOKABLE void toggleRegistrationMode();

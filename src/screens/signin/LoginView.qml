@@ -244,12 +244,24 @@ FocusScope {
                         }
 
                         TavikPrimaryButton {
+                            id: submitButton
+
+                            readonly property string label: view.model.isRegistering ? qsTrId("login.create")
+                                                                                     : qsTrId("login.signin")
+
                             Layout.fillWidth: true
                             enabled: !view.model.isLoading
-                            text: view.model.isRegistering ? qsTrId("login.create") : qsTrId("login.signin")
+                            text: view.model.isLoading ? "" : label
+                            Accessible.name: label
                             onClicked: view.model.submitEmailForm()
                             Keys.onReturnPressed: clicked()
                             Keys.onEnterPressed: clicked()
+
+                            LoginBusyMark {
+                                anchors.centerIn: parent
+                                visible: view.model.isLoading
+                                color: Theme.onAccent
+                            }
                         }
 
                         LoginTextButton {

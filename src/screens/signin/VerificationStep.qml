@@ -125,21 +125,39 @@ ColumnLayout {
             TavikPrimaryButton {
                 Layout.fillWidth: true
                 enabled: !step.model.isVerifying
-                text: qsTrId("verify.confirm")
+                text: step.model.isVerifying ? "" : qsTrId("verify.confirm")
+                Accessible.name: qsTrId("verify.confirm")
                 onClicked: step.model.confirmVerificationCode()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
+
+                LoginBusyMark {
+                    anchors.centerIn: parent
+                    visible: step.model.isVerifying
+                    color: Theme.onAccent
+                }
             }
 
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: Theme.space24
 
-                LoginTextButton {
-                    enabled: !step.model.isResendingVerificationCode
-                    textFont: Theme.subheadline
-                    text: qsTrId("verify.resend")
-                    onClicked: step.model.resendVerificationCode()
+                Row {
+                    spacing: Theme.space6
+
+                    LoginBusyMark {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: step.model.isResendingVerificationCode
+                        size: 14
+                        color: Theme.textSecondary
+                    }
+
+                    LoginTextButton {
+                        enabled: !step.model.isResendingVerificationCode
+                        textFont: Theme.subheadline
+                        text: qsTrId("verify.resend")
+                        onClicked: step.model.resendVerificationCode()
+                    }
                 }
 
                 LoginTextButton {

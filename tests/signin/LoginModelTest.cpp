@@ -169,6 +169,47 @@ TEST_F(SigningIn, DoesNotCountAsSignedInWhenTheKeychainRefusesTheToken)
     EXPECT_FALSE(storedToken());
 }
 
+TEST_F(SigningIn, AReplyWithoutTokenOrCodeShowsTheServicesWordsOrAFailure)
+{
+    struct Case {
+        QByteArray reply;
+        QString shown;
+    };
+    for (const auto& [reply, shown] : {
+             Case {R"({"success":false,"message":"Вход временно закрыт"})", u"Вход временно закрыт"_s},
+             Case {R"({"success":true})", localized("login.failed")},
+             Case {R"({"success":true,"needsVerification":false})", localized("login.failed")},
+         }) {
+        service.fail(loginEndpoint, 200, reply, 1);
+        ASSERT_TRUE(submit(demo, demoPassword()));
+        EXPECT_EQ(model.errorMessage(), shown) << reply.toStdString();
+        EXPECT_FALSE(model.isAuthenticated());
+    }
+}
+
+TEST_F(SigningIn, ARegistrationThatCarriesATokenKeepsItItself)
+{
+    model.toggleRegistrationMode();
+    service.fail(registerEndpoint, 200, R"({"success":true,"token":"issued-1"})", 1);
+    ASSERT_TRUE(submit(u"direct@tavik.test"_s, u"Correct horse 42"_s));
+    EXPECT_EQ(storedToken(), QByteArray("issued-1"));
+    EXPECT_TRUE(model.isAuthenticated());
+
+    // A second screen whose keychain refuses: not signed in, and told why.
+    LoginModel another {{api, keychain, identity, urls}};
+    keychainStore.items.clear();
+    keychainStore.refuseAdds = true;
+    another.toggleRegistrationMode();
+    another.setEmail(u"direct2@tavik.test"_s);
+    another.setPassword(u"Correct horse 42"_s);
+    service.fail(registerEndpoint, 200, R"({"success":true,"token":"issued-2"})", 1);
+    another.submitEmailForm();
+    ASSERT_TRUE(settle([&another] { return !another.isLoading(); }));
+    EXPECT_FALSE(another.isAuthenticated());
+    EXPECT_EQ(another.errorMessage(), localized("login.token_error"));
+    EXPECT_FALSE(storedToken());
+}
+
 TEST_F(SigningIn, TellsANetworkFailureInTheNotice)
 {
     dropTheNetwork();

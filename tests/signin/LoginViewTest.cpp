@@ -119,6 +119,21 @@ TEST_F(LoginScreen, TypesTabsAndSubmitsFromTheKeyboard)
     EXPECT_EQ(model.email(), u"me@tavik.test"_s);
     EXPECT_EQ(model.password(), u"short"_s);
     EXPECT_EQ(model.errorMessage(), localized("login.password_min"));
+
+    // The reset prompt: Escape closes it unsent; Enter in its field sends.
+    model.openResetPrompt();
+    draw();
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(model.showingResetAlert());
+    model.openResetPrompt();
+    draw();
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_FALSE(model.showingResetAlert());
+    ASSERT_TRUE(settle([this] { return model.showingStatusAlert(); }));
+    draw();
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(model.showingStatusAlert());
+
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 

@@ -1,0 +1,338 @@
+import QtQuick
+import QtQuick.Layouts
+import Tavik.Design
+import Tavik.Screens.SignIn
+
+// The sign-in screen: the mark and the product's name above one card, which signs in or creates an account by e-mail,
+// or, while an address waits for its code, the verification step in its place. The window draws it dark. Every decision is the
+// model's; this only lays it out.
+FocusScope {
+    id: view
+
+    required property LoginModel model
+
+    component StrengthBar: Rectangle {
+        property bool lit
+        property color litColor
+
+        Layout.fillWidth: true
+        implicitHeight: 3
+        radius: 1.5
+        color: lit ? litColor : Theme.hairline
+    }
+
+    // The address is where typing starts.
+    Component.onCompleted: emailField.forceActiveFocus()
+
+    TavikBackground {
+        anchors.fill: parent
+    }
+
+    // The fade at the bottom.
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 240
+        Accessible.ignored: true
+        gradient: Gradient {
+            GradientStop {
+                position: 0
+                color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0)
+            }
+            GradientStop {
+                position: 1
+                color: Theme.background
+            }
+        }
+    }
+
+    // Fits the window, and scrolls only when the content is taller.
+    Flickable {
+        id: scroller
+
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, content.implicitHeight)
+        boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
+        interactive: contentHeight > height
+        clip: true
+
+        Item {
+            id: content
+
+            width: scroller.width
+            height: scroller.contentHeight
+            implicitHeight: view.model.showVerification ? verification.implicitHeight : signIn.implicitHeight
+
+            ColumnLayout {
+                id: signIn
+
+                visible: !view.model.showVerification
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(520, parent.width - 40)
+                height: parent.height
+                spacing: 0
+
+                Item {
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 24
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: Theme.space12
+
+                    TavikSymbol {
+                        Layout.alignment: Qt.AlignHCenter
+                        name: "TavikMark"
+                        size: 48
+                        color: Theme.textPrimary
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: Theme.space4
+
+                        GradientText {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: qsTrId("login.title")
+                            font: Theme.brandDisplay(28 * Theme.textScale, 700)
+                            colors: Theme.premiumGradient
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+
+                        Text {
+                            Layout.fillWidth: true
+                            text: view.model.isRegistering ? qsTrId("login.create_account") : qsTrId("login.welcome")
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            font: Theme.subheadline
+                            color: Theme.textSecondary
+                        }
+                    }
+                }
+
+                Item {
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 24
+                }
+
+                Rectangle {
+                    id: card
+
+                    Layout.fillWidth: true
+                    implicitHeight: form.implicitHeight + 2 * Theme.space24
+                    radius: 28
+                    color: Theme.surface
+                    border.color: Theme.hairline
+                    border.width: Theme.hairlineWidth
+
+                    ColumnLayout {
+                        id: form
+
+                        x: Theme.space24
+                        y: Theme.space24
+                        width: parent.width - 2 * Theme.space24
+                        spacing: Theme.space16
+
+                        TavikTextField {
+                            id: emailField
+
+                            Layout.fillWidth: true
+                            activeFocusOnTab: true
+                            focus: true
+                            label: qsTrId("login.email")
+                            placeholder: "name@example.com"
+                            icon: "envelope.fill"
+                            keyboard: "email"
+                            submitLabel: Qt.EnterKeyNext
+                            text: view.model.email
+                            onTextChanged: view.model.email = text
+                            onSubmitted: passwordField.forceActiveFocus()
+                        }
+
+                        TavikTextField {
+                            id: passwordField
+
+                            Layout.fillWidth: true
+                            activeFocusOnTab: true
+                            label: qsTrId("login.password")
+                            placeholder: "••••••••"
+                            icon: "lock.fill"
+                            isSecure: true
+                            submitLabel: Qt.EnterKeyGo
+                            text: view.model.password
+                            onTextChanged: view.model.password = text
+                            onSubmitted: view.model.submitEmailForm()
+                        }
+
+                        // The strength of a new password: four bars and a word.
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.topMargin: -4
+                            visible: view.model.isRegistering && view.model.password !== ""
+                            spacing: 5
+
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: Theme.space4
+                                Accessible.ignored: true
+
+                                StrengthBar {
+                                    lit: view.model.passwordStrengthScore >= 1
+                                    litColor: strengthColor.value
+                                }
+                                StrengthBar {
+                                    lit: view.model.passwordStrengthScore >= 2
+                                    litColor: strengthColor.value
+                                }
+                                StrengthBar {
+                                    lit: view.model.passwordStrengthScore >= 3
+                                    litColor: strengthColor.value
+                                }
+                                StrengthBar {
+                                    lit: view.model.passwordStrengthScore >= 4
+                                    litColor: strengthColor.value
+                                }
+                            }
+
+                            Text {
+                                visible: view.model.passwordStrengthLabel !== ""
+                                text: view.model.passwordStrengthLabel === "" ? ""
+                                                                               : qsTrId(view.model.passwordStrengthLabel)
+                                textFormat: Text.PlainText
+                                font: Theme.caption2Bold
+                                color: strengthColor.value
+                            }
+
+                            QtObject {
+                                id: strengthColor
+
+                                readonly property color value: {
+                                    const score = view.model.passwordStrengthScore;
+                                    return score >= 4 ? Theme.positive : score >= 2 ? Theme.pending : Theme.critical;
+                                }
+                            }
+                        }
+
+                        LoginTextButton {
+                            visible: !view.model.isRegistering
+                            Layout.alignment: Qt.AlignRight
+                            Layout.topMargin: -8
+                            Layout.bottomMargin: -8
+                            text: qsTrId("login.forgot_password")
+                            onClicked: view.model.openResetPrompt()
+                        }
+
+                        LoginNotice {
+                            Layout.fillWidth: true
+                            visible: view.model.showError
+                            text: view.model.errorMessage
+                            icon: "exclamationmark.triangle.fill"
+                            tone: "critical"
+                        }
+
+                        TavikPrimaryButton {
+                            id: submitButton
+
+                            readonly property string label: view.model.isRegistering ? qsTrId("login.create")
+                                                                                     : qsTrId("login.signin")
+
+                            Layout.fillWidth: true
+                            enabled: !view.model.isLoading
+                            text: view.model.isLoading ? "" : label
+                            Accessible.name: label
+                            onClicked: view.model.submitEmailForm()
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
+
+                            LoginBusyMark {
+                                anchors.centerIn: parent
+                                visible: view.model.isLoading
+                                color: Theme.onAccent
+                            }
+                        }
+
+                        LoginTextButton {
+                            Layout.fillWidth: true
+                            textFont: Theme.subheadline
+                            text: view.model.isRegistering ? qsTrId("login.has_account") : qsTrId("login.no_account")
+                            emphasis: view.model.isRegistering ? qsTrId("login.signin") : qsTrId("login.create")
+                            onClicked: view.model.toggleRegistrationMode()
+                        }
+
+                        RowLayout {
+                            Layout.alignment: Qt.AlignHCenter
+                            spacing: Theme.space16
+
+                            LoginTextButton {
+                                textFont: Theme.captionSemibold
+                                text: qsTrId("legal.privacy")
+                                onClicked: view.model.openPrivacyPolicy()
+                            }
+
+                            LoginTextButton {
+                                textFont: Theme.captionSemibold
+                                text: qsTrId("legal.terms")
+                                onClicked: view.model.openTerms()
+                            }
+                        }
+                    }
+                }
+
+                Item {
+                    Layout.preferredHeight: 32
+                }
+            }
+
+            VerificationStep {
+                id: verification
+
+                visible: view.model.showVerification
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(520, parent.width - 40)
+                height: parent.height
+                model: view.model
+                onVisibleChanged: {
+                    if (visible)
+                        verification.focusCode();
+                }
+            }
+        }
+    }
+
+    LoginAlert {
+        anchors.fill: parent
+        shown: view.model.showingResetAlert
+        onShownChanged: {
+            if (!shown)
+                emailField.forceActiveFocus();
+        }
+        title: qsTrId("login.reset_password")
+        message: qsTrId("login.reset_prompt")
+        hasField: true
+        fieldLabel: qsTrId("login.email")
+        fieldText: view.model.resetEmail
+        onFieldTextChanged: view.model.resetEmail = fieldText
+        cancelText: qsTrId("common.cancel")
+        acceptText: qsTrId("common.send")
+        onAccepted: view.model.sendResetRequest()
+        onCancelled: view.model.cancelResetPrompt()
+    }
+
+    LoginAlert {
+        anchors.fill: parent
+        shown: view.model.showingStatusAlert
+        onShownChanged: {
+            if (!shown)
+                emailField.forceActiveFocus();
+        }
+        title: qsTrId("common.status")
+        message: view.model.statusMessage
+        acceptText: qsTrId("common.ok")
+        onAccepted: view.model.dismissStatusAlert()
+    }
+}

@@ -1,0 +1,133 @@
+// The sign-in screen's view over its model: it loads and draws every state without a QML warning, and the form works
+// from the keyboard alone.
+#include "LoginFixture.h"
+#include "base/Localization.h"
+#include "design/DesignModule.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tavik;
+using namespace tavik::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList* capturedWarnings = nullptr;
+
+void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && capturedWarnings)
+        capturedWarnings->append(message);
+}
+
+class LoginScreen : public testing::Test, protected LoginSurroundings {
+protected:
+    void SetUp() override
+    {
+        capturedWarnings = &warnings;
+        previousHandler = qInstallMessageHandler(captureWarnings);
+        view = std::make_unique<QQuickView>();
+        design::installDesign(*view->engine());
+        view->setInitialProperties({{u"model"_s, QVariant::fromValue(&model)}});
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(780, 640);
+        view->setSource(QUrl(u"qrc:/qt/qml/Tavik/Screens/SignIn/LoginView.qml"_s));
+        ASSERT_TRUE(view->rootObject()) << warnings.join(u'\n').toStdString();
+        view->show();
+        view->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        draw();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        qInstallMessageHandler(previousHandler);
+        capturedWarnings = nullptr;
+    }
+
+    // Types the text into the window, one key at a time.
+    void type(const char* text)
+    {
+        for (const char* key = text; *key; ++key)
+            QTest::keyClick(view.get(), *key);
+    }
+
+    QImage draw()
+    {
+        for (int frame = 0; frame < 2; ++frame) {
+            view->grabWindow();
+            QCoreApplication::processEvents();
+        }
+        return view->grabWindow();
+    }
+
+    std::unique_ptr<QQuickView> view;
+    QStringList warnings;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+TEST_F(LoginScreen, DrawsEveryStateWithoutAWarning)
+{
+    // Sign-in with its error, registration with a rated password, both alerts, and the verification step.
+    EXPECT_FALSE(draw().isNull());
+    model.submitEmailForm();
+    EXPECT_FALSE(draw().isNull());
+    model.toggleRegistrationMode();
+    model.setPassword(u"Abcdefgh1"_s);
+    EXPECT_FALSE(draw().isNull());
+    model.openResetPrompt();
+    EXPECT_FALSE(draw().isNull());
+    model.cancelResetPrompt();
+    ASSERT_TRUE(registerNewAccount(u"shown@tavik.test"_s));
+    model.setVerificationCode(u" "_s);
+    model.confirmVerificationCode();
+    model.resendVerificationCode();
+    ASSERT_TRUE(settle([this] { return !model.isResendingVerificationCode(); }));
+    EXPECT_FALSE(draw().isNull());
+    model.leaveVerification();
+    model.openResetPrompt();
+    model.sendResetRequest();
+    ASSERT_TRUE(settle([this] { return model.showingStatusAlert(); }));
+    EXPECT_FALSE(draw().isNull());
+
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+TEST_F(LoginScreen, TypesTabsAndSubmitsFromTheKeyboard)
+{
+    type("me@tavik.test");
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    type("short");
+    QTest::keyClick(view.get(), Qt::Key_Return);
+
+    EXPECT_EQ(model.email(), u"me@tavik.test"_s);
+    EXPECT_EQ(model.password(), u"short"_s);
+    EXPECT_EQ(model.errorMessage(), localized("login.password_min"));
+
+    // The reset prompt: Escape closes it unsent; Enter in its field sends.
+    model.openResetPrompt();
+    draw();
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(model.showingResetAlert());
+    model.openResetPrompt();
+    draw();
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_FALSE(model.showingResetAlert());
+    ASSERT_TRUE(settle([this] { return model.showingStatusAlert(); }));
+    draw();
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(model.showingStatusAlert());
+
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+} // namespace

@@ -39,10 +39,6 @@
         <source>Later</source>
         <translation>Later</translation>
     </message>
-    <message id="common.ok">
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
     <message id="update.title">
         <source>A new version is ready</source>
         <translation>A new version is ready</translation>

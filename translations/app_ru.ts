@@ -39,10 +39,6 @@
         <source>Later</source>
         <translation>Позже</translation>
     </message>
-    <message id="common.ok">
-        <source>OK</source>
-        <translation>ОК</translation>
-    </message>
     <message id="update.title">
         <source>A new version is ready</source>
         <translation>Готова новая версия</translation>

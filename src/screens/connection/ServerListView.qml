@@ -227,6 +227,7 @@ FocusScope {
         ServerRowList {
             id: list
 
+            objectName: "serverRows"
             visible: !view.model.isGroupOpen && view.model.content === "list"
             model: view.model.rows
             refreshing: view.model.isRefreshing

@@ -49,6 +49,14 @@ protected:
         Server lte = wifi;
         lte.id = u"auto-lte"_s;
         state.setAutoServers({wifi, lte});
+        // Latencies of every tone.
+        int i = 0;
+        for (const Server& server : catalogue.servers()) {
+            const QString address = u"192.88.99.%1"_s.arg(100 + i % 100);
+            resolver.answers.insert(server.ipAddress, {QHostAddress(address)});
+            connectProbe.script(address, {FakeConnectProbe::Attempt::connects(40 + 90 * (i % 4))});
+            ++i;
+        }
         QObject::connect(&notifications, &Notifications::dismissServerList, [this] { ++dismissals; });
         capturedWarnings = &warnings;
         previousHandler = qInstallMessageHandler(captureWarnings);
@@ -73,7 +81,7 @@ protected:
         ASSERT_TRUE(view->rootObject()) << warnings.join(u'\n').toStdString();
         view->show();
         view->requestActivate();
-        QTest::qWaitForWindowActive(view.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
         view->rootObject()->forceActiveFocus();
         pass(3s);
         theme = view->engine()->singletonInstance<design::Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
@@ -124,11 +132,18 @@ TEST_F(ServerListViewTest, DrawsTheListAndAnOpenedGroupInEveryAppearanceWithoutA
             ASSERT_EQ(model.content(), u"list"_s);
             for (const bool dark : {false, true}) {
                 theme->setDark(dark);
+                // The overlay's panel lies on the screen's background.
+                view->setColor(theme->background());
                 const QString suffix
                     = u"-%1-%2-%3"_s.arg(dark ? u"dark"_s : u"light"_s, languageCode(language)).arg(size.width());
                 const QImage list = draw();
                 EXPECT_FALSE(list.isNull());
                 keep(list, u"servers"_s + suffix);
+                auto* rows = view->rootObject()->findChild<QQuickItem*>(u"serverRows"_s);
+                ASSERT_TRUE(rows);
+                QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+                keep(draw(), u"servers-end"_s + suffix);
+                QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
 
                 for (int row = 0; row < model.rows()->count(); ++row) {
                     const ServerRow& candidate = model.rows()->at(row);
@@ -155,6 +170,7 @@ TEST_F(ServerListViewTest, DrawsTheListAndAnOpenedGroupInEveryAppearanceWithoutA
 
 TEST_F(ServerListViewTest, TheKeysSearchMovePickAndClose)
 {
+    const Localization english(Language::english);
     show(QSize(420, 580));
     // The search has the focus at first: typing filters.
     type("zzzz");

@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -39,6 +42,7 @@ class ServerListViewTest : public ManagerTest {
 protected:
     ServerListViewTest()
     {
+        addAwkwardServers();
         manager.start();
         pass(1s);
         signInAs(u"views@tavik.test"_s);
@@ -68,6 +72,34 @@ protected:
         QCoreApplication::processEvents();
         qInstallMessageHandler(previousHandler);
         capturedWarnings = nullptr;
+    }
+
+    // The catalogue also lists servers that test the drawing: a long name in markup that asks for a picture, a
+    // country code without a flag, a premium server with a transport of its own.
+    void addAwkwardServers()
+    {
+        http.handler = [inner = http.handler](const HttpRequest& request) {
+            HttpBehaviour answer = inner(request);
+            if (!request.url.path().endsWith(u"/servers/available"_s) || !answer.reply)
+                return answer;
+            QJsonObject reply = QJsonDocument::fromJson(answer.reply->body).object();
+            QJsonArray servers = reply.value(u"servers"_s).toArray();
+            QJsonObject odd = servers.first().toObject();
+            odd.insert(u"id"_s, 9001);
+            odd.insert(u"node_id"_s, 9001);
+            odd.insert(u"name"_s, u"<b>Nuevo</b><img src=\"https://192.88.99.99/x.png\">"_s);
+            odd.insert(u"city"_s, u"Санкт-Петербург-на-Очень-Длинной-Реке <i>Центральный узел</i>"_s);
+            odd.remove(u"translated_city"_s);
+            odd.insert(u"country"_s, u"Atlantis"_s);
+            odd.insert(u"translated_country"_s, u"Atlantis"_s);
+            odd.insert(u"country_code"_s, u"QQ"_s);
+            odd.insert(u"premium"_s, true);
+            odd.insert(u"transport_label"_s, u"Hysteria2"_s);
+            servers.prepend(odd);
+            reply.insert(u"servers"_s, servers);
+            answer.reply->body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+            return answer;
+        };
     }
 
     void show(QSize size)
@@ -126,6 +158,8 @@ TEST_F(ServerListViewTest, DrawsTheListAndAnOpenedGroupInEveryAppearanceWithoutA
 {
     for (const Language language : {Language::english, Language::russian}) {
         const Localization localization(language);
+        device.systemLocale = QLocale(language == Language::russian ? QLocale::Russian : QLocale::English);
+        drive(catalogue.refresh());
         // The panel of the connection screen's overlay, in a small and a large window.
         for (const QSize size : {QSize(420, 580), QSize(520, 660)}) {
             show(size);
@@ -157,6 +191,8 @@ TEST_F(ServerListViewTest, DrawsTheListAndAnOpenedGroupInEveryAppearanceWithoutA
                 keep(draw(), u"servers-group"_s + suffix);
                 model.goBack();
 
+                model.setSearchText(u"Санкт"_s);
+                keep(draw(), u"servers-awkward"_s + suffix);
                 model.setSearchText(u"zzzz"_s);
                 keep(draw(), u"servers-nothing"_s + suffix);
                 model.setSearchText(QString());

@@ -6,6 +6,8 @@
 #include "screens/connection/ServerPing.h"
 #include "vpn/ManagerFixture.h"
 
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 using namespace tavik;
@@ -319,6 +321,54 @@ TEST(ServerListRowsTest, TakesANewOrderAsMovesAndChangesWithoutAReset)
     EXPECT_EQ(changed.count(), 1);
     // b goes; of a, c and d only one run can stay in place, so d moves.
     EXPECT_EQ(removed.count(), 2);
+}
+
+// A copy of the rows kept only from the signals, reading the model at each signal as a view does.
+struct Mirror {
+    explicit Mirror(ServerListRows& rows)
+    {
+        const auto read = [&rows](int row) {
+            return rows.index(row).data(ServerListRows::TitleRole).toString();
+        };
+        QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [this, read](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                titles.insert(row, read(row));
+        });
+        QObject::connect(&rows, &QAbstractItemModel::rowsRemoved,
+            [this](const QModelIndex&, int first, int last) { titles.remove(first, last - first + 1); });
+        QObject::connect(&rows, &QAbstractItemModel::dataChanged,
+            [this, read](const QModelIndex& from, const QModelIndex& to) {
+                for (int row = from.row(); row <= to.row(); ++row)
+                    titles[row] = read(row);
+            });
+        QObject::connect(&rows, &QAbstractItemModel::modelReset, [this] { ++resets; });
+    }
+    QStringList titles;
+    int resets = 0;
+};
+
+TEST(ServerListRowsTest, AViewThatFollowsOnlyTheSignalsEndsWithTheRowsOverAnyChange)
+{
+    ServerListRows rows;
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Mirror mirror(rows);
+    QRandomGenerator random(7);
+    for (int round = 0; round < 200; ++round) {
+        QList<ServerRow> next;
+        const int size = int(random.bounded(30));
+        for (int i = 0; i < size; ++i) {
+            ServerRow row;
+            row.key = QString::number(random.bounded(40));
+            row.title = row.key + u'/' + QString::number(random.bounded(3));
+            next.append(row);
+        }
+        rows.apply(next);
+        QStringList expected;
+        for (const ServerRow& row : rows.rows())
+            expected.append(row.title);
+        ASSERT_EQ(mirror.titles, expected) << round;
+    }
+    EXPECT_EQ(mirror.resets, 0);
 }
 
 TEST(ServerListSubtitles, CountTheCitiesInTheRussianForms)

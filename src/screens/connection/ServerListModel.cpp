@@ -5,6 +5,8 @@
 #include "base/Localization.h"
 #include "screens/connection/ServerPing.h"
 
+#include <QSet>
+
 namespace tavik {
 
 using namespace Qt::StringLiterals;
@@ -55,10 +57,13 @@ QString lteGroupSubtitle(const QList<Server>& items, const ServerDisplayNames& n
     if (std::any_of(items.begin(), items.end(), [](const Server& s) { return s.crimeaOnly.value_or(false); }))
         return localized("servers.lte.crimea_hint");
     QStringList labels;
+    QSet<QString> seen;
     for (const Server& server : items) {
         const QString label = mobileEntryLabel(server, names);
-        if (!labels.contains(label))
+        if (!seen.contains(label)) {
+            seen.insert(label);
             labels.append(label);
+        }
     }
     return labels.join(u" · "_s);
 }
@@ -396,7 +401,7 @@ ServerRow ServerListModel::card(const Server& server, bool showsCountry) const
     row.showsPing = !automatic && !bypass;
     row.servers = {server};
     if (row.showsPing)
-        row.bestPing = bestPing(row.servers, m_pings.pingResults());
+        row.measure(m_pings.pingResults());
     return row;
 }
 
@@ -418,7 +423,7 @@ ServerRow ServerListModel::groupRow(const Group& group, bool mobile) const
     row.route = (mobile ? mobileRoute : QString()) + group.code;
     row.accessibilityHint = group.items.size() == 1 ? QString() : localized("servers.country.open_hint");
     if (row.showsPing)
-        row.bestPing = bestPing(row.servers, m_pings.pingResults());
+        row.measure(m_pings.pingResults());
     return row;
 }
 

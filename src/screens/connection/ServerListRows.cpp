@@ -58,16 +58,25 @@ bool ServerRow::looksLike(const ServerRow& other) const
         && transportLabel == other.transportLabel && showsPing == other.showsPing && bestPing == other.bestPing;
 }
 
+void ServerRow::measure(const QHash<QString, qint64>& measured)
+{
+    const std::optional<FastestServer> fastest = fastestServer(servers, measured);
+    bestPing = fastest ? std::optional(fastest->milliseconds) : std::nullopt;
+    bestPingServerId = fastest ? fastest->serverId : QString();
+}
+
 int ServerListRows::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    return int(m_splice ? m_splice->placed.size() + m_splice->rest.size() - m_splice->restStart : m_rows.size());
 }
 
 QVariant ServerListRows::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ServerRow& row = m_rows.at(index.row());
+    const ServerRow& row = rowAt(index.row());
     switch (role) {
     case KindRole:
         return kindName(row.kind);
@@ -164,40 +173,60 @@ void ServerListRows::apply(QList<ServerRow> rows)
     std::vector<bool> keep(size_t(m_rows.size()), false);
     for (const qsizetype at : longestIncreasing(positions))
         keep[size_t(candidates[at])] = true;
-    for (qsizetype last = m_rows.size() - 1; last >= 0;) {
-        if (keep[size_t(last)]) {
-            --last;
+
+    // The rows go from the old set to the new one through a splice, so that each step costs only the rows it
+    // touches and the view reads, at every signal, the rows as announced so far.
+    m_splice.emplace();
+    ServerRowSplice& splice = *m_splice;
+    splice.rest = std::move(m_rows);
+    m_rows = {};
+    for (qsizetype i = 0; i < splice.rest.size();) {
+        if (keep[size_t(i)]) {
+            splice.placed.append(std::move(splice.rest[i]));
+            splice.restStart = ++i;
             continue;
         }
-        qsizetype first = last;
-        while (first > 0 && !keep[size_t(first - 1)])
-            --first;
-        removeRange(int(first), int(last));
-        last = first - 1;
+        qsizetype j = i;
+        while (j < splice.rest.size() && !keep[size_t(j)])
+            ++j;
+        const int first = int(splice.placed.size());
+        beginRemoveRows({}, first, first + int(j - i) - 1);
+        splice.restStart = j;
+        endRemoveRows();
+        i = j;
     }
 
     // What stays is in the new order: everything between is inserted, and what stays may have changed.
+    splice.rest = std::move(splice.placed);
+    splice.placed = {};
+    splice.placed.reserve(rows.size());
+    splice.restStart = 0;
+    const auto staysNext = [&splice](const ServerRow& row) {
+        return splice.restStart < splice.rest.size() && splice.rest[splice.restStart].key == row.key;
+    };
     QList<int> changed;
-    qsizetype at = 0;
     for (qsizetype next = 0; next < rows.size();) {
-        if (at < m_rows.size() && m_rows[at].key == rows[next].key) {
-            if (!m_rows[at].looksLike(rows[next]))
-                changed.append(int(at));
-            m_rows[at] = std::move(rows[next]);
-            ++at;
+        if (staysNext(rows[next])) {
+            if (!splice.rest[splice.restStart].looksLike(rows[next]))
+                changed.append(int(splice.placed.size()));
+            splice.placed.append(std::move(rows[next]));
+            ++splice.restStart;
             ++next;
             continue;
         }
         qsizetype end = next;
-        while (end < rows.size() && !(at < m_rows.size() && m_rows[at].key == rows[end].key))
+        while (end < rows.size() && !staysNext(rows[end]))
             ++end;
-        beginInsertRows({}, int(at), int(at + (end - next) - 1));
+        const int first = int(splice.placed.size());
+        beginInsertRows({}, first, first + int(end - next) - 1);
         for (qsizetype i = next; i < end; ++i)
-            m_rows.insert(at + (i - next), std::move(rows[i]));
+            splice.placed.append(std::move(rows[i]));
         endInsertRows();
-        at += end - next;
         next = end;
     }
+    m_rows = std::move(splice.placed);
+    m_splice.reset();
+
     for (qsizetype i = 0; i < changed.size();) {
         qsizetype j = i;
         while (j + 1 < changed.size() && changed[j + 1] == changed[j] + 1)
@@ -217,10 +246,16 @@ void ServerListRows::updatePing(const QString& serverId, const QHash<QString, qi
         return;
     for (const int at : *found) {
         ServerRow& row = m_rows[at];
-        const std::optional<qint64> best = bestPing(row.servers, measured);
-        if (best == row.bestPing)
+        const std::optional<qint64> before = row.bestPing;
+        const auto value = measured.constFind(serverId);
+        if (value != measured.constEnd() && (!row.bestPing || *value < *row.bestPing)) {
+            row.bestPing = *value;
+            row.bestPingServerId = serverId;
+        } else if (serverId == row.bestPingServerId) {
+            row.measure(measured);
+        }
+        if (row.bestPing == before)
             continue;
-        row.bestPing = best;
         Q_EMIT dataChanged(index(at), index(at), {PingTextRole, PingToneRole, PingKnownRole, PingAccessibleNameRole});
     }
 }
@@ -233,11 +268,12 @@ int ServerListRows::nextSelectable(int from, int step) const
     return from;
 }
 
-void ServerListRows::removeRange(int first, int last)
+const ServerRow& ServerListRows::rowAt(qsizetype row) const
 {
-    beginRemoveRows({}, first, last);
-    m_rows.remove(first, last - first + 1);
-    endRemoveRows();
+    if (!m_splice)
+        return m_rows.at(row);
+    return row < m_splice->placed.size() ? m_splice->placed.at(row)
+                                         : m_splice->rest.at(m_splice->restStart + row - m_splice->placed.size());
 }
 
 void ServerListRows::indexServers()

@@ -40,9 +40,21 @@ struct ServerRow {
     // For a group row that opens: the route of its page.
     QString route;
     std::optional<qint64> bestPing;
+    // The server that gave it.
+    QString bestPingServerId;
+
+    // Takes the best latency of the row's servers.
+    void measure(const QHash<QString, qint64>& measured);
 
     // Whether two rows look the same; the servers count only through what they show.
     bool looksLike(const ServerRow& other) const;
+};
+
+// The rows while a new set is taken in: those already in their new places, then the rest from restStart on.
+struct ServerRowSplice {
+    QList<ServerRow> placed;
+    QList<ServerRow> rest;
+    qsizetype restStart = 0;
 };
 
 class ServerListRows : public QAbstractListModel {
@@ -80,26 +92,29 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_rows.size()); }
+    int count() const { return rowCount(); }
     // The nearest row after (step 1) or before (step -1) the given one that can be picked; the given one when none.
     Q_INVOKABLE int nextSelectable(int from, int step) const;
     const ServerRow& at(int row) const { return m_rows.at(row); }
     const QList<ServerRow>& rows() const { return m_rows; }
 
     // Turns the rows into the given ones by removals, insertions and changes; an order that changed moves rows by
-    // removing and inserting them again.
+    // removing and inserting them again. Costs n log n in the number of rows.
     void apply(QList<ServerRow> rows);
-    // The best latency of the rows that show one of this server, again.
+    // The best latency of the rows that show one of this server, again: at once unless this server was the best
+    // one and became slower.
     void updatePing(const QString& serverId, const QHash<QString, qint64>& measured);
 
 Q_SIGNALS:
     void countChanged();
 
 private:
-    void removeRange(int first, int last);
+    const ServerRow& rowAt(qsizetype row) const;
     void indexServers();
 
     QList<ServerRow> m_rows;
+    // Only while a new set of rows is taken in.
+    std::optional<ServerRowSplice> m_splice;
     // The rows that show the latency of each server.
     QHash<QString, QList<int>> m_pingRows;
 };

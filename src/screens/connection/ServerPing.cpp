@@ -6,16 +6,22 @@ namespace tavik {
 
 using namespace Qt::StringLiterals;
 
-std::optional<qint64> bestPing(const QList<Server>& servers, const QHash<QString, qint64>& measured)
+std::optional<FastestServer> fastestServer(const QList<Server>& servers, const QHash<QString, qint64>& measured)
 {
-    std::optional<qint64> best;
+    std::optional<FastestServer> best;
     for (const Server& server : servers) {
         const auto found = measured.constFind(server.id);
         const std::optional<qint64> value = found != measured.constEnd() ? std::optional(*found) : server.pingMs;
-        if (value && (!best || *value < *best))
-            best = value;
+        if (value && (!best || *value < best->milliseconds))
+            best = FastestServer {*value, server.id};
     }
     return best;
+}
+
+std::optional<qint64> bestPing(const QList<Server>& servers, const QHash<QString, qint64>& measured)
+{
+    const std::optional<FastestServer> fastest = fastestServer(servers, measured);
+    return fastest ? std::optional(fastest->milliseconds) : std::nullopt;
 }
 
 QString pingLabelText(std::optional<qint64> milliseconds, const QLocale& locale)

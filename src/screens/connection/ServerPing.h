@@ -13,7 +13,14 @@
 
 namespace tavik {
 
-// The smallest latency over the servers: each one's measurement, else the service's own figure; none without any.
+struct FastestServer {
+    qint64 milliseconds = 0;
+    QString serverId;
+};
+
+// The server with the smallest latency, each one's measurement, else the service's own figure; none without any.
+std::optional<FastestServer> fastestServer(const QList<Server>& servers, const QHash<QString, qint64>& measured);
+// The smallest latency over the servers.
 std::optional<qint64> bestPing(const QList<Server>& servers, const QHash<QString, qint64>& measured);
 
 // "— ms" for none, "87 ms" below a second, else seconds with one decimal in the locale's form ("1.5 s", "1,5 s").

@@ -105,11 +105,14 @@ TEST_F(ServerList, OpensAGroupOfSeveralServersAndPicksTheOnlyServerOfAGroupAtOnc
     EXPECT_EQ(group.accessibilityHint, localized("servers.country.open_hint"));
     model.activate(many);
     EXPECT_TRUE(model.isGroupOpen());
-    EXPECT_EQ(model.groupRows()->count(), group.servers.size());
+    const bool mobile = group.key.startsWith(ServerListModel::mobileRoute);
+    // A mobile group ends with its note.
+    EXPECT_EQ(model.groupRows()->count(), group.servers.size() + (mobile ? 1 : 0));
     EXPECT_EQ(model.groupTitle(), group.title);
     EXPECT_EQ(dismissals, 0);
-    if (group.key.startsWith(ServerListModel::mobileRoute)) {
+    if (mobile) {
         EXPECT_EQ(model.groupFooter(), localized("servers.lte.method_hint"));
+        EXPECT_EQ(model.groupRows()->rows().last().kind, ServerRow::Kind::note);
         // Inside a mobile group a card names its method and says what it is for, without a latency.
         EXPECT_TRUE(model.groupRows()->at(0).showsLteBadge);
         EXPECT_FALSE(model.groupRows()->at(0).showsPing);
@@ -327,17 +330,16 @@ TEST(ServerListRowsTest, TakesANewOrderAsMovesAndChangesWithoutAReset)
 struct Mirror {
     explicit Mirror(ServerListRows& rows)
     {
-        const auto read = [&rows](int row) {
-            return rows.index(row).data(ServerListRows::TitleRole).toString();
-        };
-        QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [this, read](const QModelIndex&, int first, int last) {
-            for (int row = first; row <= last; ++row)
-                titles.insert(row, read(row));
-        });
+        const auto read = [&rows](int row) { return rows.index(row).data(ServerListRows::TitleRole).toString(); };
+        QObject::connect(
+            &rows, &QAbstractItemModel::rowsInserted, [this, read](const QModelIndex&, int first, int last) {
+                for (int row = first; row <= last; ++row)
+                    titles.insert(row, read(row));
+            });
         QObject::connect(&rows, &QAbstractItemModel::rowsRemoved,
             [this](const QModelIndex&, int first, int last) { titles.remove(first, last - first + 1); });
-        QObject::connect(&rows, &QAbstractItemModel::dataChanged,
-            [this, read](const QModelIndex& from, const QModelIndex& to) {
+        QObject::connect(
+            &rows, &QAbstractItemModel::dataChanged, [this, read](const QModelIndex& from, const QModelIndex& to) {
                 for (int row = from.row(); row <= to.row(); ++row)
                     titles[row] = read(row);
             });
@@ -400,6 +402,35 @@ TEST(ServerListSubtitles, CountTheCitiesInTheRussianForms)
     server.city = u"germany"_s;
     server.name = u"Germany"_s;
     EXPECT_EQ(countryRowSubtitle({server}, {u"germany"_s}, names), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerListTexts, HaveTheirOwnWordsInBothLanguages)
+{
+    const char* keys[] {"servers.title", "servers.search", "servers.loading_title", "servers.loading_subtitle",
+        "servers.not_found", "servers.pull_refresh", "servers.section.mobile", "servers.section.mobile_hint",
+        "servers.section.countries", "servers.lte.method_hint", "servers.lte.crimea_hint",
+        "servers.mobile_internet.hint", "servers.selected", "servers.cities_one", "servers.cities_few",
+        "servers.cities_many", "servers.country.open_hint", "servers.back", "servers.refresh", "servers.close",
+        "Premium", "Ping unavailable", "Ping %lld milliseconds"};
+    QStringList english;
+    {
+        const Localization localization(Language::english);
+        for (const char* key : keys)
+            english.append(localized(key));
+        EXPECT_EQ(localized("Ping %lld milliseconds").arg(87), u"Ping 87 milliseconds"_s);
+    }
+    const Localization localization(Language::russian);
+    for (qsizetype i = 0; i < english.size(); ++i) {
+        const QString russian = localized(keys[i]);
+        EXPECT_NE(russian, QString::fromLatin1(keys[i]));
+        EXPECT_NE(russian, english.at(i)) << keys[i];
+        if (QByteArray(keys[i]).startsWith("servers."))
+            EXPECT_NE(english.at(i), QString::fromLatin1(keys[i]));
+    }
 }
 
 } // namespace

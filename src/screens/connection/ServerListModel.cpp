@@ -90,6 +90,8 @@ ServerListModel::ServerListModel(Services services, QObject* parent)
     connect(&m_state, &SessionState::cellularDegradedChanged, this, follow);
     connect(&m_state, &SessionState::autoServersChanged, this, follow);
     connect(&m_catalogue, &ServersCache::manualServersChanged, this, follow);
+    connect(&m_rows, &ServerListRows::activated, this, &ServerListModel::activate);
+    connect(&m_groupRows, &ServerListRows::activated, this, &ServerListModel::activateInGroup);
     connect(&m_pings, &PingManager::pingResultChanged, this, [this](const QString& serverId) {
         if (!m_shown)
             return;
@@ -155,7 +157,8 @@ Task<> ServerListModel::startUp(std::stop_token stop)
     } else {
         rebuild();
     }
-    m_appearance.spawn(u"loading the countries"_s, [this](std::stop_token countries) { return loadCountries(countries); });
+    m_appearance.spawn(
+        u"loading the countries"_s, [this](std::stop_token countries) { return loadCountries(countries); });
     co_await loadServers(false, stop);
 }
 
@@ -243,7 +246,7 @@ void ServerListModel::activate(int row)
 
 void ServerListModel::activateInGroup(int row)
 {
-    if (row < 0 || row >= m_groupRows.count() || m_groupRows.at(row).servers.isEmpty())
+    if (row < 0 || row >= m_groupRows.count() || m_groupRows.at(row).kind != ServerRow::Kind::card)
         return;
     select(Server(m_groupRows.at(row).servers.first()));
 }
@@ -281,7 +284,8 @@ void ServerListModel::select(const Server& server)
         return;
     }
     // Nothing to move: the link of the new server is made ready for the next connect.
-    m_picks.spawn(u"preparing the selected server"_s, [this](std::stop_token stop) { return m_access.refreshConfig(stop); });
+    m_picks.spawn(
+        u"preparing the selected server"_s, [this](std::stop_token stop) { return m_access.refreshConfig(stop); });
 }
 
 std::optional<QString> ServerListModel::selectedId() const
@@ -361,14 +365,22 @@ QList<ServerRow> ServerListModel::groupPageRows()
                 break;
             }
     }
-    if (!group || group->items.isEmpty())
-        return {};
-    const Server& first = group->items.first();
-    m_groupTitle = mobile ? mobileGroupTitle(first, m_names) : m_names.displayCountry(first);
     QList<ServerRow> rows;
-    rows.reserve(group->items.size());
-    for (const Server& server : group->items)
-        rows.append(card(server, false));
+    if (group && !group->items.isEmpty()) {
+        const Server& first = group->items.first();
+        m_groupTitle = mobile ? mobileGroupTitle(first, m_names) : m_names.displayCountry(first);
+        rows.reserve(group->items.size() + 1);
+        for (const Server& server : group->items)
+            rows.append(card(server, false));
+    }
+    // The note stays even when the group is gone.
+    if (!m_groupFooter.isEmpty()) {
+        ServerRow note;
+        note.kind = ServerRow::Kind::note;
+        note.key = u"note"_s;
+        note.title = m_groupFooter;
+        rows.append(note);
+    }
     return rows;
 }
 
@@ -390,8 +402,8 @@ ServerRow ServerListModel::card(const Server& server, bool showsCountry) const
     else if (showsCountry)
         row.subtitle = mobileEntryLabel(server, m_names);
     else
-        row.subtitle = localized(
-            server.crimeaOnly.value_or(false) ? "servers.lte.crimea_hint" : "servers.mobile_internet.hint");
+        row.subtitle
+            = localized(server.crimeaOnly.value_or(false) ? "servers.lte.crimea_hint" : "servers.mobile_internet.hint");
     row.flagServerId = server.id;
     row.flagCountryCode = server.countryCode;
     row.isSelected = m_selectedId == server.id;
@@ -416,8 +428,9 @@ ServerRow ServerListModel::groupRow(const Group& group, bool mobile) const
         = mobile ? lteGroupSubtitle(group.items, m_names) : countryRowSubtitle(group.items, group.cities, m_names);
     row.flagServerId = first.id;
     row.flagCountryCode = first.countryCode;
-    row.isSelected = m_selectedId && std::any_of(group.items.begin(), group.items.end(),
-                                         [this](const Server& server) { return server.id == *m_selectedId; });
+    row.isSelected = m_selectedId && std::any_of(group.items.begin(), group.items.end(), [this](const Server& server) {
+        return server.id == *m_selectedId;
+    });
     row.showsPing = !mobile;
     row.servers = group.items;
     row.route = (mobile ? mobileRoute : QString()) + group.code;

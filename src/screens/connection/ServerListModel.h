@@ -30,9 +30,9 @@ class ServerListModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The server list is made by the application")
     // The list's page: section headers, automatic entries, search hits and group rows.
-    Q_PROPERTY(ServerListRows* rows READ rows CONSTANT)
+    Q_PROPERTY(tavik::ServerListRows* rows READ rows CONSTANT)
     // The page of the opened group: one card per server.
-    Q_PROPERTY(ServerListRows* groupRows READ groupRows CONSTANT)
+    Q_PROPERTY(tavik::ServerListRows* groupRows READ groupRows CONSTANT)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // "loading", "nothingFound" or "list".
     Q_PROPERTY(QString content READ content NOTIFY contentChanged)

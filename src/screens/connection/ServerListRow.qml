@@ -33,8 +33,28 @@ Item {
 
     readonly property bool isHeader: kind === "header"
     readonly property bool isGroup: kind === "group"
+    readonly property bool isNote: kind === "note"
 
-    implicitHeight: isHeader ? header.implicitHeight : Math.max(52, content.implicitHeight + 2 * Theme.space12)
+    implicitHeight: isHeader ? header.implicitHeight
+                  : isNote ? note.implicitHeight
+                  : Math.max(52, content.implicitHeight + 2 * Theme.space12)
+    height: implicitHeight
+
+    // A note under the cards of an opened group.
+    Text {
+        id: note
+
+        visible: row.isNote
+        width: parent.width
+        leftPadding: Theme.space4
+        rightPadding: Theme.space4
+        topPadding: Theme.space4
+        text: row.title
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Theme.caption
+        color: Theme.textTertiary
+    }
 
     Column {
         id: header
@@ -73,7 +93,7 @@ Item {
     Rectangle {
         id: surface
 
-        visible: !row.isHeader
+        visible: !row.isHeader && !row.isNote
         anchors.fill: parent
         radius: 22
         color: tap.pressed ? Theme.fieldBackground : Theme.surface

@@ -21,6 +21,8 @@ QString kindName(ServerRow::Kind kind)
         return u"card"_s;
     case ServerRow::Kind::group:
         return u"group"_s;
+    case ServerRow::Kind::note:
+        return u"note"_s;
     }
     return {};
 }
@@ -53,9 +55,9 @@ bool ServerRow::looksLike(const ServerRow& other) const
 {
     return kind == other.kind && title == other.title && subtitle == other.subtitle && hint == other.hint
         && accessibilityHint == other.accessibilityHint && flagServerId == other.flagServerId
-        && flagCountryCode == other.flagCountryCode && isSelected == other.isSelected
-        && isPremium == other.isPremium && showsLteBadge == other.showsLteBadge
-        && transportLabel == other.transportLabel && showsPing == other.showsPing && bestPing == other.bestPing;
+        && flagCountryCode == other.flagCountryCode && isSelected == other.isSelected && isPremium == other.isPremium
+        && showsLteBadge == other.showsLteBadge && transportLabel == other.transportLabel
+        && showsPing == other.showsPing && bestPing == other.bestPing;
 }
 
 void ServerRow::measure(const QHash<QString, qint64>& measured)
@@ -116,7 +118,7 @@ QVariant ServerListRows::data(const QModelIndex& index, int role) const
     case ShowsChevronRole:
         return row.kind == ServerRow::Kind::group || (row.kind == ServerRow::Kind::card && !row.isSelected);
     case IsSelectableRole:
-        return row.kind != ServerRow::Kind::header;
+        return row.kind == ServerRow::Kind::card || row.kind == ServerRow::Kind::group;
     default:
         return {};
     }
@@ -263,7 +265,7 @@ void ServerListRows::updatePing(const QString& serverId, const QHash<QString, qi
 int ServerListRows::nextSelectable(int from, int step) const
 {
     for (int at = from + step; at >= 0 && at < count(); at += step)
-        if (m_rows[at].kind != ServerRow::Kind::header)
+        if (m_rows[at].kind == ServerRow::Kind::card || m_rows[at].kind == ServerRow::Kind::group)
             return at;
     return from;
 }

@@ -16,7 +16,7 @@
 namespace tavik {
 
 struct ServerRow {
-    enum class Kind { header, card, group };
+    enum class Kind { header, card, group, note };
 
     Kind kind = Kind::card;
     // Unique within a page; the same row keeps its key from one set to the next.
@@ -93,6 +93,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return rowCount(); }
+    // Asks the list to pick the row, or to open it.
+    Q_INVOKABLE void activate(int row) { Q_EMIT activated(row); }
     // The nearest row after (step 1) or before (step -1) the given one that can be picked; the given one when none.
     Q_INVOKABLE int nextSelectable(int from, int step) const;
     const ServerRow& at(int row) const { return m_rows.at(row); }
@@ -107,6 +109,7 @@ public:
 
 Q_SIGNALS:
     void countChanged();
+    void activated(int row);
 
 private:
     const ServerRow& rowAt(qsizetype row) const;

@@ -9,7 +9,7 @@ FocusScope {
 
     required property ServerListModel model
 
-    readonly property Item currentList: model.isGroupOpen ? groupList : list
+    readonly property ServerRowList currentList: model.isGroupOpen ? groupList : mainList
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTrId("servers.title")
@@ -225,13 +225,12 @@ FocusScope {
         }
 
         ServerRowList {
-            id: list
+            id: mainList
 
             objectName: "serverRows"
             visible: !view.model.isGroupOpen && view.model.content === "list"
             model: view.model.rows
             refreshing: view.model.isRefreshing
-            onPicked: row => view.model.activate(row)
             onPulled: view.model.refresh()
             onLeftTop: search.forceActiveFocus()
         }
@@ -241,8 +240,6 @@ FocusScope {
 
             visible: view.model.isGroupOpen
             model: view.model.groupRows
-            footerText: view.model.groupFooter
-            onPicked: row => view.model.activateInGroup(row)
             onLeftTop: back.forceActiveFocus()
         }
     }

@@ -4,12 +4,10 @@ import Tavik.Design
 // One page of server rows. Only the rows in view are made; the arrows move between the rows that can be picked,
 // Enter picks, and pulling the top down past its edge asks for a refresh.
 ListView {
-    id: list
+    id: rowList
 
-    property string footerText
     property bool refreshing: false
 
-    signal picked(int row)
     signal pulled
     // The arrow went up from the first row.
     signal leftTop
@@ -41,33 +39,14 @@ ListView {
         currentIndex = previous;
         positionViewAtIndex(currentIndex, ListView.Contain);
     }
-    Keys.onReturnPressed: if (currentIndex >= 0) picked(currentIndex)
-    Keys.onEnterPressed: if (currentIndex >= 0) picked(currentIndex)
-    Keys.onSpacePressed: if (currentIndex >= 0) picked(currentIndex)
+    Keys.onReturnPressed: if (currentIndex >= 0) model.activate(currentIndex)
+    Keys.onEnterPressed: if (currentIndex >= 0) model.activate(currentIndex)
+    Keys.onSpacePressed: if (currentIndex >= 0) model.activate(currentIndex)
 
     delegate: ServerListRow {
         x: Theme.space16
         width: ListView.view.width - 2 * Theme.space16
         isCurrent: ListView.isCurrentItem && ListView.view.activeFocus
-        onActivated: ListView.view.picked(index)
-    }
-
-    footer: Item {
-        width: ListView.view.width
-        height: note.visible ? note.implicitHeight + Theme.space4 + Theme.space12 : 0
-
-        Text {
-            id: note
-
-            visible: list.footerText !== ""
-            x: Theme.space16 + Theme.space4
-            y: Theme.space12 + Theme.space4
-            width: parent.width - 2 * (Theme.space16 + Theme.space4)
-            text: list.footerText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Theme.caption
-            color: Theme.textTertiary
-        }
+        onActivated: ListView.view.model.activate(index)
     }
 }

@@ -35,6 +35,7 @@ constexpr std::array symbols {
     Symbol {"checkmark.circle.fill", "check-circle-fill"},
     Symbol {"checkmark.shield", "shield-check"},
     Symbol {"chevron.down", "chevron-down"},
+    Symbol {"chevron.left", "chevron-left"},
     Symbol {"chevron.right", "chevron-right"},
     Symbol {"chevron.up", "chevron-up"},
     Symbol {"clock", "clock"},
@@ -63,6 +64,7 @@ constexpr std::array symbols {
     Symbol {"list.bullet.rectangle", "card-list"},
     Symbol {"lock", "lock"},
     Symbol {"lock.fill", "lock-fill"},
+    Symbol {"magnifyingglass", "search"},
     Symbol {"memorychip", "memory"},
     Symbol {"message", "chat"},
     Symbol {"number", "hash"},
@@ -81,6 +83,7 @@ constexpr std::array symbols {
     Symbol {"trash", "trash"},
     Symbol {"waveform", "soundwave"},
     Symbol {"wifi", "wifi"},
+    Symbol {"xmark", "x-lg"},
     Symbol {"xmark.circle", "x-circle"},
     Symbol {"xmark.circle.fill", "x-circle-fill"},
 };

@@ -3,6 +3,8 @@
 #include "access/StoredLink.h"
 #include "base/Localization.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <climits>
 
@@ -23,18 +25,23 @@ template <typename Key, typename Label> QList<Country> groupBy(const QList<Serve
 {
     QList<Country> result;
     QHash<QString, qsizetype> index;
+    // The labels each group has, so that a country of thousands of cities is not searched through at every server.
+    QList<QSet<QString>> labels;
     for (const Server& server : servers) {
         const QString code = key(server).toUpper();
         auto found = index.constFind(code);
         if (found == index.constEnd()) {
             found = index.insert(code, result.size());
             result.append(Country {code, {}, {}});
+            labels.append(QSet<QString>());
         }
         Country& group = result[*found];
         group.items.append(server);
         const QString city = label(server).toLower();
-        if (!group.cities.contains(city))
+        if (!labels[*found].contains(city)) {
+            labels[*found].insert(city);
             group.cities.append(city);
+        }
     }
     return result;
 }
@@ -197,12 +204,43 @@ bool pingOrder(const Server& a, const Server& b, const QHash<QString, qint64>& p
 
 QStringList pingOrderedIds(const QList<Server>& servers, const QHash<QString, qint64>& pings)
 {
-    QList<Server> sorted = servers;
-    stableSort(sorted, [&pings](const Server& a, const Server& b) { return pingOrder(a, b, pings); });
+    // The order of pingOrder, with each server's result and normalised name found once rather than at every
+    // comparison.
+    struct Key {
+        std::optional<qint64> ping;
+        QList<uint> name;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(servers.size()));
+    for (const Server& server : servers) {
+        const auto found = pings.constFind(server.id);
+        keys.push_back({found != pings.constEnd() ? std::optional(*found) : std::nullopt,
+            server.name.normalized(QString::NormalizationForm_C).toUcs4()});
+    }
+    std::vector<qsizetype> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    const auto less = [&keys](qsizetype a, qsizetype b) {
+        const Key& ka = keys[size_t(a)];
+        const Key& kb = keys[size_t(b)];
+        if (ka.ping && kb.ping)
+            return *ka.ping < *kb.ping;
+        if (ka.ping.has_value() != kb.ping.has_value())
+            return ka.ping.has_value();
+        return ka.name < kb.name;
+    };
+    // Stable: equal servers keep their order.
+    std::sort(order.begin(), order.end(), [&less](qsizetype a, qsizetype b) {
+        if (less(a, b))
+            return true;
+        if (less(b, a))
+            return false;
+        return a < b;
+    });
     QStringList ids;
-    ids.reserve(sorted.size());
-    for (const Server& server : sorted)
-        ids.append(server.id);
+    ids.reserve(servers.size());
+    for (const qsizetype i : order)
+        ids.append(servers[i].id);
     return ids;
 }
 

@@ -1,0 +1,52 @@
+import QtQuick
+import Tavik.Design
+
+// One page of server rows. Only the rows in view are made; the arrows move between the rows that can be picked,
+// Enter picks, and pulling the top down past its edge asks for a refresh.
+ListView {
+    id: rowList
+
+    property bool refreshing: false
+
+    signal pulled
+    // The arrow went up from the first row.
+    signal leftTop
+
+    anchors.fill: parent
+    spacing: Theme.space12
+    topMargin: Theme.space4
+    bottomMargin: 32
+    currentIndex: -1
+    keyNavigationEnabled: false
+    highlightFollowsCurrentItem: false
+    boundsBehavior: Flickable.DragOverBounds
+    activeFocusOnTab: true
+    reuseItems: true
+    Accessible.role: Accessible.List
+
+    onDragEnded: if (contentY < originY - topMargin - 64 && !refreshing) pulled()
+
+    Keys.onDownPressed: {
+        currentIndex = model.nextSelectable(currentIndex, 1);
+        positionViewAtIndex(currentIndex, ListView.Contain);
+    }
+    Keys.onUpPressed: {
+        const previous = model.nextSelectable(currentIndex, -1);
+        if (previous === currentIndex || currentIndex < 0) {
+            leftTop();
+            return;
+        }
+        currentIndex = previous;
+        positionViewAtIndex(currentIndex, ListView.Contain);
+    }
+    Keys.onReturnPressed: if (currentIndex >= 0) model.activate(currentIndex)
+    Keys.onEnterPressed: if (currentIndex >= 0) model.activate(currentIndex)
+    Keys.onSpacePressed: if (currentIndex >= 0) model.activate(currentIndex)
+
+    delegate: ServerListRow {
+        x: Theme.space16
+        width: ListView.view.width - 2 * Theme.space16
+        isCurrent: ListView.isCurrentItem && ListView.view.activeFocus
+        onActivated: ListView.view.model.activate(index)
+    }
+}

@@ -1,0 +1,116 @@
+// Drives a window as a person does: finds what is on screen by the name it gives assistive technology, clicks it
+// and types. Every wait is bounded and lets the application run meanwhile.
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <functional>
+
+namespace tavik::test {
+
+class WindowDriver {
+public:
+    explicit WindowDriver(QQuickWindow& window)
+        : m_window(window)
+    {
+    }
+
+    // Runs the application until the condition holds or the time is up; whether it holds.
+    static bool waitUntil(const std::function<bool()>& condition, int milliseconds = 20000)
+    {
+        const QDeadlineTimer deadline(milliseconds);
+        while (!condition() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+
+    // The visible item that assistive technology knows by this name, if one is on screen.
+    QQuickItem* find(const QString& name) const { return find(m_window.contentItem(), name); }
+
+    QQuickItem* waitFor(const QString& name, int milliseconds = 20000) const
+    {
+        QQuickItem* found = nullptr;
+        waitUntil([&] { return (found = find(name)) != nullptr; }, milliseconds);
+        return found;
+    }
+
+    // Clicks the middle of the item of that name; false when there is none.
+    bool click(const QString& name, int milliseconds = 20000)
+    {
+        QQuickItem* item = waitFor(name, milliseconds);
+        if (!item)
+            return false;
+        const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+        return true;
+    }
+
+    // Clicks the field of that name and types into it.
+    bool typeInto(const QString& name, const QString& text)
+    {
+        if (!click(name))
+            return false;
+        QTest::keyClicks(&m_window, text);
+        return true;
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&m_window, key, modifiers);
+    }
+
+    // Every accessible name on screen, for a failure's message.
+    QStringList namesOnScreen() const
+    {
+        QStringList names;
+        collect(m_window.contentItem(), names);
+        return names;
+    }
+
+private:
+    static QString accessibleName(QQuickItem* item)
+    {
+        const QQmlProperty property(item, QStringLiteral("Accessible.name"), qmlContext(item));
+        return property.isValid() ? property.read().toString() : QString();
+    }
+
+    static bool shown(QQuickItem* item)
+    {
+        for (QQuickItem* step = item; step; step = step->parentItem())
+            if (!step->isVisible() || step->opacity() <= 0.01)
+                return false;
+        return item->width() > 0 && item->height() > 0 && item->isEnabled();
+    }
+
+    static QQuickItem* find(QQuickItem* item, const QString& name)
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        // The latest drawn first: an alert above the screen wins over what it covers.
+        const QList<QQuickItem*> children = item->childItems();
+        for (auto child = children.crbegin(); child != children.crend(); ++child)
+            if (QQuickItem* found = find(*child, name))
+                return found;
+        return accessibleName(item) == name && shown(item) ? item : nullptr;
+    }
+
+    static void collect(QQuickItem* item, QStringList& names)
+    {
+        if (!item || !item->isVisible())
+            return;
+        if (const QString name = accessibleName(item); !name.isEmpty() && shown(item))
+            names.append(name);
+        for (QQuickItem* child : item->childItems())
+            collect(child, names);
+    }
+
+    QQuickWindow& m_window;
+};
+
+} // namespace tavik::test

@@ -16,6 +16,7 @@ Window {
     required property LoginModel login
     required property string displayName
 
+    visible: true
     title: displayName
     width: 980
     height: 720

@@ -33,6 +33,7 @@ struct ConnectionWorld : SessionWorld {
         signInAs(QStringLiteral("screen@tavik.test"));
         drive(remoteConfig.refresh());
     }
+    void cacheStatus(const QString& status) { preferences.set(ConnectionModel::kCachedSubscriptionStatus, status); }
     std::optional<Server> regular(const QString& country) const
     {
         return firstServer([&](const Server& server) {
@@ -47,7 +48,7 @@ struct ConnectionWorld : SessionWorld {
         pass(std::chrono::seconds(2));
     }
 
-    Localization localization {Language::english};
+    std::optional<Localization> localization {std::in_place, Language::english};
     RemoteAppConfigStore remoteConfig {api, group};
     int plansPresented = 0;
     std::unique_ptr<ConnectionModel> model;

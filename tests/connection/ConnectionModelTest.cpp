@@ -15,7 +15,6 @@ namespace {
 class ConnectionScreen : public ::testing::Test, protected ConnectionWorld {
 protected:
     int serverFetches() const { return service.requestCount({"GET", u"/servers/available"_s}); }
-    void cacheStatus(const QString& status) { preferences.set(ConnectionModel::kCachedSubscriptionStatus, status); }
 };
 
 TEST_F(ConnectionScreen, APressWithoutAKnownSubscriptionAsksForOneAndConnectsNothing)

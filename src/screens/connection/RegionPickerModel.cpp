@@ -61,6 +61,15 @@ void RegionPickerModel::setSelectedRegion(std::optional<DirectRoutingRegion> reg
         return;
     m_selected = region;
     Q_EMIT dataChanged(index(0), index(rowCount() - 1), {selectedRole, accessibleNameRole});
+    Q_EMIT selectedRowChanged();
+}
+
+int RegionPickerModel::selectedRow() const
+{
+    for (int row = 0; row < rowCount(); ++row)
+        if (regionAt(row) == m_selected)
+            return row;
+    return -1;
 }
 
 } // namespace tavik

@@ -16,6 +16,8 @@ class RegionPickerModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the connection screen's model")
+    // The row of the stored region; -1 without one.
+    Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
 
 public:
     enum Role { codeRole = Qt::UserRole + 1, nameRole, selectedRole, accessibleNameRole };
@@ -28,8 +30,12 @@ public:
 
     const std::optional<DirectRoutingRegion>& selectedRegion() const { return m_selected; }
     void setSelectedRegion(std::optional<DirectRoutingRegion> region);
+    int selectedRow() const;
     // The region of a row; none outside the rows.
     static std::optional<DirectRoutingRegion> regionAt(int row);
+
+Q_SIGNALS:
+    void selectedRowChanged();
 
 private:
     std::optional<DirectRoutingRegion> m_selected;

@@ -1,0 +1,227 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tavik.Design
+import Tavik.Screens.Connection
+
+// The sheet in which the user picks the country whose traffic goes around the tunnel: every region with its flag
+// and name, the current one checked. A pick or Cancel closes it; Escape is Cancel.
+FocusScope {
+    id: sheet
+
+    required property ConnectionModel model
+    readonly property bool shown: model.regionPickerShown
+
+    visible: opacity > 0
+    opacity: shown ? 1 : 0
+    focus: shown
+    Keys.onEscapePressed: model.closeRegionPicker()
+    onShownChanged: {
+        if (shown) {
+            list.currentIndex = Math.max(0, model.regionPicker.selectedRow);
+            list.forceActiveFocus();
+        }
+    }
+
+    Behavior on opacity {
+        NumberAnimation {
+            duration: 200
+            easing: Theme.easeInOut
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.45)
+
+        TapHandler {
+            onTapped: sheet.model.closeRegionPicker()
+        }
+    }
+
+    Rectangle {
+        id: panel
+
+        anchors.centerIn: parent
+        width: Math.min(460, sheet.width - 40)
+        height: Math.min(header.height + list.contentHeight + 2 * Theme.space16, sheet.height - 60)
+        radius: 28
+        color: Theme.background
+        border.color: Theme.hairline
+        border.width: Theme.hairlineWidth
+        clip: true
+        Accessible.role: Accessible.Dialog
+        Accessible.name: qsTrId("routing.picker.title")
+
+        // Presses on the panel stay on it.
+        TapHandler {}
+
+        Item {
+            id: header
+
+            width: parent.width
+            height: 52
+
+            T.AbstractButton {
+                id: cancel
+
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.space16
+                anchors.verticalCenter: parent.verticalCenter
+                width: cancelText.implicitWidth
+                height: 36
+                text: qsTrId("routing.picker.cancel")
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                onClicked: sheet.model.closeRegionPicker()
+
+                contentItem: Text {
+                    id: cancelText
+
+                    text: cancel.text
+                    textFormat: Text.PlainText
+                    verticalAlignment: Text.AlignVCenter
+                    font: Theme.body
+                    color: Theme.accent
+                    opacity: cancel.down ? 0.6 : 1
+                }
+
+                FocusRing {
+                    visible: cancel.visualFocus
+                    shapeRadius: 6
+                }
+            }
+
+            Text {
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 2 * (cancel.width + 2 * Theme.space16))
+                text: qsTrId("routing.picker.title")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Theme.headline
+                color: Theme.textPrimary
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+        }
+
+        // The rows' card.
+        Rectangle {
+            x: list.x
+            y: list.y
+            width: list.width
+            height: Math.max(0, Math.min(list.height, list.count * 44 - list.contentY))
+            visible: height > 0
+            radius: Theme.radiusSection
+            color: Theme.surface
+            border.color: Theme.hairline
+            border.width: Theme.hairlineWidth
+        }
+
+        ListView {
+            id: list
+
+            anchors.top: header.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: Theme.space16
+            anchors.topMargin: 0
+            clip: true
+            model: sheet.model.regionPicker
+            keyNavigationEnabled: true
+            boundsBehavior: Flickable.StopAtBounds
+            Keys.onReturnPressed: sheet.model.pickRegion(currentIndex)
+            Keys.onSpacePressed: sheet.model.pickRegion(currentIndex)
+
+            delegate: TavikRowButton {
+                id: row
+
+                required property int index
+                required property string code
+                required property string name
+                required property bool selected
+                required property string accessibleName
+
+                width: ListView.view.width
+                roundTop: index === 0
+                roundBottom: index === ListView.view.count - 1
+                text: accessibleName
+                Accessible.checkable: true
+                Accessible.checked: selected
+                focusPolicy: Qt.NoFocus
+                onClicked: sheet.model.pickRegion(index)
+
+                // The keyboard's row.
+                Rectangle {
+                    anchors.fill: parent
+                    visible: row.ListView.isCurrentItem && list.activeFocus
+                    color: Theme.fill
+                    radius: row.roundTop || row.roundBottom ? Theme.radiusSection : 0
+
+                    Rectangle {
+                        visible: row.roundTop !== row.roundBottom
+                        width: parent.width
+                        height: Math.min(Theme.radiusSection, parent.height / 2)
+                        y: row.roundTop ? parent.height - height : 0
+                        color: parent.color
+                    }
+                }
+
+                Item {
+                    width: row.width
+                    height: 44
+
+                    TavikFlag {
+                        id: flag
+
+                        anchors.left: parent.left
+                        anchors.leftMargin: Theme.space16
+                        anchors.verticalCenter: parent.verticalCenter
+                        countryCode: row.code
+                        flagWidth: 32
+                        flagHeight: 24
+                        Accessible.ignored: true
+                    }
+
+                    Text {
+                        anchors.left: flag.right
+                        anchors.leftMargin: Theme.space12
+                        anchors.right: check.left
+                        anchors.rightMargin: Theme.space8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Theme.body
+                        color: Theme.textPrimary
+                    }
+
+                    TavikSymbol {
+                        id: check
+
+                        anchors.right: parent.right
+                        anchors.rightMargin: Theme.space16
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: row.selected
+                        name: "checkmark"
+                        size: Theme.body.pixelSize
+                        color: Theme.accent
+                    }
+                }
+            }
+
+            footer: Text {
+                width: ListView.view.width
+                topPadding: Theme.space8
+                leftPadding: Theme.space4
+                rightPadding: Theme.space4
+                text: qsTrId("routing.picker.description")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Theme.caption
+                color: Theme.textTertiary
+            }
+        }
+    }
+}

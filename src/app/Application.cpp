@@ -43,8 +43,6 @@ Application::~Application() = default;
 bool Application::start(const QStringList& links)
 {
     design::installDesign(m_engine);
-    auto* theme = m_engine.singletonInstance<design::Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
-    m_themeFollower = std::make_unique<ThemeFollower>(m_appearance, m_root, *theme);
     m_engine.setInitialProperties({{u"root"_s, QVariant::fromValue(&m_root)},
         {u"shell"_s, QVariant::fromValue(&m_shell)}, {u"connection"_s, QVariant::fromValue(&m_connection)},
         {u"serverList"_s, QVariant::fromValue(&m_serverList)}, {u"login"_s, QVariant::fromValue(&m_login)},
@@ -52,6 +50,11 @@ bool Application::start(const QStringList& links)
     m_engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
     if (!window())
         return false;
+    // The design's types exist once the window has imported them; the first frame is still to come.
+    auto* theme = m_engine.singletonInstance<design::Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
+    if (!theme)
+        return false;
+    m_themeFollower = std::make_unique<ThemeFollower>(m_appearance, m_root, *theme);
     m_delegate.didFinishLaunching();
     m_startUp.windowShown();
     m_services.start();

@@ -1,0 +1,274 @@
+// Draws the whole window in each of its states — signed out, signed in and connecting, connected, with its list,
+// sheets and alerts — at the two sizes the window is made for, light and dark, into PNGs in the folder given:
+// STATE-WIDTHxHEIGHT-SCHEME-LANGUAGE.png. One language a run. Exits non-zero when QML warns or a picture cannot be
+// written, so it is the window's smoke test too.
+#include "app/AppFixture.h"
+#include "app/ThemeFollower.h"
+#include "base/Localization.h"
+#include "design/DesignModule.h"
+#include "design/Theme.h"
+#include "screens/connection/ConnectionModel.h"
+#include "screens/connection/ServerListModel.h"
+#include "screens/signin/LoginModel.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Tavik_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_Screens_ConnectionPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_Screens_SignInPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace tavik;
+using namespace tavik::test;
+
+namespace {
+
+int warnings = 0;
+
+void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    // The session's own diagnostics are not the window's.
+    if (QByteArrayView(context.category).startsWith("tavik.") || QByteArrayView(context.category).startsWith("test."))
+        return;
+    ++warnings;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// The whole application over the session of fakes, with its window.
+struct ShotWorld : AppWorld {
+    ShotWorld()
+    {
+        manager.start();
+        pass(1s);
+    }
+    // The window goes first and on its own, while everything it shows is still there.
+    ~ShotWorld()
+    {
+        follower.reset();
+        for (QObject* object : engine.rootObjects())
+            delete object;
+        QCoreApplication::processEvents();
+    }
+    void signIn()
+    {
+        signInAs(u"window@tavik.test"_s);
+        drive(remoteConfig.refresh());
+    }
+    std::optional<Server> regular(const QString& country) const
+    {
+        return firstServer(
+            [&](const Server& server) { return !server.isMobileBypass() && server.countryCode == country; });
+    }
+    bool open()
+    {
+        root = std::make_unique<RootModel>(rootServices());
+        shell = std::make_unique<ShellModel>(shellServices());
+        connection = std::make_unique<ConnectionModel>(
+            ConnectionModel::Services {manager, access, api, remoteConfig, preferences, group, subscriptionCache,
+                displayNames, notifications, clock},
+            [] {});
+        serverList = std::make_unique<ServerListModel>(ServerListModel::Services {
+            manager, access, catalogue, pings, displayNames, api, notifications, clock});
+        login = std::make_unique<LoginModel>(LoginModel::Services {api, keychain, identity, urlOpener});
+        design::installDesign(engine);
+        engine.setInitialProperties({{u"root"_s, QVariant::fromValue(root.get())},
+            {u"shell"_s, QVariant::fromValue(shell.get())}, {u"connection"_s, QVariant::fromValue(connection.get())},
+            {u"serverList"_s, QVariant::fromValue(serverList.get())}, {u"login"_s, QVariant::fromValue(login.get())},
+            {u"displayName"_s, u"Tavik VPN"_s}});
+        engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
+        if (engine.rootObjects().isEmpty())
+            return false;
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        theme = engine.singletonInstance<design::Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
+        if (!window || !theme)
+            return false;
+        follower = std::make_unique<ThemeFollower>(appearance, *root, *theme);
+        return true;
+    }
+    // Lets the screens settle: the springs and fades end, the layouts take their sizes.
+    void settle()
+    {
+        for (int frame = 0; frame < 6; ++frame) {
+            window->grabWindow();
+            pass(150ms);
+        }
+    }
+
+    FakeAppearance appearance;
+    std::unique_ptr<RootModel> root;
+    std::unique_ptr<ShellModel> shell;
+    std::unique_ptr<ConnectionModel> connection;
+    std::unique_ptr<ServerListModel> serverList;
+    std::unique_ptr<LoginModel> login;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+    design::Theme* theme = nullptr;
+    std::unique_ptr<ThemeFollower> follower;
+};
+
+struct Scene {
+    QString name;
+    // The world before the window is made: the keychain decides which screen it opens on.
+    std::function<void(ShotWorld&)> arrange;
+    // What happens in the window afterwards.
+    std::function<void(ShotWorld&)> act;
+};
+
+void nothing(ShotWorld&) { }
+
+void signedIn(ShotWorld& world)
+{
+    world.signIn();
+}
+
+void signedInWith(ShotWorld& world, const QString& country)
+{
+    world.signIn();
+    world.state.setConnectedServer(world.regular(country));
+}
+
+QList<Scene> scenes()
+{
+    return {
+        {u"signin"_s, nothing, nothing},
+        {u"signin-error"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->setEmail(u"someone@tavik.test"_s);
+                world.login->setPassword(u"not the password"_s);
+                world.login->submitEmailForm();
+            }},
+        {u"signin-register"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->toggleRegistrationMode();
+                world.login->setEmail(u"new@tavik.test"_s);
+                world.login->setPassword(u"Correct horse 42"_s);
+            }},
+        {u"verification"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->toggleRegistrationMode();
+                world.login->setEmail(u"new@tavik.test"_s);
+                world.login->setPassword(u"Correct horse 42"_s);
+                world.login->submitEmailForm();
+            }},
+        {u"home"_s, signedIn, nothing},
+        {u"home-selected"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); }, nothing},
+        {u"connecting"_s, [](ShotWorld& world) { signedInWith(world, u"FI"_s); },
+            [](ShotWorld& world) { world.state.setStatus(VPNStatus::connecting); }},
+        {u"connected"_s, [](ShotWorld& world) { signedInWith(world, u"NL"_s); },
+            [](ShotWorld& world) {
+                world.state.setStatus(VPNStatus::connected);
+                world.state.setConnectionTime(3725);
+                world.state.setBytes(qint64(7) << 20, qint64(181) << 20);
+            }},
+        {u"server-list"_s, signedIn, [](ShotWorld& world) { world.connection->openServerSheet(); }},
+        {u"server-list-search"_s, signedIn,
+            [](ShotWorld& world) {
+                world.connection->openServerSheet();
+                world.pass(500ms);
+                world.serverList->setSearchText(u"Fin"_s);
+            }},
+        {u"explainer"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
+            [](ShotWorld& world) { world.connection->pressPower(); }},
+        {u"failure-alert"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
+            [](ShotWorld& world) {
+                Q_EMIT world.notifications.vpnConnectionFailed(u"serverUnreachable"_s, QString(), QString());
+            }},
+        {u"subscription-alert"_s, signedIn, [](ShotWorld& world) { Q_EMIT world.notifications.subscriptionExpired(); }},
+        {u"region-picker"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
+            [](ShotWorld& world) { world.connection->selectSplitMode(); }},
+        {u"profile"_s, signedIn, [](ShotWorld& world) { world.shell->selectTab(ShellModel::Profile); }},
+        {u"support"_s, signedIn, [](ShotWorld& world) { world.shell->selectTab(ShellModel::Support); }},
+        {u"update"_s, signedIn,
+            [](ShotWorld& world) {
+                VersionCheckResponse reply;
+                reply.updateAvailable = true;
+                reply.build = 99;
+                reply.downloadUrl = u"https://tavik.test/download/TavikVPN-3.0.0.tar.gz"_s;
+                reply.notes = u"Faster connects on networks that block VPNs."_s;
+                world.root->applyVersionCheck(reply);
+            }},
+        {u"move-offer"_s, [](ShotWorld& world) { world.location.installed = false; }, nothing},
+    };
+}
+
+// Draws one scene, with a world and a window of its own.
+int drawScene(const Scene& scene, const QDir& folder, Language language)
+{
+    ShotWorld world;
+    scene.arrange(world);
+    if (!world.open()) {
+        std::fprintf(stderr, "the window did not load for %s\n", qPrintable(scene.name));
+        return 1;
+    }
+    world.settle();
+    scene.act(world);
+    for (const QSize size : {QSize(780, 640), QSize(980, 720)}) {
+        world.window->resize(size);
+        for (const bool dark : {false, true}) {
+            world.appearance.change({dark ? Appearance::ColorScheme::dark : Appearance::ColorScheme::light, false, false});
+            world.settle();
+            const QImage picture = world.window->grabWindow();
+            const QString name = u"%1-%2x%3-%4-%5.png"_s.arg(scene.name)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(dark ? u"dark"_s : u"light"_s, languageCode(language));
+            if (picture.isNull() || !picture.save(folder.filePath(name))) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+                return 1;
+            }
+        }
+    }
+    return warnings == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication application(argc, argv);
+    if ((argc != 3 && argc != 4) || (qstrcmp(argv[2], "en") != 0 && qstrcmp(argv[2], "ru") != 0)) {
+        std::fprintf(stderr, "usage: tavik-window-shots FOLDER en|ru [SCENE]\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(u"."_s))
+        return 1;
+    const Language language = qstrcmp(argv[2], "ru") == 0 ? Language::russian : Language::english;
+    const Localization localization(language);
+    qInstallMessageHandler(countWarnings);
+
+    const QList<Scene> all = scenes();
+    if (argc == 4) {
+        const QString name = QString::fromLocal8Bit(argv[3]);
+        const auto scene = std::ranges::find(all, name, &Scene::name);
+        return scene == all.end() ? 2 : drawScene(*scene, folder, language);
+    }
+    // Each scene in a process of its own: Qt 6.4's QML engine does not survive a second engine made after the first
+    // in one process under the sanitizers, and a scene's world is a whole session anyway.
+    int failed = 0;
+    for (const Scene& scene : all) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            {QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), scene.name});
+        if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "the scene %s failed\n", qPrintable(scene.name));
+            ++failed;
+        }
+    }
+    std::printf("%lld scenes in %s\n", qlonglong(all.size()), argv[1]);
+    return failed == 0 ? 0 : 1;
+}

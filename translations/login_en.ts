@@ -155,5 +155,9 @@
         <source>We could not make sure a new code went out. Check your inbox in a minute, or try again.</source>
         <translation>We could not make sure a new code went out. Check your inbox in a minute, or try again.</translation>
     </message>
+    <message id="login.wrong_credentials">
+        <source>Wrong e-mail or password.</source>
+        <translation>Wrong e-mail or password.</translation>
+    </message>
 </context>
 </TS>

@@ -155,5 +155,9 @@
         <source>We could not make sure a new code went out. Check your inbox in a minute, or try again.</source>
         <translation>Не удалось убедиться, что новый код отправлен. Проверьте почту через минуту или попробуйте снова.</translation>
     </message>
+    <message id="login.wrong_credentials">
+        <source>Wrong e-mail or password.</source>
+        <translation>Неверная почта или пароль.</translation>
+    </message>
 </context>
 </TS>

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -64,6 +65,7 @@ struct ShotWorld : AppWorld {
     {
         signInAs(u"window@tavik.test"_s);
         drive(remoteConfig.refresh());
+        drive(displayNames.loadServerTranslationsIfNeeded());
     }
     std::optional<Server> regular(const QString& country) const
     {
@@ -103,6 +105,9 @@ struct ShotWorld : AppWorld {
             window->grabWindow();
             pass(150ms);
         }
+        // Qt Quick's animations run on the wall clock, not on the session's.
+        QTest::qWait(400);
+        window->grabWindow();
     }
 
     FakeAppearance appearance;

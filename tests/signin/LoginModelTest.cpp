@@ -65,7 +65,7 @@ TEST_F(SigningIn, WithAWrongPasswordShowsWhyAndKeepsTheForm)
     EXPECT_FALSE(model.isAuthenticated());
     EXPECT_EQ(signedIn.count(), 0);
     EXPECT_TRUE(model.showError());
-    EXPECT_EQ(model.errorMessage(), APIError(APIError::Kind::unauthorized).errorDescription());
+    EXPECT_EQ(model.errorMessage(), localized("login.wrong_credentials"));
     EXPECT_EQ(model.email(), demo);
     EXPECT_EQ(model.password(), u"not the password"_s);
     EXPECT_FALSE(storedToken());

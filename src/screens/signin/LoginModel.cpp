@@ -155,7 +155,12 @@ Task<> LoginModel::runEmailAuth(std::stop_token stop)
         setLoading(false);
         throw;
     } catch (const APIError& error) {
-        showErrorText(error.errorDescription());
+        // The service refuses a wrong address or password as unauthorised, which would otherwise read "sign in
+        // again" to someone who is signing in.
+        if (error.kind() == APIError::Kind::unauthorized && !m_isRegistering)
+            showErrorText(localized("login.wrong_credentials"));
+        else
+            showErrorText(error.errorDescription());
     } catch (const std::exception& error) {
         showErrorText(unexpectedErrorText(error));
     }

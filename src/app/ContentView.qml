@@ -70,11 +70,13 @@ Item {
     }
 
     UpdatePrompt {
+        anchors.fill: parent
         root: content.root
     }
 
     TavikAlert {
-        visible: content.root.showMoveToApplications
+        anchors.fill: parent
+        shown: content.root.showMoveToApplications
         title: qsTrId("move.title")
         message: qsTrId("move.message")
         answers: [{ text: qsTrId("move.action"), primary: true }, { text: qsTrId("common.later"), cancel: true }]
@@ -82,7 +84,8 @@ Item {
     }
 
     TavikAlert {
-        visible: content.root.hasMoveError
+        anchors.fill: parent
+        shown: content.root.hasMoveError
         title: qsTrId("move.failed")
         message: content.root.moveError
         answers: [{ text: qsTrId("common.ok"), primary: true, cancel: true }]

@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tavik.Design
 
-// A question in the middle of the window: a title, a message and up to three answers. The window behind it is dimmed
-// and takes no input. Escape gives the answer marked as the cancel one, or closes the alert when there is none.
-T.Popup {
+// A question over the whole of its parent: a title, a message and up to three answers on a card, the rest dimmed
+// and taking no input. Escape gives the answer marked as the cancel one. Place it last, filling the window.
+FocusScope {
     id: alert
 
+    property bool shown: false
     property string title
     property string message
     // Each answer: { text, tone ("neutral", "critical"…), primary (drawn on the accent), cancel (Escape's answer) }.
@@ -16,88 +16,76 @@ T.Popup {
     // The index of the answer taken.
     signal answered(int index)
 
-    function take(index) {
-        close();
-        answered(index);
-    }
+    visible: opacity > 0
+    opacity: shown ? 1 : 0
+    focus: shown
+    z: 100
 
-    parent: T.Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(400, parent ? parent.width - 2 * Theme.space24 : 400)
-    modal: true
-    focus: true
-    closePolicy: T.Popup.NoAutoClose
-    padding: Theme.space24
-
-    T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, Theme.dark ? 0.5 : 0.25)
-    }
-
-    enter: Transition {
-        NumberAnimation {
-            property: "opacity"
-            from: 0
-            to: 1
-            duration: Theme.reduceMotion ? 0 : 160
-        }
-    }
-    exit: Transition {
-        NumberAnimation {
-            property: "opacity"
-            from: 1
-            to: 0
-            duration: Theme.reduceMotion ? 0 : 120
+    Keys.onEscapePressed: {
+        for (let i = 0; i < alert.answers.length; ++i) {
+            if (alert.answers[i].cancel) {
+                alert.answered(i);
+                return;
+            }
         }
     }
 
-    background: Rectangle {
+    Behavior on opacity {
+        NumberAnimation {
+            duration: 200
+            easing: Theme.easeInOut
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, Theme.dark ? 0.55 : 0.35)
+
+        MouseArea {
+            anchors.fill: parent
+            // Presses stop here; the alert closes only by its answers or Escape.
+        }
+    }
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: Math.min(400, alert.width - 2 * Theme.space24)
+        height: column.implicitHeight + 2 * Theme.space24
         radius: Theme.radiusSection
         color: Theme.surface
         border.color: Theme.hairline
         border.width: Theme.hairlineWidth
-    }
-
-    contentItem: ColumnLayout {
-        spacing: Theme.space16
-
-        Keys.onEscapePressed: {
-            for (let i = 0; i < alert.answers.length; ++i) {
-                if (alert.answers[i].cancel) {
-                    alert.take(i);
-                    return;
-                }
-            }
-            alert.close();
-        }
-
-        Text {
-            Layout.fillWidth: true
-            text: alert.title
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            font: Theme.headline
-            color: Theme.textPrimary
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
-
-        Text {
-            Layout.fillWidth: true
-            visible: text !== ""
-            text: alert.message
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            font: Theme.subheadline
-            color: Theme.textSecondary
-            Accessible.name: text
-        }
+        Accessible.role: Accessible.Dialog
+        Accessible.name: alert.title
+        Accessible.description: alert.message
 
         ColumnLayout {
-            Layout.fillWidth: true
-            Layout.topMargin: Theme.space8
-            spacing: Theme.space8
+            id: column
+
+            anchors.fill: parent
+            anchors.margins: Theme.space24
+            spacing: Theme.space12
+
+            Text {
+                Layout.fillWidth: true
+                text: alert.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font: Theme.headline
+                color: Theme.textPrimary
+            }
+
+            Text {
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: alert.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font: Theme.subheadline
+                color: Theme.textSecondary
+            }
 
             Repeater {
                 model: alert.answers
@@ -107,8 +95,10 @@ T.Popup {
                     required property int index
 
                     Layout.fillWidth: true
-                    focus: modelData.primary === true
+                    Layout.topMargin: index === 0 ? Theme.space8 : 0
                     sourceComponent: modelData.primary === true ? primaryAnswer : secondaryAnswer
+                    // The first answer has the keyboard when the alert comes up.
+                    focus: index === 0
 
                     Component {
                         id: primaryAnswer
@@ -116,7 +106,7 @@ T.Popup {
                         TavikPrimaryButton {
                             text: modelData.text
                             focus: true
-                            onClicked: alert.take(index)
+                            onClicked: alert.answered(index)
                         }
                     }
                     Component {
@@ -125,7 +115,8 @@ T.Popup {
                         TavikSecondaryButton {
                             text: modelData.text
                             tone: modelData.tone ?? "neutral"
-                            onClicked: alert.take(index)
+                            focus: true
+                            onClicked: alert.answered(index)
                         }
                     }
                 }

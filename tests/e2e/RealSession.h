@@ -165,6 +165,18 @@ public:
         }
         return std::nullopt;
     }
+    // Signs in, connects to the city's server over the transport and waits for the tunnel: whether it is up.
+    bool connectTo(const QString& city, const QString& transport)
+    {
+        signIn();
+        const std::optional<Server> chosen = server(city, transport);
+        EXPECT_TRUE(chosen) << city.toStdString();
+        if (!chosen)
+            return false;
+        const std::optional<Error> failed = connect(*chosen);
+        EXPECT_FALSE(failed) << (failed ? failed->debugText().toStdString() : std::string());
+        return !failed && waitFor(VPNStatus::connected) && waitForTunnel(TunnelStatus::connected);
+    }
     std::optional<Error> disconnect()
     {
         try {

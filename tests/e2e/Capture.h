@@ -1,89 +1,125 @@
-// A packet capture on the client's uplink, the one way out of the sandbox's client: tcpdump, a child of the test
-// ended by its pid, and what it saw read back as the endpoints of each packet.
+// A packet capture on the client's uplink, the one way out of the sandbox's client: a packet socket on the link
+// that sees every frame in both directions, read as the event loop runs. (tcpdump cannot run here: it gives up
+// root for a user that the sandbox's user namespace does not have.)
 #pragma once
 
-#include "InSandbox.h"
+#include <QHostAddress>
+#include <QSocketNotifier>
+#include <QtEndian>
 
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <csignal>
+#include <memory>
 
 namespace tavik::e2e {
 
 class Capture {
 public:
     struct Packet {
-        QString line;
-        // The addresses of an IPv4 or IPv6 packet; empty for anything else (ARP).
+        // "IPv4", "IPv6", "ARP" or the frame's type in hexadecimal.
+        QString kind;
         QString source;
         QString destination;
-        bool ipv6 = false;
+        // The IP protocol number: 6 TCP, 17 UDP, 1 ICMP, 58 ICMPv6 (the first header of an IPv6 packet).
+        int protocol = -1;
+        bool outgoing = false;
+
+        QString text() const
+        {
+            return QStringLiteral("%1 %2 %3 > %4 protocol %5")
+                .arg(outgoing ? QStringLiteral("out") : QStringLiteral("in"), kind, source, destination)
+                .arg(protocol);
+        }
     };
 
+    Capture() = default;
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
     ~Capture() { stop(); }
 
-    // Starts capturing and returns once tcpdump says it listens.
     bool start(const QString& interface = QStringLiteral("uplink"))
     {
-        m_file = m_folder.filePath(QStringLiteral("uplink.pcap"));
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        // Packets are written as they come (-U), headers only, and tcpdump keeps the root of the sandbox.
-        m_process.start(QStringLiteral("tcpdump"),
-            {QStringLiteral("-i"), interface, QStringLiteral("-n"), QStringLiteral("-U"), QStringLiteral("-s"),
-                QStringLiteral("128"), QStringLiteral("-Z"), QStringLiteral("root"), QStringLiteral("-w"), m_file});
-        if (!m_process.waitForStarted(10000))
+        m_socket = ::socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, htons(ETH_P_ALL));
+        if (m_socket < 0)
             return false;
-        return waitUntil([&] {
-            m_errors += m_process.readAllStandardError();
-            return m_errors.contains("listening on") || m_process.state() == QProcess::NotRunning;
-        }, 10000) && m_process.state() == QProcess::Running;
+        const int buffer = 8 * 1024 * 1024;
+        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+        sockaddr_ll link {};
+        link.sll_family = AF_PACKET;
+        link.sll_protocol = htons(ETH_P_ALL);
+        link.sll_ifindex = int(::if_nametoindex(interface.toLocal8Bit().constData()));
+        if (link.sll_ifindex == 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&link), sizeof link) != 0)
+            return false;
+        m_notifier = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { read(); });
+        return true;
     }
-    // Ends the capture and reads every packet it holds.
+    // Ends the capture; every packet it saw.
     QList<Packet> stop()
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return m_packets;
-        ::kill(pid_t(m_process.processId()), SIGINT);
-        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 10000))
-            ::kill(pid_t(m_process.processId()), SIGKILL);
-        waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 5000);
-        QProcess reader;
-        reader.start(QStringLiteral("tcpdump"), {QStringLiteral("-r"), m_file, QStringLiteral("-n"),
-                                                    QStringLiteral("-q"), QStringLiteral("-tt")});
-        reader.waitForFinished(30000);
-        // "1700000000.000000 IP 192.88.99.100.40000 > 192.88.99.14.443: tcp 0", "... IP6 a.port > b.port: ...".
-        static const QRegularExpression ip(QStringLiteral(R"(^\S+ (IP6?) (\S+) > (\S+): )"));
-        for (const QByteArray& raw : reader.readAllStandardOutput().split('\n')) {
-            if (raw.isEmpty())
-                continue;
-            Packet packet {QString::fromLatin1(raw), {}, {}, false};
-            const QRegularExpressionMatch match = ip.match(packet.line);
-            if (match.hasMatch()) {
-                packet.ipv6 = match.captured(1) == QStringLiteral("IP6");
-                packet.source = address(match.captured(2));
-                packet.destination = address(match.captured(3));
-            }
-            m_packets.append(packet);
+        if (m_socket >= 0) {
+            read();
+            m_notifier.reset();
+            ::close(m_socket);
+            m_socket = -1;
         }
         return m_packets;
     }
+    // Whether the kernel had to drop frames the capture could not take in time.
+    bool lostAny() const { return m_lost; }
 
 private:
-    // The address of "192.88.99.100.40000", "192.88.99.60" or "2001:db8::1.80".
-    static QString address(const QString& endpoint)
+    void read()
     {
-        if (endpoint.contains(u':'))
-            return endpoint.section(u'.', 0, 0);
-        return endpoint.section(u'.', 0, 3);
+        unsigned char frame[2048];
+        while (true) {
+            sockaddr_ll from {};
+            socklen_t length = sizeof from;
+            const ssize_t size = ::recvfrom(
+                m_socket, frame, sizeof frame, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &length);
+            if (size < 0)
+                break;
+            m_packets.append(parse(frame, qMin(size_t(size), sizeof frame), from));
+        }
+        tpacket_stats statistics {};
+        socklen_t length = sizeof statistics;
+        if (::getsockopt(m_socket, SOL_PACKET, PACKET_STATISTICS, &statistics, &length) == 0 && statistics.tp_drops > 0)
+            m_lost = true;
+    }
+    static Packet parse(const unsigned char* frame, size_t size, const sockaddr_ll& from)
+    {
+        Packet packet;
+        packet.outgoing = from.sll_pkttype == PACKET_OUTGOING;
+        const quint16 type = size >= 14 ? qFromBigEndian<quint16>(frame + 12) : 0;
+        const unsigned char* ip = frame + 14;
+        const size_t ipSize = size >= 14 ? size - 14 : 0;
+        if (type == ETH_P_IP && ipSize >= 20) {
+            packet.kind = QStringLiteral("IPv4");
+            packet.protocol = ip[9];
+            packet.source = QHostAddress(qFromBigEndian<quint32>(ip + 12)).toString();
+            packet.destination = QHostAddress(qFromBigEndian<quint32>(ip + 16)).toString();
+        } else if (type == ETH_P_IPV6 && ipSize >= 40) {
+            packet.kind = QStringLiteral("IPv6");
+            packet.protocol = ip[6];
+            packet.source = QHostAddress(ip + 8).toString();
+            packet.destination = QHostAddress(ip + 24).toString();
+        } else if (type == ETH_P_ARP) {
+            packet.kind = QStringLiteral("ARP");
+        } else {
+            packet.kind = QString::number(type, 16);
+        }
+        return packet;
     }
 
-    QTemporaryDir m_folder;
-    QString m_file;
-    QProcess m_process;
-    QByteArray m_errors;
+    int m_socket = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
     QList<Packet> m_packets;
+    bool m_lost = false;
 };
 
 } // namespace tavik::e2e

@@ -10,11 +10,10 @@
 #include <arpa/inet.h>
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
+#include <memory>
 #include <net/if.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <memory>
 
 namespace tavik::e2e {
 
@@ -80,8 +79,8 @@ private:
         while (true) {
             sockaddr_ll from {};
             socklen_t length = sizeof from;
-            const ssize_t size = ::recvfrom(
-                m_socket, frame, sizeof frame, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &length);
+            const ssize_t size
+                = ::recvfrom(m_socket, frame, sizeof frame, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &length);
             if (size < 0)
                 break;
             m_packets.append(parse(frame, qMin(size_t(size), sizeof frame), from));

@@ -105,8 +105,8 @@ public:
             const qint64 pid = entry.toLongLong(&number);
             if (!number)
                 continue;
-            const QString program = QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget())
-                                        .fileName();
+            const QString program
+                = QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget()).fileName();
             if ((program == QStringLiteral("v2ray") || program == QStringLiteral("xray"))
                 && networkOf(entry) == network)
                 found.append(pid);

@@ -85,9 +85,8 @@ private:
     }
     void release(QTcpSocket* socket)
     {
-        QTimer::singleShot(0, &m_timer, [this, socket] {
-            std::erase_if(m_sockets, [socket](const auto& held) { return held.get() == socket; });
-        });
+        QTimer::singleShot(0, &m_timer,
+            [this, socket] { std::erase_if(m_sockets, [socket](const auto& held) { return held.get() == socket; }); });
     }
     // An A query for the echo site, the way a stub resolver asks.
     void lookUp()

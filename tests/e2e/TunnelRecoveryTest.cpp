@@ -37,8 +37,7 @@ TEST(TunnelRecovery, AKilledCoreIsReplacedAndTheClientReconnects)
         [&] {
             const QList<qint64> now = TunnelServiceProgram::corePids();
             return client.state().status() == VPNStatus::connected
-                && client.services().tunnel.status() == TunnelStatus::connected && now.size() == 1
-                && now != cores;
+                && client.services().tunnel.status() == TunnelStatus::connected && now.size() == 1 && now != cores;
         },
         60000))
         << "status " << int(client.state().status());
@@ -83,7 +82,8 @@ TEST(TunnelRecovery, ARestartedClientFindsTheTunnelItsClockAndItsCountersCarryin
     Sites sites;
     constexpr qint64 size = qint64(2) * 1024 * 1024;
     ASSERT_EQ(sites.send(u"http://echo.tavik.test/bytes/%1"_s.arg(size)).body.size(), size);
-    ASSERT_TRUE(waitUntil([&] { return client->state().bytesDown() >= size && client->state().connectionTime() >= 2; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return client->state().bytesDown() >= size && client->state().connectionTime() >= 2; }));
     const QList<qint64> cores = TunnelServiceProgram::corePids();
     const double clockBefore = client->state().connectionTime();
     const qint64 downBefore = client->state().bytesDown();

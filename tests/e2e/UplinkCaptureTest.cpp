@@ -53,8 +53,8 @@ TEST(UplinkCapture, OnlyTheServersAreSeenThroughAConnectionAndASeamlessSwitch)
     const std::optional<Server> next = client.server(u"Warsaw"_s, u"tcp"_s);
     ASSERT_TRUE(next);
     QList<VPNStatus> shown;
-    QObject::connect(&client.state(), &SessionState::statusChanged, &client.state(),
-        [&] { shown.append(client.state().status()); });
+    QObject::connect(
+        &client.state(), &SessionState::statusChanged, &client.state(), [&] { shown.append(client.state().status()); });
 
     Capture capture;
     ASSERT_TRUE(capture.start());

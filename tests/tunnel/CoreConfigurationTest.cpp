@@ -212,7 +212,8 @@ TEST(CoreConfiguration, WithoutGeoDataLeavesOutTheRulesThatNeedIt)
 {
     const QJsonArray given {
         // Only a list of the core's own country data: the rule goes.
-        QJsonObject {{u"type"_s, u"field"_s}, {u"ip"_s, QJsonArray {u"geoip:private"_s}}, {u"outboundTag"_s, u"direct"_s}},
+        QJsonObject {
+            {u"type"_s, u"field"_s}, {u"ip"_s, QJsonArray {u"geoip:private"_s}}, {u"outboundTag"_s, u"direct"_s}},
         // Addresses beside the data: the addresses stay.
         QJsonObject {{u"ip"_s, QJsonArray {u"geoip:ru"_s, u"203.0.113.0/24"_s}}, {u"outboundTag"_s, u"direct"_s}},
         // A site list beside a port: the port alone would match far more, so the rule goes.

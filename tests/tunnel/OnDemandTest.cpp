@@ -128,7 +128,8 @@ TEST_F(OnDemand, StartsTheServersConfigurationWithoutItsGeoRulesOnACoreWithoutGe
                     {u"outboundTag"_s, u"direct"_s}}}}}},
     };
     service.save({{u"providerConfiguration"_s,
-        QJsonObject {{u"connection_string"_s, u"vless://id@192.88.99.7:443"_s}, {u"xray_config"_s, QString::fromUtf8(json::compact(given))}}}});
+        QJsonObject {{u"connection_string"_s, u"vless://id@192.88.99.7:443"_s},
+            {u"xray_config"_s, QString::fromUtf8(json::compact(given))}}}});
     const auto withGeoRule = [&] { return json::compact(core.started.last()).contains("geoip:private"); };
 
     service.start(u"user"_s);

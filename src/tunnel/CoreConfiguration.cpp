@@ -381,6 +381,47 @@ QJsonObject assembleCoreConfiguration(const QJsonObject& provider, const CoreSet
     return configuration;
 }
 
+QJsonObject withoutGeoRules(const QJsonObject& configuration, int* dropped)
+{
+    const auto needsGeoData = [](const QJsonValue& entry) {
+        const QString text = entry.toString();
+        return text.startsWith(u"geoip:"_s) || text.startsWith(u"geosite:"_s) || text.startsWith(u"ext:"_s);
+    };
+    int removed = 0;
+    QJsonArray rules;
+    for (const QJsonValue value : configuration.value(u"routing"_s).toObject().value(u"rules"_s).toArray()) {
+        QJsonObject rule = value.toObject();
+        bool keep = true;
+        for (const QString& key : {u"ip"_s, u"source"_s, u"domain"_s, u"domains"_s}) {
+            if (!rule.value(key).isArray())
+                continue;
+            const QJsonArray given = rule.value(key).toArray();
+            QJsonArray kept;
+            for (const QJsonValue entry : given)
+                if (!needsGeoData(entry))
+                    kept.append(entry);
+            if (kept.size() == given.size())
+                continue;
+            if (kept.isEmpty())
+                keep = false;
+            rule.insert(key, kept);
+        }
+        if (keep)
+            rules.append(value.isObject() ? QJsonValue(rule) : value);
+        else
+            ++removed;
+    }
+    if (dropped != nullptr)
+        *dropped = removed;
+    if (!configuration.contains(u"routing"_s))
+        return configuration;
+    QJsonObject result = configuration;
+    QJsonObject routing = result.value(u"routing"_s).toObject();
+    routing.insert(u"rules"_s, rules);
+    result.insert(u"routing"_s, routing);
+    return result;
+}
+
 QStringList uncommonTransports(const QJsonObject& configuration)
 {
     QStringList transports;

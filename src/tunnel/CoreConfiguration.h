@@ -47,6 +47,11 @@ QJsonObject outboundFromLink(const QString& link);
 // unusableCoreConfiguration when it is not a JSON object with at least one outbound.
 QJsonObject containedServiceConfiguration(const QString& text);
 
+// The configuration for a core without geo data: routing rules that match by its country and site lists
+// ("geoip:", "geosite:", "ext:") would stop it from starting. Such entries leave their rule's lists, and a rule left
+// with an empty list goes, since it could then match more than it was meant to. Sets dropped to what went.
+QJsonObject withoutGeoRules(const QJsonObject& configuration, int* dropped = nullptr);
+
 // The transports of the configuration's outbounds that not every core speaks, each named once: "Hysteria2",
 // "gRPC", "XHTTP" and "REALITY".
 QStringList uncommonTransports(const QJsonObject& configuration);

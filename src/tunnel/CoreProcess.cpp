@@ -10,7 +10,9 @@
 #include <QTcpServer>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -134,6 +136,14 @@ Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std:
     if (!environment.contains(m_program.assetVariable))
         environment.insert(m_program.assetVariable, assetFolder());
     m_process->setProcessEnvironment(environment);
+    // The core ends with the service, however the service ends: a core left behind would keep a tunnel nobody
+    // supervises. A service that is already gone by the time the child gets here is not waited for.
+    const pid_t service = ::getpid();
+    m_process->setChildProcessModifier([service] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != service)
+            ::_exit(127);
+    });
     connect(m_process.get(), &QProcess::finished, this, &CoreProcess::finished);
     m_process->start();
     if (!m_process->waitForStarted(5000)) {

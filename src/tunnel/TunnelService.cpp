@@ -199,6 +199,14 @@ Task<> TunnelService::run(QJsonObject provider, std::stop_token stop)
 QJsonObject TunnelService::runnableConfiguration(const QJsonObject& provider, const CoreSettings& settings) const
 {
     QJsonObject core = assembleCoreConfiguration(provider, settings);
+    if (!m_core.hasGeoData()) {
+        int dropped = 0;
+        core = withoutGeoRules(core, &dropped);
+        if (dropped > 0)
+            m_log.log(LogCategory::net,
+                u"%1 routing rules of the server's configuration are off: the proxy core has no geo data, so what "
+                "they matched goes through the tunnel"_s.arg(dropped));
+    }
     for (const QString& transport : uncommonTransports(core)) {
         if (!m_core.speaks(transport))
             throw tunnelError(unsupportedTransport,

@@ -1,5 +1,6 @@
 // The sandbox itself, and the real tunnel service and core carried through one of its VPN servers. Each test runs
 // itself again inside tavik-sandbox, where the network is the sandbox's and nothing else.
+#include "InSandbox.h"
 #include "models/LogStore.h"
 #include "platform/linux/QtHttpClient.h"
 #include "platform/linux/SecretServiceKeychain.h"
@@ -28,79 +29,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString clientAddress = u"192.88.99.100"_s;
-
-bool inSandbox()
-{
-    return qEnvironmentVariableIsSet("TAVIK_SANDBOX");
-}
-
-// Runs this one test again inside the sandbox; what it printed there comes back on failure.
-void runInSandbox()
-{
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = u"--gtest_filter=%1.%2"_s.arg(
-        QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()));
-    QProcess sandbox;
-    sandbox.setProcessChannelMode(QProcess::MergedChannels);
-    sandbox.start(QCoreApplication::applicationDirPath() + u"/tavik-sandbox"_s,
-        {u"--"_s, QCoreApplication::applicationFilePath(), filter});
-    if (!sandbox.waitForFinished(180000)) {
-        sandbox.kill();
-        sandbox.waitForFinished();
-        FAIL() << "the sandbox did not finish in time:\n" << sandbox.readAll().toStdString();
-    }
-    // A sandbox that cannot be made (no user namespaces, no core) fails here too: nothing is skipped.
-    EXPECT_EQ(sandbox.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sandbox.exitCode(), 0) << sandbox.readAll().toStdString();
-}
-
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 20000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
-struct Sandbox {
-    SystemClock clock;
-    // The sandbox's authority is the system's own there: the client trusts nothing else.
-    QtHttpClient http {clock};
-
-    HttpResponse send(const QString& url, const QByteArray& method = "GET", const QJsonObject& body = {},
-        const QByteArray& token = {})
-    {
-        HttpRequest request;
-        request.url = QUrl(url);
-        request.method = method;
-        request.timeout = 20s;
-        if (method != "GET") {
-            request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-            request.setHeader("Content-Type", "application/json");
-        }
-        if (!token.isEmpty())
-            request.setHeader("Authorization", "Bearer " + token);
-        return test::run(http.send(request, {}), {}, 30000);
-    }
-
-    QJsonObject json(const QString& url, const QByteArray& method = "GET", const QJsonObject& body = {},
-        const QByteArray& token = {})
-    {
-        const HttpResponse response = send(url, method, body, token);
-        EXPECT_EQ(response.status, 200) << url.toStdString() << ' ' << response.body.toStdString();
-        return QJsonDocument::fromJson(response.body).object();
-    }
-
-    // The address the echo site sees, over plain HTTP and over HTTPS; both must agree.
-    QString echoedAddress()
-    {
-        const QByteArray plain = send(u"http://echo.tavik.test/"_s).body.trimmed();
-        const QByteArray secure = send(u"https://echo.tavik.test/"_s).body.trimmed();
-        EXPECT_EQ(plain, secure);
-        return QString::fromLatin1(plain);
-    }
-};
+using e2e::clientAddress;
+using e2e::inSandbox;
+using e2e::runInSandbox;
+using e2e::waitUntil;
+using Sandbox = e2e::Sites;
 
 // Asks the sandbox's resolver on port 53 for the name's A record, the way a stub resolver does.
 std::optional<QString> lookUp(const QString& name)

@@ -207,3 +207,26 @@ TEST(CoreConfiguration, SendsTheChosenCountryAroundTheTunnelOnlyWhenAsked)
     EXPECT_EQ(everything.value(u"outbounds"_s).toArray().size(), 1);
     EXPECT_EQ(everything.value(u"routing"_s).toObject().value(u"rules"_s).toArray().size(), 1);
 }
+
+TEST(CoreConfiguration, WithoutGeoDataLeavesOutTheRulesThatNeedIt)
+{
+    const QJsonArray given {
+        // Only a list of the core's own country data: the rule goes.
+        QJsonObject {
+            {u"type"_s, u"field"_s}, {u"ip"_s, QJsonArray {u"geoip:private"_s}}, {u"outboundTag"_s, u"direct"_s}},
+        // Addresses beside the data: the addresses stay.
+        QJsonObject {{u"ip"_s, QJsonArray {u"geoip:ru"_s, u"203.0.113.0/24"_s}}, {u"outboundTag"_s, u"direct"_s}},
+        // A site list beside a port: the port alone would match far more, so the rule goes.
+        QJsonObject {{u"domain"_s, QJsonArray {u"geosite:category-ads"_s, u"ext:sites.dat:x"_s}}, {u"port"_s, u"443"_s},
+            {u"outboundTag"_s, u"block"_s}},
+        QJsonObject {{u"domain"_s, QJsonArray {u"full:example.test"_s}}, {u"outboundTag"_s, u"proxy"_s}},
+    };
+    int dropped = -1;
+    const QJsonObject core = withoutGeoRules({{u"routing"_s, QJsonObject {{u"rules"_s, given}}}}, &dropped);
+    EXPECT_EQ(dropped, 2);
+    const QJsonArray rules = at(core, u"routing.rules"_s).toArray();
+    ASSERT_EQ(rules.size(), 2);
+    EXPECT_EQ(at(rules.at(0), u"ip"_s).toArray(), QJsonArray {u"203.0.113.0/24"_s});
+    EXPECT_EQ(rules.at(1), given.at(3));
+    EXPECT_FALSE(withoutGeoRules({{u"outbounds"_s, QJsonArray {}}}).contains(u"routing"_s));
+}

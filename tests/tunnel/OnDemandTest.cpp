@@ -5,6 +5,7 @@
 #include "support/Fakes.h"
 #include "tunnel/TunnelService.h"
 
+#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,35 @@ TEST_F(OnDemand, BringsTheSavedTunnelUpAtLaunchOnlyWhenEnabled)
     save(true);
     service.startOnDemandIfEnabled();
     EXPECT_EQ(service.status(), TunnelStatus::connected);
+}
+
+TEST_F(OnDemand, StartsTheServersConfigurationWithoutItsGeoRulesOnACoreWithoutGeoData)
+{
+    QTemporaryDir container;
+    group.container = container.path();
+    const QJsonObject given {
+        {u"outbounds"_s, QJsonArray {QJsonObject {{u"tag"_s, u"proxy"_s}, {u"protocol"_s, u"vless"_s}}}},
+        {u"routing"_s,
+            QJsonObject {{u"rules"_s,
+                QJsonArray {QJsonObject {{u"type"_s, u"field"_s}, {u"ip"_s, QJsonArray {u"geoip:private"_s}},
+                    {u"outboundTag"_s, u"direct"_s}}}}}},
+    };
+    service.save({{u"providerConfiguration"_s,
+        QJsonObject {{u"connection_string"_s, u"vless://id@192.88.99.7:443"_s},
+            {u"xray_config"_s, QString::fromUtf8(json::compact(given))}}}});
+    const auto withGeoRule = [&] { return json::compact(core.started.last()).contains("geoip:private"); };
+
+    service.start(u"user"_s);
+    ASSERT_EQ(service.status(), TunnelStatus::connected);
+    EXPECT_FALSE(withGeoRule());
+    const auto entries = log.readEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries.first().msg.contains(u"no geo data"_s));
+
+    service.stop();
+    core.geoData = true;
+    service.start(u"user"_s);
+    EXPECT_TRUE(withGeoRule());
 }
 
 TEST_F(OnDemand, RoutesTheChosenCountryDirectlyOnlyWithTheCoresGeoData)

@@ -212,6 +212,7 @@ TEST(Routing, MarksAllButTheCoreAndLoopbackAndHandsItToTheInbound)
     position(u"meta mark 0x7457 meta l4proto { tcp, udp } tproxy ip to 127.0.0.1:40001"_s);
     EXPECT_LT(position(u"leaving meta mark 0x7456 return"_s), position(u"udp dport 53 reject"_s));
     position(u"tcp dport 53 reject"_s);
+    EXPECT_LT(position(u"leaving oifname \"lo\" return"_s), position(u"meta l4proto != { tcp, udp } ip daddr != {"_s));
     EXPECT_EQ(position(u"list table inet tavik"_s), commands.size() - 1);
     EXPECT_EQ(policyRoutingCommands({}).first(),
         (QStringList {u"rule"_s, u"add"_s, u"fwmark"_s, u"0x7457"_s, u"lookup"_s, u"7457"_s}));

@@ -1,0 +1,101 @@
+// What becomes of a real tunnel when a part of it goes away: the core, the tunnel service, the window. The session
+// is the one AppServices makes, the service the tavik-tunnel program, the core the installed one.
+#include "RealSession.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavik;
+using namespace tavik::e2e;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString stockholm = u"192.88.99.14"_s;
+
+} // namespace
+
+TEST(TunnelRecovery, AKilledCoreIsReplacedAndTheClientReconnects)
+{
+    if (!inSandbox())
+        return runInSandbox(300000);
+    if (runFromApplicationsFolder())
+        return;
+
+    TunnelServiceProgram service;
+    ASSERT_TRUE(service.start());
+    Client client;
+    ASSERT_TRUE(client.connectTo(u"Stockholm"_s, u"tcp"_s));
+    Sites sites;
+    ASSERT_EQ(sites.echoedAddress(), stockholm);
+    const QList<qint64> cores = TunnelServiceProgram::corePids();
+    ASSERT_EQ(cores.size(), 1);
+
+    // The core is a child of the service this test started.
+    ::kill(pid_t(cores.first()), SIGKILL);
+    ASSERT_TRUE(client.waitForTunnel(TunnelStatus::disconnected)) << "the service did not notice";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<qint64> now = TunnelServiceProgram::corePids();
+            return client.state().status() == VPNStatus::connected
+                && client.services().tunnel.status() == TunnelStatus::connected && now.size() == 1 && now != cores;
+        },
+        60000))
+        << "status " << int(client.state().status());
+    EXPECT_EQ(sites.echoedAddress(), stockholm);
+}
+
+TEST(TunnelRecovery, AKilledServiceGivesTheNetworkBackAndLeavesNoCore)
+{
+    if (!inSandbox())
+        return runInSandbox(300000);
+    if (runFromApplicationsFolder())
+        return;
+
+    TunnelServiceProgram service;
+    ASSERT_TRUE(service.start());
+    Client client;
+    ASSERT_TRUE(client.connectTo(u"Stockholm"_s, u"tcp"_s));
+    Sites sites;
+    ASSERT_EQ(sites.echoedAddress(), stockholm);
+    ASSERT_EQ(TunnelServiceProgram::corePids().size(), 1);
+
+    // No chance to clean up: what it set must go with it.
+    ASSERT_TRUE(service.kill());
+    EXPECT_TRUE(waitUntil([] { return TunnelServiceProgram::corePids().isEmpty(); }, 10000))
+        << "a core outlived the service";
+    EXPECT_EQ(sites.echoedAddress(), clientAddress);
+    // The window no longer shows a connection that is gone.
+    EXPECT_TRUE(waitUntil([&] { return client.state().status() != VPNStatus::connected; }));
+}
+
+TEST(TunnelRecovery, ARestartedClientFindsTheTunnelItsClockAndItsCountersCarryingOn)
+{
+    if (!inSandbox())
+        return runInSandbox(300000);
+    if (runFromApplicationsFolder())
+        return;
+
+    TunnelServiceProgram service;
+    ASSERT_TRUE(service.start());
+    auto client = std::make_unique<Client>();
+    ASSERT_TRUE(client->connectTo(u"Stockholm"_s, u"tcp"_s));
+    Sites sites;
+    constexpr qint64 size = qint64(2) * 1024 * 1024;
+    ASSERT_EQ(sites.send(u"http://echo.tavik.test/bytes/%1"_s.arg(size)).body.size(), size);
+    ASSERT_TRUE(
+        waitUntil([&] { return client->state().bytesDown() >= size && client->state().connectionTime() >= 2; }));
+    const QList<qint64> cores = TunnelServiceProgram::corePids();
+    const double clockBefore = client->state().connectionTime();
+    const qint64 downBefore = client->state().bytesDown();
+    client.reset();
+
+    client = std::make_unique<Client>();
+    ASSERT_TRUE(client->waitFor(VPNStatus::connected, 20000)) << "status " << int(client->state().status());
+    EXPECT_EQ(TunnelServiceProgram::corePids(), cores) << "the tunnel was started again";
+    EXPECT_EQ(sites.echoedAddress(), stockholm);
+    // The clock goes on from where it was, and the counters neither restart nor count the old bytes twice.
+    EXPECT_GE(client->state().connectionTime(), clockBefore);
+    ASSERT_TRUE(waitUntil([&] { return client->state().bytesDown() >= downBefore; }, 10000))
+        << client->state().bytesDown() << " of " << downBefore;
+    EXPECT_LT(client->state().bytesDown(), downBefore + size / 2);
+}

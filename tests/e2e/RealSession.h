@@ -18,32 +18,18 @@
 
 namespace tavik::e2e {
 
-// The folder of the build's programs, also when this program runs from a copy of itself.
-inline QString buildPrograms()
-{
-    const QString build = qEnvironmentVariable("TAVIK_E2E_BUILD");
-    return build.isEmpty() ? QCoreApplication::applicationDirPath() : build;
-}
-
 // The window's objects take a VPN service only from an application in the applications folder, as the user's is.
-// Inside the sandbox the test program copies itself there, into the sandbox's own home, and runs this test again
-// from that copy; false when it already runs from there.
+// The sandbox puts the build's programs there (~/Applications/TavikVPN); a test runs itself again from there, and
+// this is false when it already runs from there.
 inline bool runFromApplicationsFolder()
 {
-    const QString folder = QDir::homePath() + QStringLiteral("/Applications/Tavik VPN");
+    const QString folder = QDir::homePath() + QStringLiteral("/Applications/TavikVPN");
     if (QCoreApplication::applicationDirPath() == folder)
         return false;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    const QString copy = folder + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    EXPECT_TRUE(QDir().mkpath(folder));
-    QFile::remove(copy);
-    EXPECT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TAVIK_E2E_BUILD"), QCoreApplication::applicationDirPath());
-    program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(copy,
+    program.start(folder + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
         {QStringLiteral("--gtest_filter=%1.%2")
                 .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
     EXPECT_TRUE(program.waitForFinished(280000));
@@ -63,7 +49,7 @@ public:
         const QString socket = socketPath();
         QFile::remove(socket);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.start(buildPrograms() + QStringLiteral("/tavik-tunnel"), {});
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tavik-tunnel"), {});
         return m_process.waitForStarted(10000) && waitUntil([&] { return QFileInfo(socket).exists(); }, 10000);
     }
     // A stop as the session manager asks for it.

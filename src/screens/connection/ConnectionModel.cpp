@@ -230,8 +230,9 @@ Task<> ConnectionModel::disconnectQuietly(std::stop_token stop)
 {
     try {
         co_await m_services.manager.disconnect(VPNManager::disconnectButtonInitiator, stop);
-    } catch (const Error&) {
-        // The tunnel stops on its own terms; nothing to tell the user.
+    } catch (const Error& error) {
+        // The tunnel stops on its own terms; the user is told nothing.
+        consoleLine(u"⚠️ Disconnect error: "_s + error.description());
     }
 }
 

@@ -36,9 +36,8 @@ struct ConnectionWorld : SessionWorld {
     void cacheStatus(const QString& status) { preferences.set(ConnectionModel::kCachedSubscriptionStatus, status); }
     std::optional<Server> regular(const QString& country) const
     {
-        return firstServer([&](const Server& server) {
-            return !server.isMobileBypass() && server.countryCode == country;
-        });
+        return firstServer(
+            [&](const Server& server) { return !server.isMobileBypass() && server.countryCode == country; });
     }
     // Selects an ordinary server and connects through the manager, as an earlier press would have.
     void connectTo(const QString& country)

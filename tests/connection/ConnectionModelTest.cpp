@@ -1,7 +1,6 @@
 // The connection screen's decisions over the real session: what a press means, the alerts and their texts, the
 // subscription status it keeps, the servers it picks by itself or by id, and the routing modes.
 #include "ConnectionFixture.h"
-
 #include "base/Localization.h"
 #include "screens/connection/ServerChoice.h"
 
@@ -108,7 +107,8 @@ TEST_F(ConnectionScreen, TheFirstConnectExplainsThePermissionOnce)
     pass(3s);
     EXPECT_EQ(state.status(), VPNStatus::connected);
     EXPECT_EQ(tunnel.startOptions.last().value(u"initiator"_s).toString(), u"user");
-    EXPECT_EQ(screen.statusText(), localized("vpn.connected") + u" · "_s + displayNames.displayName(*state.connectedServer()));
+    EXPECT_EQ(screen.statusText(),
+        localized("vpn.connected") + u" · "_s + displayNames.displayName(*state.connectedServer()));
     EXPECT_EQ(screen.pose(), u"on");
 }
 
@@ -159,8 +159,8 @@ TEST_F(ConnectionScreen, AFailedConnectShowsTheTextsOfItsCause)
     for (const auto& [cause, detail, shownCause, offersServerList] :
         {Case {u"serverUnreachable"_s, QString(), "serverUnreachable", true},
             Case {u"noInternet"_s, QString(), "noInternet", false},
-            Case {u"udpBlocked"_s, QString(), "udpBlocked", true},
-            Case {u"Unknown"_s, QString(), "unknown", false}, Case {QString(), QString(), "unknown", false},
+            Case {u"udpBlocked"_s, QString(), "udpBlocked", true}, Case {u"Unknown"_s, QString(), "unknown", false},
+            Case {QString(), QString(), "unknown", false},
             Case {u"tunnelStartFailed"_s, u"The service is not running."_s, "tunnelStartFailed", true},
             Case {u"noInternet"_s, u""_s, "noInternet", false}}) {
         notifications.vpnConnectionFailed(cause, u"ignored description"_s, detail);
@@ -282,8 +282,8 @@ TEST_F(ConnectionScreen, AProfileWithoutASubscriptionIsStoredAsNone)
     EXPECT_EQ(kept.badgeText(), u"Premium");
 }
 
-Server server(QString id, QString country, bool available = true, std::optional<bool> premium = std::nullopt,
-    bool bypass = false)
+Server server(
+    QString id, QString country, bool available = true, std::optional<bool> premium = std::nullopt, bool bypass = false)
 {
     Server made;
     made.id = std::move(id);
@@ -397,7 +397,8 @@ TEST_F(ConnectionScreen, TheRoutingModesPickARegionAndMoveALiveConnection)
     EXPECT_EQ(screen.splitFlag(), u"KZ");
     EXPECT_TRUE(picker.data(picker.index(1), RegionPickerModel::selectedRole).toBool());
     EXPECT_EQ(picker.data(picker.index(1), RegionPickerModel::accessibleNameRole).toString(),
-        localized("routing.picker.selected_accessibility").arg(localized(regionNameKey(DirectRoutingRegion::kazakhstan))));
+        localized("routing.picker.selected_accessibility")
+            .arg(localized(regionNameKey(DirectRoutingRegion::kazakhstan))));
     pass(2s);
     EXPECT_EQ(tunnel.starts, 0);
 

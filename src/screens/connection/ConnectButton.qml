@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Tavik.Design
@@ -19,8 +21,8 @@ T.AbstractButton {
     readonly property int poseDuration: Theme.reduceMotion ? 300 : 450
     // The glow's share of its full strength: it swings between 0.45 and 1 while breathing.
     property real breath: 1
-    readonly property bool breathes: model.busy && !Theme.reduceMotion && visible
-                                     && Qt.application.state === Qt.ApplicationActive
+    // Only while the application is in front: in the background it breathes no more.
+    readonly property bool breathes: model.busy && !Theme.reduceMotion && visible && model.applicationActive
 
     function offsetOf(pose) {
         switch (pose) {
@@ -110,7 +112,9 @@ T.AbstractButton {
         easing: Theme.easeOut
     }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
+
         Rectangle {
             anchors.fill: parent
             radius: width / 2

@@ -12,6 +12,8 @@
 #include "vpn/VPNManager.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QQmlEngine>
 
 namespace tavik {
 
@@ -35,30 +37,38 @@ ConnectionModel::ConnectionModel(Services services, std::function<void()> presen
     , m_presentPlans(std::move(presentPlans))
     , m_subscriptionStatus(services.preferences.string(kCachedSubscriptionStatus))
 {
+    // The picker lives inside this object; the engine must never take it for its own.
+    m_regionPicker.setParent(this);
+    QQmlEngine::setObjectOwnership(&m_regionPicker, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     m_regionPicker.setSelectedRegion(m_state.directRoutingRegion());
+    QObject::connect(&m_regionPicker, &RegionPickerModel::picked, this, &ConnectionModel::pickRegion);
 
-    for (auto signal : {&SessionState::statusChanged, &SessionState::connectedServerChanged,
-             &SessionState::isSwitchingServerChanged, &SessionState::connectionHintChanged,
-             &SessionState::hysteriaUDPBlockedNoticeChanged})
+    for (auto signal :
+        {&SessionState::statusChanged, &SessionState::connectedServerChanged, &SessionState::isSwitchingServerChanged,
+            &SessionState::connectionHintChanged, &SessionState::hysteriaUDPBlockedNoticeChanged})
         QObject::connect(&m_state, signal, this, &ConnectionModel::changed);
     QObject::connect(&m_state, &SessionState::directRoutingChanged, this, [this] {
         m_regionPicker.setSelectedRegion(m_state.directRoutingRegion());
         Q_EMIT changed();
     });
-    for (auto signal : {&SessionState::connectionTimeChanged, &SessionState::bytesChanged,
-             &SessionState::serverTrafficChanged})
+    for (auto signal :
+        {&SessionState::connectionTimeChanged, &SessionState::bytesChanged, &SessionState::serverTrafficChanged})
         QObject::connect(&m_state, signal, this, &ConnectionModel::statisticsChanged);
     QObject::connect(&services.remoteConfig, &RemoteAppConfigStore::externalPurchaseLinksEnabledChanged, this,
         &ConnectionModel::changed);
 
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(application, &QGuiApplication::applicationStateChanged, this, &ConnectionModel::changed);
+
     Notifications& notifications = services.notifications;
     QObject::connect(&notifications, &Notifications::openServerList, this, [this] { setServerSheetShown(true); });
-    QObject::connect(
-        &notifications, &Notifications::dismissServerList, this, [this] { setServerSheetShown(false); });
+    QObject::connect(&notifications, &Notifications::dismissServerList, this, [this] { setServerSheetShown(false); });
     QObject::connect(&notifications, &Notifications::selectServer, this, [this](const QString& id) {
         if (id.isEmpty())
             return;
-        m_tasks.spawn(u"switch to a server by id"_s, [this, id](std::stop_token stop) { return selectServer(id, stop); });
+        m_tasks.spawn(
+            u"switch to a server by id"_s, [this, id](std::stop_token stop) { return selectServer(id, stop); });
     });
     QObject::connect(&notifications, &Notifications::refreshProfile, this, [this] {
         m_tasks.spawn(u"profile reload"_s, [this](std::stop_token stop) { return loadSubscriptionStatus(stop); });
@@ -220,8 +230,9 @@ Task<> ConnectionModel::disconnectQuietly(std::stop_token stop)
 {
     try {
         co_await m_services.manager.disconnect(VPNManager::disconnectButtonInitiator, stop);
-    } catch (const Error&) {
-        // The tunnel stops on its own terms; nothing to tell the user.
+    } catch (const Error& error) {
+        // The tunnel stops on its own terms; the user is told nothing.
+        consoleLine(u"⚠️ Disconnect error: "_s + error.description());
     }
 }
 
@@ -343,8 +354,8 @@ void ConnectionModel::acceptAlert()
         return;
     dismissAlert();
     if (shown == u"subscription") {
-        m_tasks.spawn(u"plans after the subscription alert"_s,
-            [this](std::stop_token stop) { return presentPlansLater(stop); });
+        m_tasks.spawn(
+            u"plans after the subscription alert"_s, [this](std::stop_token stop) { return presentPlansLater(stop); });
     } else if (shown == u"explainer") {
         m_services.preferences.set(kPermissionExplained, true);
         startToggle();
@@ -471,6 +482,11 @@ bool ConnectionModel::busy() const
 bool ConnectionModel::connected() const
 {
     return m_state.status() == VPNStatus::connected;
+}
+
+bool ConnectionModel::applicationActive() const
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
 QString ConnectionModel::powerAccessibleName() const

@@ -44,6 +44,8 @@ class ConnectionModel : public QObject {
     Q_PROPERTY(QString pose READ pose NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
+    // The application is in front; the button breathes only then.
+    Q_PROPERTY(bool applicationActive READ applicationActive NOTIFY changed)
     Q_PROPERTY(QString powerAccessibleName READ powerAccessibleName NOTIFY changed)
     Q_PROPERTY(QString powerAccessibleValue READ powerAccessibleValue NOTIFY changed)
     Q_PROPERTY(QString powerAccessibleHint READ powerAccessibleHint NOTIFY changed)
@@ -80,7 +82,7 @@ class ConnectionModel : public QObject {
     // The server list overlay and the region picker sheet.
     Q_PROPERTY(bool serverSheetShown READ serverSheetShown NOTIFY changed)
     Q_PROPERTY(bool regionPickerShown READ regionPickerShown NOTIFY changed)
-    Q_PROPERTY(RegionPickerModel* regionPicker READ regionPicker CONSTANT)
+    Q_PROPERTY(tavik::RegionPickerModel* regionPicker READ regionPicker CONSTANT)
     // The alert on top, if any: "subscription", "explainer", "udpBlocked", "failure" or "".
     Q_PROPERTY(QString alert READ alert NOTIFY changed)
     Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY changed)
@@ -151,6 +153,7 @@ public:
     QString pose() const;
     bool busy() const;
     bool connected() const;
+    bool applicationActive() const;
     QString powerAccessibleName() const;
     QString powerAccessibleValue() const;
     QString powerAccessibleHint() const;

@@ -51,8 +51,7 @@ QVariant RegionPickerModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> RegionPickerModel::roleNames() const
 {
-    return {{codeRole, "code"}, {nameRole, "name"}, {selectedRole, "selected"},
-        {accessibleNameRole, "accessibleName"}};
+    return {{codeRole, "code"}, {nameRole, "name"}, {selectedRole, "selected"}, {accessibleNameRole, "accessibleName"}};
 }
 
 void RegionPickerModel::setSelectedRegion(std::optional<DirectRoutingRegion> region)

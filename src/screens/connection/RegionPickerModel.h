@@ -31,11 +31,14 @@ public:
     const std::optional<DirectRoutingRegion>& selectedRegion() const { return m_selected; }
     void setSelectedRegion(std::optional<DirectRoutingRegion> region);
     int selectedRow() const;
+    // A row chosen by the user; the owner hears of it through picked.
+    Q_INVOKABLE void pick(int row) { Q_EMIT picked(row); }
     // The region of a row; none outside the rows.
     static std::optional<DirectRoutingRegion> regionAt(int row);
 
 Q_SIGNALS:
     void selectedRowChanged();
+    void picked(int row);
 
 private:
     std::optional<DirectRoutingRegion> m_selected;

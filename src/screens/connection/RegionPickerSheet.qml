@@ -67,7 +67,7 @@ FocusScope {
                 anchors.left: parent.left
                 anchors.leftMargin: Theme.space16
                 anchors.verticalCenter: parent.verticalCenter
-                width: cancelText.implicitWidth
+                width: contentItem.implicitWidth
                 height: 36
                 text: qsTrId("routing.picker.cancel")
                 focusPolicy: Qt.StrongFocus
@@ -76,8 +76,6 @@ FocusScope {
                 onClicked: sheet.model.closeRegionPicker()
 
                 contentItem: Text {
-                    id: cancelText
-
                     text: cancel.text
                     textFormat: Text.PlainText
                     verticalAlignment: Text.AlignVCenter
@@ -121,6 +119,7 @@ FocusScope {
         ListView {
             id: list
 
+            objectName: "regionList"
             anchors.top: header.bottom
             anchors.left: parent.left
             anchors.right: parent.right
@@ -150,12 +149,12 @@ FocusScope {
                 Accessible.checkable: true
                 Accessible.checked: selected
                 focusPolicy: Qt.NoFocus
-                onClicked: sheet.model.pickRegion(index)
+                onClicked: row.ListView.view.model.pick(index)
 
                 // The keyboard's row.
                 Rectangle {
                     anchors.fill: parent
-                    visible: row.ListView.isCurrentItem && list.activeFocus
+                    visible: row.ListView.isCurrentItem && row.ListView.view.activeFocus
                     color: Theme.fill
                     radius: row.roundTop || row.roundBottom ? Theme.radiusSection : 0
 

@@ -9,8 +9,8 @@ namespace tavik::ServerChoice {
 QList<Server> usableServers(const QList<Server>& servers, AppGroup& group)
 {
     const KeyValueStore* suite = group.suite();
-    return HysteriaServerPolicy::visibleServers(servers, protocolOrder(loadProtocolPreference(suite)), true,
-        vpnGrpcEndpoints(suite), vpnVlessEndpoints(suite));
+    return HysteriaServerPolicy::visibleServers(
+        servers, protocolOrder(loadProtocolPreference(suite)), true, vpnGrpcEndpoints(suite), vpnVlessEndpoints(suite));
 }
 
 std::optional<Server> automaticChoice(const QList<Server>& usable, bool onCellular)

@@ -14,12 +14,12 @@ class AppGroup;
 
 namespace ServerChoice {
 
-    // The servers of the list that the subscription can reach over the preferred protocols, in list order.
-    QList<Server> usableServers(const QList<Server>& servers, AppGroup& group);
+// The servers of the list that the subscription can reach over the preferred protocols, in list order.
+QList<Server> usableServers(const QList<Server>& servers, AppGroup& group);
 
-    // On a cellular network the first available mobile-bypass server; elsewhere the first available ordinary server
-    // in Germany, else the first premium one, else the first. None when no server of that kind is available.
-    std::optional<Server> automaticChoice(const QList<Server>& usable, bool onCellular);
+// On a cellular network the first available mobile-bypass server; elsewhere the first available ordinary server
+// in Germany, else the first premium one, else the first. None when no server of that kind is available.
+std::optional<Server> automaticChoice(const QList<Server>& usable, bool onCellular);
 
 } // namespace ServerChoice
 } // namespace tavik

@@ -45,7 +45,7 @@ struct Scene {
     // The world before the model is made, which reads the cached status then.
     std::function<void(ConnectionWorld&)> arrange;
     // What happens on the screen afterwards.
-    std::function<void(ConnectionWorld&, ConnectionModel&)> act = [](ConnectionWorld&, ConnectionModel&) {};
+    std::function<void(ConnectionWorld&, ConnectionModel&)> act = [](ConnectionWorld&, ConnectionModel&) { };
 };
 
 std::optional<Server> bypassServer(const ConnectionWorld& world)
@@ -124,6 +124,41 @@ QList<Scene> scenes()
 
 } // namespace
 
+// A click on a row of the region picker reaches the model: the region is taken and the picker closes.
+bool pickingARegionWorks()
+{
+    ConnectionWorld world;
+    world.signIn();
+    world.cacheStatus(u"trial"_s);
+    ConnectionModel& model = world.makeModel();
+    model.selectSplitMode();
+    QQuickView view;
+    design::installDesign(*view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setInitialProperties({{u"model"_s, QVariant::fromValue(&model)}});
+    view.setSource(QUrl(u"qrc:/qt/qml/Tavik/Screens/Connection/ConnectionView.qml"_s));
+    view.resize(780, 640);
+    view.show();
+    world.pass(std::chrono::milliseconds(400));
+    view.grabWindow();
+    auto* list = view.rootObject() ? view.rootObject()->findChild<QQuickItem*>(u"regionList"_s) : nullptr;
+    QQuickItem* row = nullptr;
+    if (list)
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 2));
+    if (!row) {
+        std::fprintf(stderr, "the region picker shows no rows\n");
+        return false;
+    }
+    // The row's own click, as a press and release on it give it.
+    QMetaObject::invokeMethod(row, "clicked");
+    world.pass(std::chrono::milliseconds(400));
+    if (model.regionPickerShown() || world.state.directRoutingRegion() != DirectRoutingRegion::belarus) {
+        std::fprintf(stderr, "a click on a region did not pick it\n");
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -155,10 +190,14 @@ int main(int argc, char** argv)
             design::installDesign(*view.engine());
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             QQmlComponent placeholder(view.engine());
-            placeholder.setData(
-                "import QtQuick\nimport Tavik.Design\nItem {\n"
-                "Text { anchors.centerIn: parent; text: \"Server list\"; color: Theme.textSecondary; font: Theme.body } }",
+            placeholder.setData("import QtQuick\nimport Tavik.Design\nItem {\n"
+                                "Text { anchors.centerIn: parent; text: \"Server list\"; color: Theme.textSecondary; "
+                                "font: Theme.body } }",
                 QUrl(u"qrc:/gallery/Placeholder.qml"_s));
+            if (!placeholder.isReady()) {
+                std::fprintf(stderr, "%s\n", qPrintable(placeholder.errorString()));
+                return 1;
+            }
             view.setInitialProperties({{u"model"_s, QVariant::fromValue(model)},
                 {u"serverListComponent"_s, QVariant::fromValue(&placeholder)}});
             view.setSource(QUrl(u"qrc:/qt/qml/Tavik/Screens/Connection/ConnectionView.qml"_s));
@@ -166,8 +205,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "ConnectionView did not load\n");
                 return 1;
             }
-            auto* theme
-                = view.engine()->singletonInstance<design::Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
+            auto* theme = view.engine()->singletonInstance<design::Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
             theme->setReduceMotion(true);
             view.show();
             for (const QSize size : sizes) {
@@ -194,6 +232,8 @@ int main(int argc, char** argv)
             }
         }
     }
+    if (!pickingARegionWorks())
+        return 1;
     std::printf("%d pictures in %s\n", written, argv[1]);
     return warnings == 0 && written > 0 ? 0 : 1;
 }

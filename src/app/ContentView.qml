@@ -19,15 +19,14 @@ Item {
 
         anchors.fill: parent
         z: 0
-        active: !content.root.isAuthenticated || leaving.running
+        // Kept until it has faded out: it goes after the change that replaced it, never in the middle of it.
+        active: opacity > 0
         sourceComponent: content.signInScreen
         opacity: content.root.isAuthenticated ? 0 : 1
         scale: content.root.isAuthenticated && !Theme.reduceMotion ? 0.95 : 1
 
         Behavior on opacity {
             NumberAnimation {
-                id: leaving
-
                 duration: Theme.reduceMotion ? 200 : Theme.springDuration
                 easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
             }
@@ -45,7 +44,7 @@ Item {
 
         anchors.fill: parent
         z: 1
-        active: content.root.isAuthenticated || hiding.running
+        active: opacity > 0
         sourceComponent: content.mainWindow
         opacity: content.root.isAuthenticated ? 1 : 0
         transform: Translate {
@@ -61,8 +60,6 @@ Item {
 
         Behavior on opacity {
             NumberAnimation {
-                id: hiding
-
                 duration: Theme.reduceMotion ? 200 : Theme.springDuration
                 easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
             }

@@ -55,9 +55,13 @@ QFont brandFont(const QString& family, double pixelSize, int weight)
 
 QString registerBrandFont()
 {
-    const int id = QFontDatabase::addApplicationFont(u":/design/fonts/brand-font"_s);
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    return families.isEmpty() ? interfaceFamily : families.first();
+    // Once a process: the font database keeps every registration, and each engine's theme asks for the face.
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(u":/design/fonts/brand-font"_s);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? interfaceFamily : families.first();
+    }();
+    return family;
 }
 
 } // namespace tavik::design

@@ -31,7 +31,15 @@ public:
     }
 
     // The visible item that assistive technology knows by this name, if one is on screen.
-    QQuickItem* find(const QString& name) const { return find(m_window.contentItem(), name); }
+    QQuickItem* find(const QString& name) const
+    {
+        return find(m_window.contentItem(), [&](const QString& given) { return given == name; });
+    }
+    // The visible item whose name begins with these words, as a list row's name begins with its title.
+    QQuickItem* findStartingWith(const QString& words) const
+    {
+        return find(m_window.contentItem(), [&](const QString& given) { return given.startsWith(words); });
+    }
 
     QQuickItem* waitFor(const QString& name, int milliseconds = 20000) const
     {
@@ -41,9 +49,10 @@ public:
     }
 
     // Clicks the middle of the item of that name; false when there is none.
-    bool click(const QString& name, int milliseconds = 20000)
+    bool click(const QString& name, int milliseconds = 20000) { return click(waitFor(name, milliseconds)); }
+
+    bool click(QQuickItem* item)
     {
-        QQuickItem* item = waitFor(name, milliseconds);
         if (!item)
             return false;
         const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -56,8 +65,15 @@ public:
     {
         if (!click(name))
             return false;
-        QTest::keyClicks(&m_window, text);
+        type(text);
         return true;
+    }
+
+    // Types into whatever has the keyboard, one key at a time; the texts of these tests are plain ASCII.
+    void type(const QString& text)
+    {
+        for (const QChar character : text)
+            QTest::keyClick(&m_window, character.toLatin1());
     }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -88,16 +104,17 @@ private:
         return item->width() > 0 && item->height() > 0 && item->isEnabled();
     }
 
-    static QQuickItem* find(QQuickItem* item, const QString& name)
+    static QQuickItem* find(QQuickItem* item, const std::function<bool(const QString&)>& matches)
     {
         if (!item || !item->isVisible())
             return nullptr;
         // The latest drawn first: an alert above the screen wins over what it covers.
         const QList<QQuickItem*> children = item->childItems();
         for (auto child = children.crbegin(); child != children.crend(); ++child)
-            if (QQuickItem* found = find(*child, name))
+            if (QQuickItem* found = find(*child, matches))
                 return found;
-        return accessibleName(item) == name && shown(item) ? item : nullptr;
+        const QString name = accessibleName(item);
+        return !name.isEmpty() && matches(name) && shown(item) ? item : nullptr;
     }
 
     static void collect(QQuickItem* item, QStringList& names)

@@ -19,6 +19,7 @@ Item {
 
         anchors.fill: parent
         z: 0
+        focus: !content.root.isAuthenticated
         // Kept until it has faded out: it goes after the change that replaced it, never in the middle of it.
         active: opacity > 0
         sourceComponent: content.signInScreen
@@ -44,6 +45,7 @@ Item {
 
         anchors.fill: parent
         z: 1
+        focus: content.root.isAuthenticated
         active: opacity > 0
         sourceComponent: content.mainWindow
         opacity: content.root.isAuthenticated ? 1 : 0

@@ -28,14 +28,17 @@ Window {
 
     ContentView {
         anchors.fill: parent
+        focus: true
         root: window.root
         signInScreen: Component {
             LoginView {
+                focus: true
                 model: window.login
             }
         }
         mainWindow: Component {
             MainTabView {
+                focus: true
                 shell: window.shell
                 connection: window.connection
                 serverList: window.serverList

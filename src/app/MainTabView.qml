@@ -62,7 +62,7 @@ Item {
                 anchors.rightMargin: Theme.space8
                 spacing: Theme.space2
                 interactive: false
-                focus: true
+                activeFocusOnTab: true
                 keyNavigationEnabled: true
                 currentIndex: {
                     for (let i = 0; i < shellView.shell.sections.length; ++i)
@@ -123,18 +123,22 @@ Item {
             }
         }
 
-        Item {
+        FocusScope {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            focus: true
 
             Loader {
                 anchors.fill: parent
                 active: shellView.shell.selectedTab !== ShellModel.Support
                         && shellView.shell.selectedTab !== ShellModel.Profile
+                focus: active
                 sourceComponent: ConnectionView {
+                    focus: true
                     model: shellView.connection
                     serverListComponent: Component {
                         ServerListView {
+                            focus: true
                             model: shellView.serverList
                         }
                     }
@@ -143,11 +147,13 @@ Item {
             Loader {
                 anchors.fill: parent
                 active: shellView.shell.selectedTab === ShellModel.Profile
+                focus: active
                 sourceComponent: shellView.profileScreen
             }
             Loader {
                 anchors.fill: parent
                 active: shellView.shell.selectedTab === ShellModel.Support
+                focus: active
                 sourceComponent: shellView.supportScreen
             }
         }

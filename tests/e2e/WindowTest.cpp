@@ -1,6 +1,6 @@
 // The real window in the sandbox, used as a person uses it: clicks and keys on what is on screen, found by the names
-// it gives assistive technology. A new user signs up by e-mail, picks a server, connects, switches and disconnects,
-// and the echo site sees each step.
+// it gives assistive technology. A new user signs up by e-mail with the code from the mail and reaches the main
+// window with a server chosen for them.
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
@@ -34,7 +34,7 @@ std::string onScreen(const WindowDriver& ui)
 
 } // namespace
 
-TEST(Window, ANewUserSignsUpPicksAServerConnectsSwitchesAndDisconnects)
+TEST(Window, ANewUserSignsUpByEmailAndReachesTheMainWindow)
 {
     if (!inSandbox())
         return runInSandbox(300000);
@@ -65,7 +65,16 @@ TEST(Window, ANewUserSignsUpPicksAServerConnectsSwitchesAndDisconnects)
     ASSERT_TRUE(ui.typeInto(localized("verify.code_placeholder"), mailedCode(email)));
     ASSERT_TRUE(ui.click(localized("verify.confirm")));
 
-    // The main window, and in it the server list: search, then pick the city's server.
+    // The main window: the power button, and the bar of the server that was chosen for the new user.
     ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << onScreen(ui);
-    std::cerr << "main window: " << onScreen(ui) << '\n';
+    ASSERT_TRUE(ui.waitFor(localized("tab.home")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return app.services().state.connectedServer().has_value(); }))
+        << onScreen(ui);
+    const QString chosen = app.services().displayNames.displayName(*app.services().state.connectedServer());
+    EXPECT_TRUE(ui.findStartingWith(chosen + u", "_s)) << onScreen(ui);
+    // Ctrl+2 and Ctrl+1 move between the sections.
+    ui.press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(ui.waitFor(localized("profile.placeholder"))) << onScreen(ui);
+    ui.press(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << onScreen(ui);
 }

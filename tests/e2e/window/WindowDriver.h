@@ -55,6 +55,8 @@ public:
     {
         if (!item)
             return false;
+        // A person waits for what is coming up to have come up.
+        waitUntil([&] { return opacityOf(item) >= 0.99; }, 5000);
         const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
         return true;
@@ -96,10 +98,18 @@ private:
         return property.isValid() ? property.read().toString() : QString();
     }
 
+    static double opacityOf(QQuickItem* item)
+    {
+        double opacity = 1;
+        for (QQuickItem* step = item; step; step = step->parentItem())
+            opacity *= step->opacity();
+        return opacity;
+    }
+
     static bool shown(QQuickItem* item)
     {
         for (QQuickItem* step = item; step; step = step->parentItem())
-            if (!step->isVisible() || step->opacity() <= 0.01)
+            if (!step->isVisible() || step->opacity() <= 0)
                 return false;
         return item->width() > 0 && item->height() > 0 && item->isEnabled();
     }

@@ -147,7 +147,8 @@ public:
         link.sll_family = AF_PACKET;
         link.sll_protocol = htons(ETH_P_IP);
         link.sll_ifindex = int(::if_nametoindex(interface));
-        if (m_socket >= 0 && (link.sll_ifindex == 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&link), sizeof link) != 0)) {
+        if (m_socket >= 0
+            && (link.sll_ifindex == 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&link), sizeof link) != 0)) {
             ::close(m_socket);
             m_socket = -1;
         }
@@ -190,8 +191,7 @@ bool answeredThroughTheTunnel(quint16 port, const QByteArray& message)
         if (waitUntil([&] { return socket.hasPendingDatagrams(); }, 2000)) {
             const QNetworkDatagram answer = socket.receiveDatagram();
             return QHostAddress(answer.senderAddress().toIPv4Address()) == QHostAddress(farAddress)
-                && answer.senderPort() == port
-                && answer.data() == message;
+                && answer.senderPort() == port && answer.data() == message;
         }
     }
     return false;

@@ -110,8 +110,10 @@ void NameServer::read()
 {
     while (m_socket.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_socket.receiveDatagram(512);
+        // The answer leaves from the address the socket is bound to. (A reply made from the datagram would name
+        // its source in a way that Linux reads as none, and leave from the link's first address.)
         if (const std::optional<QByteArray> answer = answerQuery(datagram.data(), m_addresses))
-            m_socket.writeDatagram(datagram.makeReply(*answer));
+            m_socket.writeDatagram(*answer, datagram.senderAddress(), quint16(datagram.senderPort()));
     }
 }
 

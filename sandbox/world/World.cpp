@@ -17,6 +17,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString echoHost = u"echo.tavik.test"_s;
+// A second name of the echo site that only the resolver knows, not the hosts file: a program that finds it has asked
+// the resolver on port 53.
+const QString resolverOnlyEchoHost = u"resolver.echo.tavik.test"_s;
 
 std::vector<VlessNode> vlessNodes(const Catalogue& catalogue)
 {
@@ -120,6 +123,8 @@ QByteArray World::hostsFile() const
 
 std::optional<QString> World::addressOf(const QString& name) const
 {
+    if (name.compare(resolverOnlyEchoHost, Qt::CaseInsensitive) == 0)
+        return m_service->catalogue().addressOf(echoHost);
     return m_service->catalogue().addressOf(name);
 }
 
@@ -133,9 +138,12 @@ void World::start()
     };
     if (!m_https->listen(QHostAddress::AnyIPv4, 443))
         throw std::runtime_error("the account service cannot listen: " + m_https->errorString().toStdString());
-    m_names = std::make_unique<NameServer>([this](const QString& name) { return addressOf(name); });
-    if (!m_names->listen(QHostAddress::AnyIPv4, 53))
-        throw std::runtime_error("the resolver cannot listen");
+    for (const QString& address : ServiceConfig().resolverHosts) {
+        auto names = std::make_unique<NameServer>([this](const QString& name) { return addressOf(name); });
+        if (!names->listen(QHostAddress(address), 53))
+            throw std::runtime_error("the resolver cannot listen on " + address.toStdString());
+        m_names.push_back(std::move(names));
+    }
     if (!m_echo.listen(QHostAddress::AnyIPv4, 80))
         throw std::runtime_error("the echo site cannot listen");
     // The seeded accounts' passwords, for whoever signs in inside the sandbox.

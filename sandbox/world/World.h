@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tavik::sandbox {
 
@@ -48,7 +49,9 @@ private:
     std::unique_ptr<AccountService> m_service;
     Authority m_authority;
     std::unique_ptr<HttpsServiceServer> m_https;
-    std::unique_ptr<NameServer> m_names;
+    // One for each resolver address: an answer leaves from the address that was asked, as a resolver that a
+    // program has connected its socket to must answer.
+    std::vector<std::unique_ptr<NameServer>> m_names;
     EchoSite m_echo;
 };
 

@@ -64,6 +64,9 @@ QStringList nftablesCommands(const CoreSettings& settings, const RoutingMarks& m
         u"add chain %1 output { type route hook output priority mangle; policy accept; }"_s.arg(table),
         u"add rule %1 output meta mark %2 return"_s.arg(table, core),
         u"add rule %1 output ip daddr { 127.0.0.0/8, 224.0.0.0/4, 255.255.255.255 } return"_s.arg(table),
+        // Nor what is for this machine's own addresses, such as the core's answers to datagrams, which it sends from
+        // the address that the program asked for: handed back to the inbound, they would never reach the program.
+        u"add rule %1 output meta nfproto ipv4 fib daddr type local return"_s.arg(table),
         u"add rule %1 output meta nfproto ipv4 meta l4proto { tcp, udp } th dport 53 meta mark set %2"_s.arg(
             table, route),
         u"add rule %1 output ip daddr { 10.0.0.0/8, 172.16.0.0/12, 192.168.0.0/16, 169.254.0.0/16 } return"_s.arg(
@@ -72,18 +75,23 @@ QStringList nftablesCommands(const CoreSettings& settings, const RoutingMarks& m
         u"add chain %1 prerouting { type filter hook prerouting priority mangle; policy accept; }"_s.arg(table),
         u"add rule %1 prerouting meta mark %2 meta l4proto { tcp, udp } tproxy ip to 127.0.0.1:%3 accept"_s.arg(
             table, route, QString::number(settings.inboundPort)),
-        // What still leaves by an interface of its own: bound sockets of TCP and UDP. No name lookup goes that way, no
-        // other protocol and no IPv6.
+        // What still leaves by an interface of its own: bound sockets of TCP and UDP. No other protocol goes that way
+        // and no IPv6.
         u"add chain %1 leaving { type filter hook output priority filter; policy accept; }"_s.arg(table),
         u"add rule %1 leaving meta mark %2 return"_s.arg(table, core),
         u"add rule %1 leaving oifname \"lo\" return"_s.arg(table),
-        u"add rule %1 leaving udp dport 53 reject"_s.arg(table),
-        u"add rule %1 leaving tcp dport 53 reject with tcp reset"_s.arg(table),
         // The core carries TCP and UDP only: anything else (ICMP above all) would leave in the open, so it is
         // refused, unless it is for the local network.
         u"add rule %1 leaving meta nfproto ipv4 meta l4proto != { tcp, udp } ip daddr != { 10.0.0.0/8, 172.16.0.0/12, "
         "192.168.0.0/16, 169.254.0.0/16, 224.0.0.0/4, 255.255.255.255 } reject"_s.arg(table),
         u"add rule %1 leaving meta nfproto ipv6 reject"_s.arg(table),
+        // Nor does a name lookup. Through the output hook the kernel still names the interface that the packet was
+        // routed to before the mark sent it to the local route, so there a lookup that the tunnel takes looks like
+        // one from a bound socket; once routed, only the bound socket's still has the mark and an interface other
+        // than loopback. (A refusal cannot be sent from here: the lookup is dropped.)
+        u"add chain %1 bound { type filter hook postrouting priority filter; policy accept; }"_s.arg(table),
+        u"add rule %1 bound meta mark %2 oifname != \"lo\" meta l4proto { tcp, udp } th dport 53 drop"_s.arg(
+            table, route),
         // Its answer tells that every command before it was taken.
         u"list table %1"_s.arg(table),
     };

@@ -3,7 +3,7 @@
 // of type route marks every packet except the core's own (which carry the core's mark) and loopback; a policy rule
 // sends that mark to a local route, and the prerouting chain hands it to the core's inbound by tproxy. A socket bound
 // to an interface goes around this, as pings and probes need; a system resolver could bind too, so port 53 is
-// refused on that way out. IPv6, which the inbound does not take, may leave only through loopback or the core.
+// dropped on that way out. IPv6, which the inbound does not take, may leave only through loopback or the core.
 #pragma once
 
 #include "base/Clock.h"

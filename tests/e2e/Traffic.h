@@ -1,6 +1,6 @@
 // Traffic of every kind a machine sends, kept going on a timer: TCP to the echo site, UDP to it, name lookups to the
-// resolver on port 53, ICMP echo requests and IPv6 over TCP and UDP. Whether each gets an answer is not the point:
-// a capture on the uplink shows where each went.
+// resolver on port 53, ICMP echo requests and IPv6 over TCP and UDP. A capture on the uplink shows where each went;
+// the answers to TCP and to the lookups are counted.
 #pragma once
 
 #include <QHostAddress>
@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QtEndian>
 
 #include <memory>
 #include <netinet/in.h>
@@ -41,7 +42,8 @@ public:
     void start(int intervalMilliseconds = 100) { m_timer.start(intervalMilliseconds); }
     void stop() { m_timer.stop(); }
     int rounds() const { return m_rounds; }
-    // The TCP exchanges with the echo site that were answered, and the name lookups.
+    // The TCP exchanges with the echo site that were answered, and the name lookups (one a round) that the resolver
+    // answered with the echo site's address.
     int tcpAnswers() const { return m_tcpAnswers; }
     int dnsAnswers() const { return m_dnsAnswers; }
     int icmpSent() const { return m_icmpSent; }
@@ -57,8 +59,8 @@ public:
         ping();
         // The answers to the lookups, read so that they do not pile up.
         while (m_dns.hasPendingDatagrams()) {
-            m_dns.receiveDatagram();
-            ++m_dnsAnswers;
+            if (isEchoSiteAnswer(m_dns.receiveDatagram()))
+                ++m_dnsAnswers;
         }
         while (m_udp.hasPendingDatagrams())
             m_udp.receiveDatagram();
@@ -87,6 +89,17 @@ private:
     {
         QTimer::singleShot(0, &m_timer,
             [this, socket] { std::erase_if(m_sockets, [socket](const auto& held) { return held.get() == socket; }); });
+    }
+    // The resolver's answer to the query below, from the resolver's own address and port, with the echo site's
+    // address as the last record: not a reply that came back some other way.
+    static bool isEchoSiteAnswer(const QNetworkDatagram& datagram)
+    {
+        const QByteArray data = datagram.data();
+        const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+        return QHostAddress(datagram.senderAddress().toIPv4Address()) == resolver && datagram.senderPort() == 53
+            && data.size() >= 16 && data.startsWith("\xbe\xef") && (bytes[2] & 0x80) != 0
+            && qFromBigEndian<quint16>(bytes + 6) > 0
+            && qFromBigEndian<quint32>(bytes + data.size() - 4) == echoSite.toIPv4Address();
     }
     // An A query for the echo site, the way a stub resolver asks.
     void lookUp()

@@ -1,10 +1,12 @@
 // What leaves the machine while the tunnel is up: a capture on the client's uplink, the sandbox's one way out,
 // while the client keeps sending TCP, UDP, name lookups, ICMP and IPv6 through a connection and a switch of server.
-// Only the VPN servers may appear in it.
+// Only the VPN servers may appear in it, and the lookups, which the resolver answers on its own port, are answered
+// through the tunnel on either server.
 #include "Capture.h"
 #include "RealSession.h"
 #include "Traffic.h"
 
+#include <QHostInfo>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,18 @@ bool run(const QString& program, const QStringList& arguments)
     return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Looks the name up through the system's resolver, as any program does, a few times at most: whether it gave the
+// echo site's address. The hosts file does not hold this name, so only the resolver on port 53 can answer it.
+bool resolvesThroughTheSystem()
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QHostInfo found = QHostInfo::fromName(u"resolver.echo.tavik.test"_s);
+        if (found.error() == QHostInfo::NoError && found.addresses().contains(echoSite))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(UplinkCapture, OnlyTheServersAreSeenThroughAConnectionAndASeamlessSwitch)
@@ -44,10 +58,12 @@ TEST(UplinkCapture, OnlyTheServersAreSeenThroughAConnectionAndASeamlessSwitch)
     // Before the tunnel, everything is answered in the open: the traffic itself is sound.
     traffic.start();
     ASSERT_TRUE(waitUntil([&] { return traffic.dnsAnswers() > 0 && traffic.tcpAnswers() > 0; }, 10000));
-    const int dnsInTheOpen = traffic.dnsAnswers();
     traffic.stop();
+    const int dnsInTheOpen = traffic.dnsAnswers();
+    const int roundsInTheOpen = traffic.rounds();
     const int tcpInTheOpen = traffic.tcpAnswers();
     const int icmpInTheOpen = traffic.icmpSent();
+    ASSERT_TRUE(resolvesThroughTheSystem());
     Client client;
     ASSERT_TRUE(client.connectTo(u"Stockholm"_s, u"tcp"_s));
     const std::optional<Server> next = client.server(u"Warsaw"_s, u"tcp"_s);
@@ -62,19 +78,28 @@ TEST(UplinkCapture, OnlyTheServersAreSeenThroughAConnectionAndASeamlessSwitch)
     Sites sites;
     EXPECT_EQ(sites.echoedAddress(), stockholm);
     ASSERT_TRUE(waitUntil([&] { return traffic.rounds() >= 30; }));
+    // The lookups are answered through the tunnel: the capture below shows that none reached the resolver directly.
+    EXPECT_TRUE(resolvesThroughTheSystem());
+    EXPECT_TRUE(waitUntil([&] { return traffic.dnsAnswers() >= dnsInTheOpen + 25; }, 10000))
+        << traffic.dnsAnswers() - dnsInTheOpen << " of " << traffic.rounds() << " lookups answered";
+    const int roundsBeforeSwitch = traffic.rounds();
+    const int dnsBeforeSwitch = traffic.dnsAnswers();
 
     ASSERT_NO_THROW(test::run(client.manager().switchServer(*next), {}, 60000));
     ASSERT_TRUE(waitUntil([&] { return sites.echoedAddress() == warsaw; }, 30000));
     const int afterSwitch = traffic.rounds();
     ASSERT_TRUE(waitUntil([&] { return traffic.rounds() >= afterSwitch + 30; }));
+    EXPECT_TRUE(resolvesThroughTheSystem());
+    EXPECT_TRUE(waitUntil([&] { return traffic.dnsAnswers() >= dnsBeforeSwitch + 25; }, 10000))
+        << traffic.dnsAnswers() - dnsBeforeSwitch << " of " << traffic.rounds() - roundsBeforeSwitch
+        << " lookups answered since the switch";
     traffic.stop();
     const QList<Capture::Packet> packets = capture.stop();
 
     // The switch moved the tunnel in place: it was never shown down.
     EXPECT_FALSE(shown.contains(VPNStatus::disconnected)) << "statuses shown: " << shown.size();
     EXPECT_EQ(client.state().status(), VPNStatus::connected);
-    // TCP got through the tunnel. (Whether datagrams come back through it is not asserted here: the capture is
-    // about what leaves, and the answers to name lookups over UDP do not come back through these servers yet.)
+    // TCP got through the tunnel.
     EXPECT_GT(traffic.tcpAnswers(), tcpInTheOpen + 30);
     // ICMP is refused where it is sent, not carried and not let out.
     EXPECT_EQ(traffic.icmpSent(), icmpInTheOpen);
@@ -98,6 +123,6 @@ TEST(UplinkCapture, OnlyTheServersAreSeenThroughAConnectionAndASeamlessSwitch)
     EXPECT_TRUE(leaks.isEmpty()) << leaks.size() << " of " << packets.size() << " packets went elsewhere:\n"
                                  << leaks.mid(0, 40).join(u'\n').toStdString();
     qInfo() << "captured" << packets.size() << "packets in" << traffic.rounds() << "rounds; ICMP requests sent"
-            << traffic.icmpSent() << "TCP answers" << traffic.tcpAnswers() << "name answers in the tunnel"
-            << traffic.dnsAnswers() - dnsInTheOpen;
+            << traffic.icmpSent() << "TCP answers" << traffic.tcpAnswers() << "lookups answered in the tunnel"
+            << traffic.dnsAnswers() - dnsInTheOpen << "of" << traffic.rounds() - roundsInTheOpen;
 }

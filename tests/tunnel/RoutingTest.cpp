@@ -18,6 +18,13 @@
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <netinet/ip.h>
+#include <netinet/udp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace tavik;
 using namespace tavik::tunnel;
@@ -130,14 +137,80 @@ QJsonObject vlessServer(quint16 port, quint16 streams, quint16 datagrams)
         {u"routing"_s, QJsonObject {{u"rules"_s, rules}}}};
 }
 
+// The UDP datagrams that reach an interface, by destination port: what left the machine there.
+class LinkWatch {
+public:
+    explicit LinkWatch(const char* interface)
+    {
+        m_socket = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, htons(ETH_P_IP));
+        sockaddr_ll link {};
+        link.sll_family = AF_PACKET;
+        link.sll_protocol = htons(ETH_P_IP);
+        link.sll_ifindex = int(::if_nametoindex(interface));
+        if (m_socket >= 0
+            && (link.sll_ifindex == 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&link), sizeof link) != 0)) {
+            ::close(m_socket);
+            m_socket = -1;
+        }
+    }
+    ~LinkWatch()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    LinkWatch(const LinkWatch&) = delete;
+    LinkWatch& operator=(const LinkWatch&) = delete;
+
+    bool watching() const { return m_socket >= 0; }
+    // The datagrams seen so far for the port.
+    int datagramsTo(quint16 port)
+    {
+        unsigned char packet[2048];
+        for (ssize_t size; (size = ::recv(m_socket, packet, sizeof packet, 0)) > 0;) {
+            const auto* ip = reinterpret_cast<const iphdr*>(packet);
+            if (size_t(size) < sizeof(iphdr) + sizeof(udphdr) || ip->protocol != IPPROTO_UDP)
+                continue;
+            const auto* udp = reinterpret_cast<const udphdr*>(packet + ip->ihl * 4);
+            m_seen.append(ntohs(udp->dest));
+        }
+        return int(m_seen.count(port));
+    }
+
+private:
+    int m_socket = -1;
+    QList<quint16> m_seen;
+};
+
+// Sends a datagram to the far address from a socket bound to no address, and waits for the one that comes back
+// from there: whether the tunnel's far end answered it.
+bool answeredThroughTheTunnel(quint16 port, const QByteArray& message)
+{
+    QUdpSocket socket;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        socket.writeDatagram(message, QHostAddress(farAddress), port);
+        if (waitUntil([&] { return socket.hasPendingDatagrams(); }, 2000)) {
+            const QNetworkDatagram answer = socket.receiveDatagram();
+            return QHostAddress(answer.senderAddress().toIPv4Address()) == QHostAddress(farAddress)
+                && answer.senderPort() == port && answer.data() == message;
+        }
+    }
+    return false;
+}
+
 void carryTrafficThroughTheTunnel()
 {
-    // The namespace has loopback only. Its default route points there, so that a far address can be asked for,
-    // with a source outside 127.0.0.0/8: the kernel does not deliver a far address's answer to a loopback source.
-    for (const QStringList& command : {QStringList {u"link"_s, u"set"_s, u"lo"_s, u"up"_s},
-             QStringList {u"addr"_s, u"add"_s, u"192.88.99.1/32"_s, u"dev"_s, u"lo"_s},
-             QStringList {u"route"_s, u"add"_s, u"default"_s, u"dev"_s, u"lo"_s, u"src"_s, u"192.88.99.1"_s}})
+    // The namespace's one way out is a link to a peer that nobody listens behind, with the far address on it: only
+    // the tunnel can answer for that address. The peer's end shows what leaves.
+    const QStringList veth = {u"link"_s, u"add"_s, u"uplink"_s, u"type"_s, u"veth"_s, u"peer"_s, u"name"_s, u"peer"_s};
+    for (const QStringList& command : {QStringList {u"link"_s, u"set"_s, u"lo"_s, u"up"_s}, veth,
+             QStringList {u"link"_s, u"set"_s, u"uplink"_s, u"up"_s},
+             QStringList {u"link"_s, u"set"_s, u"peer"_s, u"up"_s},
+             QStringList {u"addr"_s, u"add"_s, u"192.88.99.1/24"_s, u"dev"_s, u"uplink"_s},
+             QStringList {u"neigh"_s, u"add"_s, farAddress, u"lladdr"_s, u"02:00:00:00:00:50"_s, u"dev"_s, u"uplink"_s,
+                 u"nud"_s, u"permanent"_s}})
         ASSERT_EQ(run(u"ip"_s, command), 0) << command.join(u' ').toStdString();
+    LinkWatch leaving("peer");
+    ASSERT_TRUE(leaving.watching());
 
     const std::optional<CoreProcess::Program> program = CoreProcess::installed();
     ASSERT_TRUE(program);
@@ -181,6 +254,23 @@ void carryTrafficThroughTheTunnel()
     EXPECT_GE(stats.value(u"up"_s).toInteger(), 19);
     EXPECT_GE(stats.value(u"down"_s).toInteger(), 19);
 
+    // Datagrams go through the tunnel too, and so does a name lookup to a resolver on the way out.
+    EXPECT_TRUE(answeredThroughTheTunnel(farPort, "a datagram"));
+    EXPECT_TRUE(answeredThroughTheTunnel(53, "a name lookup"));
+    EXPECT_EQ(leaving.datagramsTo(farPort), 0);
+    EXPECT_EQ(leaving.datagramsTo(53), 0);
+    // A socket bound to the interface goes around the tunnel, except for a name lookup.
+    // (The lookup is sent first: once the other datagram is seen at the peer, the lookup would have been too.)
+    for (const quint16 port : {quint16(53), farPort}) {
+        QUdpSocket bound;
+        ASSERT_TRUE(bound.bind(QHostAddress::AnyIPv4, 0));
+        const int descriptor = int(bound.socketDescriptor());
+        ASSERT_EQ(::setsockopt(descriptor, SOL_SOCKET, SO_BINDTODEVICE, "uplink", sizeof "uplink"), 0);
+        bound.writeDatagram("around the tunnel", QHostAddress(farAddress), port);
+    }
+    EXPECT_TRUE(waitUntil([&] { return leaving.datagramsTo(farPort) == 1; }));
+    EXPECT_EQ(leaving.datagramsTo(53), 0);
+
     client.abort();
     service.stop();
     EXPECT_NE(run(u"nft"_s, {u"list"_s, u"table"_s, u"inet"_s, u"tavik"_s}), 0);
@@ -204,14 +294,19 @@ TEST(Routing, MarksAllButTheCoreAndLoopbackAndHandsItToTheInbound)
     EXPECT_EQ(position(u"flags owner"_s), 0);
     EXPECT_LT(position(u"output meta mark 0x7456 return"_s), position(u"meta mark set 0x7457"_s));
     EXPECT_LT(position(u"127.0.0.0/8"_s), position(u"meta mark set 0x7457"_s));
+    // What is for this machine's own addresses (the core's answers to datagrams among it) stays out of the tunnel.
+    EXPECT_LT(position(u"output meta nfproto ipv4 fib daddr type local return"_s), position(u"meta mark set 0x7457"_s));
     // The local network stays reachable, but a name lookup to a resolver there still goes through the tunnel.
     const auto generalMark = position(u"output meta nfproto ipv4 meta l4proto { tcp, udp } meta mark set 0x7457"_s);
     EXPECT_LT(position(u"th dport 53 meta mark set 0x7457"_s), position(u"192.168.0.0/16"_s));
     EXPECT_LT(position(u"192.168.0.0/16"_s), generalMark);
     position(u"type route hook output"_s);
     position(u"meta mark 0x7457 meta l4proto { tcp, udp } tproxy ip to 127.0.0.1:40001"_s);
-    EXPECT_LT(position(u"leaving meta mark 0x7456 return"_s), position(u"udp dport 53 reject"_s));
-    position(u"tcp dport 53 reject"_s);
+    // A bound socket's name lookup is stopped where the interface it leaves by is known, after routing; the lookups
+    // that the tunnel takes have loopback as their interface there.
+    EXPECT_LT(position(u"add chain inet tavik bound { type filter hook postrouting"_s),
+        position(u"bound meta mark 0x7457 oifname != \"lo\" meta l4proto { tcp, udp } th dport 53 drop"_s));
+    EXPECT_FALSE(commands.join(u'\n').contains(u"dport 53 reject"_s));
     EXPECT_LT(position(u"leaving oifname \"lo\" return"_s), position(u"meta l4proto != { tcp, udp } ip daddr != {"_s));
     EXPECT_EQ(position(u"list table inet tavik"_s), commands.size() - 1);
     EXPECT_EQ(policyRoutingCommands({}).first(),

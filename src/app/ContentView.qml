@@ -21,7 +21,7 @@ Item {
         z: 0
         focus: !content.root.isAuthenticated
         // Kept until it has faded out: it goes after the change that replaced it, never in the middle of it.
-        active: opacity > 0
+        active: !content.root.isAuthenticated || opacity > 0
         sourceComponent: content.signInScreen
         opacity: content.root.isAuthenticated ? 0 : 1
         scale: content.root.isAuthenticated && !Theme.reduceMotion ? 0.95 : 1
@@ -29,7 +29,7 @@ Item {
         Behavior on opacity {
             NumberAnimation {
                 duration: Theme.reduceMotion ? 200 : Theme.springDuration
-                easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
+                easing: Theme.easeInOut
             }
         }
         Behavior on scale {
@@ -46,7 +46,8 @@ Item {
         anchors.fill: parent
         z: 1
         focus: content.root.isAuthenticated
-        active: opacity > 0
+        // The spring may dip below nothing on its way up; the window stays made throughout.
+        active: content.root.isAuthenticated || opacity > 0
         sourceComponent: content.mainWindow
         opacity: content.root.isAuthenticated ? 1 : 0
         transform: Translate {
@@ -63,7 +64,7 @@ Item {
         Behavior on opacity {
             NumberAnimation {
                 duration: Theme.reduceMotion ? 200 : Theme.springDuration
-                easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
+                easing: Theme.easeInOut
             }
         }
     }

@@ -1,6 +1,6 @@
 // The real window in the sandbox, used as a person uses it: clicks and keys on what is on screen, found by the names
-// it gives assistive technology. A new user signs up by e-mail with the code from the mail and reaches the main
-// window with a server chosen for them.
+// it gives assistive technology. A new user signs up by e-mail with the code from the mail, searches for a server
+// and picks it, connects, moves to another server and disconnects, and the echo site sees each step.
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
@@ -32,9 +32,44 @@ std::string onScreen(const WindowDriver& ui)
     return ui.namesOnScreen().join(u" | "_s).toStdString();
 }
 
+// Opens the server list from the bar of the selected server, searches for the city and clicks its server's row
+// over TCP, where the transport's badge lies; the list closes and the city is selected.
+void pick(WindowDriver& ui, Application& app, const QString& city)
+{
+    VPNManager& manager = app.services().manager;
+    const std::optional<Server> selected = manager.state().connectedServer();
+    ASSERT_TRUE(selected);
+    ASSERT_TRUE(ui.click(ui.findStartingWith(app.services().displayNames.displayName(*selected) + u", "_s))) << onScreen(ui);
+    ASSERT_TRUE(ui.waitFor(localized("servers.search"))) << onScreen(ui);
+    ui.settle();
+    ASSERT_TRUE(ui.typeInto(localized("servers.search"), city)) << onScreen(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return ui.findStartingWith(city + u", "_s) != nullptr; })) << onScreen(ui);
+    ui.settle();
+    // The city's servers side by side, by their transports; or the city alone, which picks its server at once.
+    if (ui.find(u"TCP"_s))
+        ASSERT_TRUE(ui.click(u"TCP"_s)) << onScreen(ui);
+    else
+        ASSERT_TRUE(ui.click(ui.findStartingWith(city + u", "_s))) << onScreen(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] {
+        return !ui.find(localized("servers.search")) && manager.state().connectedServer()
+            && manager.state().connectedServer()->city.value_or(QString()) == city;
+    })) << onScreen(ui);
+}
+
+// Waits until the session and the tunnel are both up, nothing is moving, and the rabbit says so.
+bool connected(Application& app, const WindowDriver& ui)
+{
+    return WindowDriver::waitUntil(
+        [&] {
+            return app.services().state.status() == VPNStatus::connected && !app.services().state.isSwitchingServer()
+                && app.services().tunnel.status() == TunnelStatus::connected && ui.find(localized("vpn.connected"));
+        },
+        90000);
+}
+
 } // namespace
 
-TEST(Window, ANewUserSignsUpByEmailAndReachesTheMainWindow)
+TEST(Window, ANewUserSignsUpPicksAServerConnectsSwitchesAndDisconnects)
 {
     if (!inSandbox())
         return runInSandbox(300000);
@@ -65,16 +100,39 @@ TEST(Window, ANewUserSignsUpByEmailAndReachesTheMainWindow)
     ASSERT_TRUE(ui.typeInto(localized("verify.code_placeholder"), mailedCode(email)));
     ASSERT_TRUE(ui.click(localized("verify.confirm")));
 
-    // The main window: the power button, and the bar of the server that was chosen for the new user.
+    // The main window, with a server chosen for the new user; Ctrl+2 and Ctrl+1 move between the sections.
+    VPNManager& manager = app.services().manager;
     ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << onScreen(ui);
-    ASSERT_TRUE(ui.waitFor(localized("tab.home")));
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return app.services().state.connectedServer().has_value(); }))
-        << onScreen(ui);
-    const QString chosen = app.services().displayNames.displayName(*app.services().state.connectedServer());
-    EXPECT_TRUE(ui.findStartingWith(chosen + u", "_s)) << onScreen(ui);
-    // Ctrl+2 and Ctrl+1 move between the sections.
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return manager.state().connectedServer().has_value(); }));
     ui.press(Qt::Key_2, Qt::ControlModifier);
     ASSERT_TRUE(ui.waitFor(localized("profile.placeholder"))) << onScreen(ui);
     ui.press(Qt::Key_1, Qt::ControlModifier);
     ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << onScreen(ui);
+
+    // The server list: search, then the city's server over TCP (the sandbox's servers speak TCP and WebSocket).
+    pick(ui, app, u"Stockholm"_s);
+
+    // The first connect explains the system's question first.
+    ui.settle();
+    ASSERT_TRUE(ui.click(localized("home.power.connect"))) << onScreen(ui);
+    ASSERT_TRUE(ui.waitFor(localized("vpn.permission.title"))) << onScreen(ui);
+    ASSERT_TRUE(ui.click(localized("vpn.permission.continue"))) << onScreen(ui);
+    ASSERT_TRUE(connected(app, ui)) << onScreen(ui);
+    EXPECT_EQ(sites.echoedAddress(), u"192.88.99.14"_s);
+
+    // Another server while connected: the connection moves there.
+    pick(ui, app, u"Warsaw"_s);
+    ASSERT_TRUE(connected(app, ui)) << onScreen(ui);
+    EXPECT_EQ(sites.echoedAddress(), u"192.88.99.15"_s);
+
+    // The rabbit again: disconnected, and the machine's own address is back.
+    ui.settle();
+    ASSERT_TRUE(ui.click(localized("vpn.connected"))) << onScreen(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] {
+        return manager.state().status() == VPNStatus::disconnected
+            && app.services().tunnel.status() == TunnelStatus::disconnected;
+    })) << onScreen(ui);
+    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << onScreen(ui);
+    EXPECT_EQ(sites.echoedAddress(), clientAddress);
+    EXPECT_TRUE(TunnelServiceProgram::corePids().isEmpty());
 }

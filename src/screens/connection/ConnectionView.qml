@@ -127,7 +127,8 @@ Item {
 
         anchors.fill: parent
         z: 10
-        visible: opacity > 0
+        // The spring may dip below nothing on its way up; the list stays shown throughout, so that it loads once.
+        visible: shown || opacity > 0
         opacity: shown ? 1 : 0
         focus: shown
         Keys.onEscapePressed: view.model.closeServerSheet()
@@ -141,7 +142,7 @@ Item {
         Behavior on opacity {
             NumberAnimation {
                 duration: Theme.reduceMotion ? 200 : Theme.springDuration
-                easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
+                easing: Theme.easeInOut
             }
         }
 

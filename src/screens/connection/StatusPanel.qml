@@ -32,7 +32,7 @@ Column {
             Behavior on opacity {
                 NumberAnimation {
                     duration: panel.changeDuration
-                    easing: Theme.reduceMotion ? Theme.easeInOut : Theme.springGentle
+                    easing: Theme.easeInOut
                 }
             }
         }

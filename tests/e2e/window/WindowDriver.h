@@ -10,7 +10,9 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <numeric>
 
 namespace tavik::test {
 
@@ -48,6 +50,23 @@ public:
         return found;
     }
 
+    // Waits until what is on screen has stopped changing for half a second, as a person waits for a list to load.
+    void settle(int milliseconds = 10000) const
+    {
+        QStringList last = namesOnScreen();
+        QDeadlineTimer quiet(500);
+        waitUntil(
+            [&] {
+                const QStringList now = namesOnScreen();
+                if (now != last) {
+                    last = now;
+                    quiet.setRemainingTime(500);
+                }
+                return quiet.hasExpired();
+            },
+            milliseconds);
+    }
+
     // Clicks the middle of the item of that name; false when there is none.
     bool click(const QString& name, int milliseconds = 20000) { return click(waitFor(name, milliseconds)); }
 
@@ -55,9 +74,9 @@ public:
     {
         if (!item)
             return false;
-        // A person waits for what is coming up to have come up.
-        waitUntil([&] { return opacityOf(item) >= 0.99; }, 5000);
+        // A person waits for what is coming up to have come up, and for what was going to have gone.
         const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        waitUntil([&] { return opacityOf(item) >= 0.99 && reaches(topmostAt(middle), item); }, 5000);
         QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
         return true;
     }
@@ -96,6 +115,39 @@ private:
     {
         const QQmlProperty property(item, QStringLiteral("Accessible.name"), qmlContext(item));
         return property.isValid() ? property.read().toString() : QString();
+    }
+
+    // The item that a press at the point reaches first: the last drawn of those that take presses there.
+    QQuickItem* topmostAt(QPointF point) const
+    {
+        QQuickItem* topmost = nullptr;
+        const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (!item->isVisible() || item->opacity() <= 0)
+                return;
+            if (item->isEnabled() && item->contains(item->mapFromScene(point))
+                && (item->acceptedMouseButtons() != Qt::NoButton || item->acceptTouchEvents()))
+                topmost = item;
+            // Drawn in the order of their z, and of their place among equals.
+            const QList<QQuickItem*> children = item->childItems();
+            QList<qsizetype> order(children.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+                return children[a]->z() != children[b]->z() ? children[a]->z() < children[b]->z() : a < b;
+            });
+            for (const qsizetype index : order)
+                visit(children[index]);
+        };
+        visit(m_window.contentItem());
+        return topmost;
+    }
+
+    // A press on the first reaches the second: it is the item itself or lies inside it.
+    static bool reaches(QQuickItem* first, QQuickItem* item)
+    {
+        for (QQuickItem* step = first; step; step = step->parentItem())
+            if (step == item)
+                return true;
+        return false;
     }
 
     static double opacityOf(QQuickItem* item)

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Tavik.Design
@@ -22,13 +24,15 @@ Item {
         model: shellView.shell.sections
 
         delegate: Item {
+            id: shortcut
+
             required property var modelData
             required property int index
 
             Shortcut {
-                sequence: "Ctrl+" + (index + 1)
+                sequence: "Ctrl+" + (shortcut.index + 1)
                 context: Qt.WindowShortcut
-                onActivated: shellView.shell.selectTab(modelData.tag)
+                onActivated: shellView.shell.selectTab(shortcut.modelData.tag)
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Tavik.Design
@@ -91,32 +93,34 @@ FocusScope {
                 model: alert.answers
 
                 delegate: Loader {
+                    id: answer
+
                     required property var modelData
                     required property int index
 
                     Layout.fillWidth: true
-                    Layout.topMargin: index === 0 ? Theme.space8 : 0
-                    sourceComponent: modelData.primary === true ? primaryAnswer : secondaryAnswer
+                    Layout.topMargin: answer.index === 0 ? Theme.space8 : 0
+                    sourceComponent: answer.modelData.primary === true ? primaryAnswer : secondaryAnswer
                     // The first answer has the keyboard when the alert comes up.
-                    focus: index === 0
+                    focus: answer.index === 0
 
                     Component {
                         id: primaryAnswer
 
                         TavikPrimaryButton {
-                            text: modelData.text
+                            text: answer.modelData.text
                             focus: true
-                            onClicked: alert.answered(index)
+                            onClicked: alert.answered(answer.index)
                         }
                     }
                     Component {
                         id: secondaryAnswer
 
                         TavikSecondaryButton {
-                            text: modelData.text
-                            tone: modelData.tone ?? "neutral"
+                            text: answer.modelData.text
+                            tone: answer.modelData.tone ?? "neutral"
                             focus: true
-                            onClicked: alert.answered(index)
+                            onClicked: alert.answered(answer.index)
                         }
                     }
                 }

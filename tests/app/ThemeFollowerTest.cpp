@@ -1,5 +1,6 @@
-#include "AppFixture.h"
 #include "app/ThemeFollower.h"
+
+#include "AppFixture.h"
 
 using namespace Qt::StringLiterals;
 

@@ -23,7 +23,8 @@ namespace {
 // The code the service mailed to the address, from the sandbox's mailbox.
 QString mailedCode(const QString& email)
 {
-    QFile letter(qEnvironmentVariable("TAVIK_SANDBOX") + u"/mail/"_s + QString::fromLatin1(QUrl::toPercentEncoding(email)));
+    QFile letter(
+        qEnvironmentVariable("TAVIK_SANDBOX") + u"/mail/"_s + QString::fromLatin1(QUrl::toPercentEncoding(email)));
     return letter.open(QIODevice::ReadOnly) ? QString::fromLatin1(letter.readAll()).trimmed() : QString();
 }
 
@@ -39,11 +40,13 @@ void pick(WindowDriver& ui, Application& app, const QString& city)
     VPNManager& manager = app.services().manager;
     const std::optional<Server> selected = manager.state().connectedServer();
     ASSERT_TRUE(selected);
-    ASSERT_TRUE(ui.click(ui.findStartingWith(app.services().displayNames.displayName(*selected) + u", "_s))) << onScreen(ui);
+    ASSERT_TRUE(ui.click(ui.findStartingWith(app.services().displayNames.displayName(*selected) + u", "_s)))
+        << onScreen(ui);
     ASSERT_TRUE(ui.waitFor(localized("servers.search"))) << onScreen(ui);
     ui.settle();
     ASSERT_TRUE(ui.typeInto(localized("servers.search"), city)) << onScreen(ui);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return ui.findStartingWith(city + u", "_s) != nullptr; })) << onScreen(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return ui.findStartingWith(city + u", "_s) != nullptr; }))
+        << onScreen(ui);
     ui.settle();
     // The city's servers side by side, by their transports; or the city alone, which picks its server at once.
     if (ui.find(u"TCP"_s))

@@ -12,8 +12,8 @@
 #include "screens/signin/LoginModel.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTest>
@@ -79,9 +79,9 @@ struct ShotWorld : AppWorld {
         connection = std::make_unique<ConnectionModel>(
             ConnectionModel::Services {manager, access, api, remoteConfig, preferences, group, subscriptionCache,
                 displayNames, notifications, clock},
-            [] {});
-        serverList = std::make_unique<ServerListModel>(ServerListModel::Services {
-            manager, access, catalogue, pings, displayNames, api, notifications, clock});
+            [] { });
+        serverList = std::make_unique<ServerListModel>(
+            ServerListModel::Services {manager, access, catalogue, pings, displayNames, api, notifications, clock});
         login = std::make_unique<LoginModel>(LoginModel::Services {api, keychain, identity, urlOpener});
         design::installDesign(engine);
         engine.setInitialProperties({{u"root"_s, QVariant::fromValue(root.get())},
@@ -130,7 +130,9 @@ struct Scene {
     std::function<void(ShotWorld&)> act;
 };
 
-void nothing(ShotWorld&) { }
+void nothing(ShotWorld&)
+{
+}
 
 void signedIn(ShotWorld& world)
 {
@@ -221,7 +223,8 @@ int drawScene(const Scene& scene, const QDir& folder, Language language)
     for (const QSize size : {QSize(780, 640), QSize(980, 720)}) {
         world.window->resize(size);
         for (const bool dark : {false, true}) {
-            world.appearance.change({dark ? Appearance::ColorScheme::dark : Appearance::ColorScheme::light, false, false});
+            world.appearance.change(
+                {dark ? Appearance::ColorScheme::dark : Appearance::ColorScheme::light, false, false});
             world.settle();
             const QImage picture = world.window->grabWindow();
             const QString name = u"%1-%2x%3-%4-%5.png"_s.arg(scene.name)

@@ -75,10 +75,6 @@
         <source>Enter your account's e-mail address and we will send you a link to set a new password.</source>
         <translation>Enter your account's e-mail address and we will send you a link to set a new password.</translation>
     </message>
-    <message id="common.cancel">
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
     <message id="common.send">
         <source>Send</source>
         <translation>Send</translation>

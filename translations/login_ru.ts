@@ -75,10 +75,6 @@
         <source>Enter your account's e-mail address and we will send you a link to set a new password.</source>
         <translation>Введите адрес почты вашего аккаунта, и мы пришлём ссылку для нового пароля.</translation>
     </message>
-    <message id="common.cancel">
-        <source>Cancel</source>
-        <translation>Отмена</translation>
-    </message>
     <message id="common.send">
         <source>Send</source>
         <translation>Отправить</translation>

@@ -1,6 +1,8 @@
 import QtQuick
 import Tavik.Design
 import Tavik.App
+import Tavik.Screens.Connection
+import Tavik.Screens.SignIn
 
 // The window's content: the sign-in screen or the main window, one replacing the other with a short movement, and
 // the alerts and the prompt that belong to the whole window.
@@ -8,8 +10,10 @@ Item {
     id: content
 
     required property RootModel root
-    property Component signInScreen
-    property Component mainWindow
+    required property ShellModel shell
+    required property ConnectionModel connection
+    required property ServerListModel serverList
+    required property LoginModel login
 
     Component.onCompleted: root.appeared()
 
@@ -22,7 +26,8 @@ Item {
         focus: !content.root.isAuthenticated
         // Kept until it has faded out: it goes after the change that replaced it, never in the middle of it.
         active: !content.root.isAuthenticated || opacity > 0
-        sourceComponent: content.signInScreen
+        Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/SignIn/LoginView.qml",
+                                         { model: content.login, focus: true })
         opacity: content.root.isAuthenticated ? 0 : 1
         scale: content.root.isAuthenticated && !Theme.reduceMotion ? 0.95 : 1
 
@@ -48,7 +53,12 @@ Item {
         focus: content.root.isAuthenticated
         // The spring may dip below nothing on its way up; the window stays made throughout.
         active: content.root.isAuthenticated || opacity > 0
-        sourceComponent: content.mainWindow
+        Component.onCompleted: setSource("qrc:/qt/qml/Tavik/App/MainTabView.qml", {
+                                             shell: content.shell,
+                                             connection: content.connection,
+                                             serverList: content.serverList,
+                                             focus: true
+                                         })
         opacity: content.root.isAuthenticated ? 1 : 0
         transform: Translate {
             y: content.root.isAuthenticated || Theme.reduceMotion ? 0 : content.height * 0.08

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Window
 import Tavik.Design
@@ -32,33 +30,9 @@ Window {
         anchors.fill: parent
         focus: true
         root: window.root
-        signInScreen: Component {
-            LoginView {
-                focus: true
-                model: window.login
-            }
-        }
-        mainWindow: Component {
-            MainTabView {
-                focus: true
-                shell: window.shell
-                connection: window.connection
-                serverList: window.serverList
-                profileScreen: Component {
-                    AccountPlaceholder {
-                        symbol: "person.crop.circle"
-                        title: qsTrId("tab.profile")
-                        message: qsTrId("profile.placeholder")
-                    }
-                }
-                supportScreen: Component {
-                    AccountPlaceholder {
-                        symbol: "message"
-                        title: qsTrId("tab.support")
-                        message: qsTrId("support.placeholder")
-                    }
-                }
-            }
-        }
+        shell: window.shell
+        connection: window.connection
+        serverList: window.serverList
+        login: window.login
     }
 }

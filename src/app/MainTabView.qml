@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Layouts
 import Tavik.Design
@@ -13,28 +11,24 @@ Item {
     required property ShellModel shell
     required property ConnectionModel connection
     required property ServerListModel serverList
-    // The account's own screens, given by the window.
-    property Component profileScreen
-    property Component supportScreen
 
     Component.onCompleted: shell.appeared()
 
     // Ctrl with the section's place in the sidebar, whatever its tag.
-    Repeater {
-        model: shellView.shell.sections
-
-        delegate: Item {
-            id: shortcut
-
-            required property var modelData
-            required property int index
-
-            Shortcut {
-                sequence: "Ctrl+" + (shortcut.index + 1)
-                context: Qt.WindowShortcut
-                onActivated: shellView.shell.selectTab(shortcut.modelData.tag)
-            }
-        }
+    Shortcut {
+        sequence: "Ctrl+1"
+        context: Qt.WindowShortcut
+        onActivated: shellView.shell.selectTab(shellView.shell.sections[0].tag)
+    }
+    Shortcut {
+        sequence: "Ctrl+2"
+        context: Qt.WindowShortcut
+        onActivated: shellView.shell.selectTab(shellView.shell.sections[1].tag)
+    }
+    Shortcut {
+        sequence: "Ctrl+3"
+        context: Qt.WindowShortcut
+        onActivated: shellView.shell.selectTab(shellView.shell.sections[2].tag)
     }
 
     RowLayout {
@@ -77,6 +71,11 @@ Item {
                 model: shellView.shell.sections
                 Accessible.role: Accessible.List
                 Accessible.name: qsTrId("tab.sidebar")
+                // A section picked in the list, by click or by key.
+                function pick(tag) {
+                    shellView.shell.selectedTab = tag;
+                }
+
                 Keys.onUpPressed: shellView.shell.selectedTab = model[Math.max(0, currentIndex - 1)].tag
                 Keys.onDownPressed: shellView.shell.selectedTab = model[Math.min(count - 1, currentIndex + 1)].tag
 
@@ -100,7 +99,7 @@ Item {
                         id: hover
                     }
                     TapHandler {
-                        onTapped: shellView.shell.selectedTab = entry.modelData.tag
+                        onTapped: entry.ListView.view.pick(entry.modelData.tag)
                     }
 
                     RowLayout {
@@ -137,28 +136,31 @@ Item {
                 active: shellView.shell.selectedTab !== ShellModel.Support
                         && shellView.shell.selectedTab !== ShellModel.Profile
                 focus: active
-                sourceComponent: ConnectionView {
-                    focus: true
-                    model: shellView.connection
-                    serverListComponent: Component {
-                        ServerListView {
-                            focus: true
-                            model: shellView.serverList
-                        }
-                    }
-                }
+                Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Connection/ConnectionView.qml", {
+                                                     model: shellView.connection,
+                                                     serverList: shellView.serverList,
+                                                     focus: true
+                                                 })
             }
             Loader {
                 anchors.fill: parent
                 active: shellView.shell.selectedTab === ShellModel.Profile
                 focus: active
-                sourceComponent: shellView.profileScreen
+                Component.onCompleted: setSource("qrc:/qt/qml/Tavik/App/AccountPlaceholder.qml", {
+                                                     symbol: "person.crop.circle",
+                                                     title: qsTrId("tab.profile"),
+                                                     message: qsTrId("profile.placeholder")
+                                                 })
             }
             Loader {
                 anchors.fill: parent
                 active: shellView.shell.selectedTab === ShellModel.Support
                 focus: active
-                sourceComponent: shellView.supportScreen
+                Component.onCompleted: setSource("qrc:/qt/qml/Tavik/App/AccountPlaceholder.qml", {
+                                                     symbol: "message",
+                                                     title: qsTrId("tab.support"),
+                                                     message: qsTrId("support.placeholder")
+                                                 })
             }
         }
     }

@@ -92,36 +92,33 @@ FocusScope {
             Repeater {
                 model: alert.answers
 
-                delegate: Loader {
+                delegate: Item {
                     id: answer
 
                     required property var modelData
                     required property int index
+                    readonly property bool primary: answer.modelData.primary === true
 
                     Layout.fillWidth: true
                     Layout.topMargin: answer.index === 0 ? Theme.space8 : 0
-                    sourceComponent: answer.modelData.primary === true ? primaryAnswer : secondaryAnswer
+                    implicitHeight: Theme.controlHeight
                     // The first answer has the keyboard when the alert comes up.
                     focus: answer.index === 0
 
-                    Component {
-                        id: primaryAnswer
-
-                        TavikPrimaryButton {
-                            text: answer.modelData.text
-                            focus: true
-                            onClicked: alert.answered(answer.index)
-                        }
+                    TavikPrimaryButton {
+                        anchors.fill: parent
+                        visible: answer.primary
+                        focus: answer.primary
+                        text: answer.modelData.text
+                        onClicked: alert.answered(answer.index)
                     }
-                    Component {
-                        id: secondaryAnswer
-
-                        TavikSecondaryButton {
-                            text: answer.modelData.text
-                            tone: answer.modelData.tone ?? "neutral"
-                            focus: true
-                            onClicked: alert.answered(answer.index)
-                        }
+                    TavikSecondaryButton {
+                        anchors.fill: parent
+                        visible: !answer.primary
+                        focus: !answer.primary
+                        text: answer.modelData.text
+                        tone: answer.modelData.tone ?? "neutral"
+                        onClicked: alert.answered(answer.index)
                     }
                 }
             }

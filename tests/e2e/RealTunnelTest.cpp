@@ -55,8 +55,9 @@ TEST(RealTunnel, TheEchoSiteSeesTheServerOnlyWhileConnectedAndTheCountersMatchAD
     const std::optional<std::pair<quint64, quint64>> after = counters();
     ASSERT_TRUE(after);
     // The core counts what the programs send and receive: the body, the reply's head (about a hundred bytes) and
-    // whatever the session itself asked meanwhile (the reports, the traffic totals), which stays far below this.
-    constexpr qint64 tolerance = 16 * 1024;
+    // whatever the session itself asked meanwhile (the reports, the traffic totals, the configuration and the names
+    // it looked up through the tunnel), which stays far below this.
+    constexpr qint64 tolerance = 96 * 1024;
     const qint64 counted = qint64(after->second - before->second);
     EXPECT_GE(counted, size);
     EXPECT_LE(counted, size + tolerance);

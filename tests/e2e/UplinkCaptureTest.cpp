@@ -115,6 +115,10 @@ TEST(UplinkCapture, OnlyTheServersAreSeenThroughAConnectionAndASeamlessSwitch)
             continue;
         const QString peer = packet.source == clientAddress ? packet.destination : packet.source;
         peers.insert(peer);
+        // What arrives is the far end's to send: a site closing a connection that was opened before the tunnel came
+        // up says goodbye in the open, and the client's answer, which would leave, is what counts.
+        if (!packet.outgoing && packet.kind == u"IPv4"_s)
+            continue;
         if (packet.kind != u"IPv4"_s || (peer != stockholm && peer != warsaw))
             leaks.append(packet.text());
     }

@@ -11,7 +11,8 @@ Item {
 
     required property ConnectionModel model
     // The server list, made by the host; shown in the overlay panel while the model says so.
-    property Component serverListComponent
+    // The list shown in the overlay; without one the overlay stays empty.
+    property ServerListModel serverList
 
     readonly property real controlColumnWidth: 440
     readonly property int changeDuration: Theme.reduceMotion ? 200 : Theme.springGentleDuration
@@ -190,8 +191,13 @@ Item {
 
             Loader {
                 anchors.fill: parent
-                active: serverOverlay.shown && view.serverListComponent !== null
-                sourceComponent: view.serverListComponent
+                active: serverOverlay.shown && view.serverList !== null
+                // Made with its model each time the overlay opens.
+                onActiveChanged: {
+                    if (active)
+                        setSource("qrc:/qt/qml/Tavik/Screens/Connection/ServerListView.qml",
+                                  { model: view.serverList, focus: true });
+                }
                 focus: true
             }
 

@@ -15,8 +15,12 @@ FocusScope {
     Accessible.name: qsTrId("servers.title")
 
     Component.onCompleted: if (visible) model.appear()
-    Component.onDestruction: model.disappear()
-    onVisibleChanged: visible ? model.appear() : model.disappear()
+    // The model may go first when the whole window is taken down.
+    Component.onDestruction: if (model) model.disappear()
+    onVisibleChanged: {
+        if (model)
+            visible ? model.appear() : model.disappear();
+    }
 
     function focusList() {
         const shown = view.currentList;

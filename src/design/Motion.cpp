@@ -11,8 +11,9 @@ namespace {
 
 // The spring counts as resting once it stays within this distance of its target.
 constexpr double restingDistance = 0.001;
-// Enough cubic segments that the curve follows the spring to well within a pixel.
-constexpr int segments = 16;
+// Enough cubic segments that the curve follows the spring to well within a pixel, and no more than ten: the Qt of
+// Debian 12 keeps room for ten segments of a spline and writes past the end of the heap block with more.
+constexpr int segments = 10;
 
 struct Spring {
     double omega;

@@ -1,5 +1,7 @@
 #include "design/Motion.h"
 
+#include <QPointF>
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -16,6 +18,9 @@ TEST(Motion, ASpringCurveFollowsTheSpringUntilItRests)
         EXPECT_LT(total, 3 * response) << response;
         EXPECT_DOUBLE_EQ(curve.easing.valueForProgress(0), 0);
         EXPECT_NEAR(curve.easing.valueForProgress(1), 1, 1e-9);
+        // Debian's Qt overruns a heap block when a spline of more than ten segments is copied, as every animation
+        // that uses the curve does; the sanitizers cannot see it, since it happens inside Qt.
+        EXPECT_LE(curve.easing.toCubicSpline().size(), 3 * 10) << response;
         for (double progress : {0.05, 0.1, 0.2, 0.35, 0.5, 0.8})
             EXPECT_NEAR(
                 curve.easing.valueForProgress(progress), springPosition(response, damping, progress * total), 0.01)

@@ -72,7 +72,8 @@ private:
     mutable QHash<QString, QString> m_countryTranslations;
     mutable QHash<QString, QString> m_cityTranslations;
     mutable QMutex m_normalizedLock;
-    mutable QCache<QString, QString> m_normalized;
+    // Room for every city of a large catalogue, so that redrawing the list does not run the patterns again.
+    mutable QCache<QString, QString> m_normalized {16384};
 };
 
 } // namespace tavik

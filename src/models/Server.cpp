@@ -12,7 +12,7 @@ bool Server::isMobileBypass() const
 {
     if (mobileBypass)
         return true;
-    if ((name + u' ' + city.value_or(QString())).toUpper().contains(u"LTE"))
+    if (name.contains(u"LTE", Qt::CaseInsensitive) || city.value_or(QString()).contains(u"LTE", Qt::CaseInsensitive))
         return true;
     const QString address = ipAddress.toLower();
     for (const QString& fragment : settings::bypassHostFragments)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <numeric>
 
 namespace tavik {
 
@@ -25,21 +26,33 @@ template <typename Key, typename Label> QList<Country> groupBy(const QList<Serve
 {
     QList<Country> result;
     QHash<QString, qsizetype> index;
-    // The labels each group has, so that a country of thousands of cities is not searched through at every server.
-    QList<QSet<QString>> labels;
+    // Each server's group first, so that every group's list is made once at its full size.
+    std::vector<qsizetype> groupOf;
+    groupOf.reserve(size_t(servers.size()));
+    QList<qsizetype> sizes;
     for (const Server& server : servers) {
         const QString code = key(server).toUpper();
         auto found = index.constFind(code);
         if (found == index.constEnd()) {
             found = index.insert(code, result.size());
             result.append(Country {code, {}, {}});
-            labels.append(QSet<QString>());
+            sizes.append(0);
         }
-        Country& group = result[*found];
+        groupOf.push_back(*found);
+        ++sizes[*found];
+    }
+    for (qsizetype group = 0; group < result.size(); ++group)
+        result[group].items.reserve(sizes[group]);
+    // The labels each group has, so that a country of thousands of cities is not searched through at every server.
+    QList<QSet<QString>> labels(result.size());
+    for (qsizetype i = 0; i < servers.size(); ++i) {
+        const Server& server = servers[i];
+        const qsizetype at = groupOf[size_t(i)];
+        Country& group = result[at];
         group.items.append(server);
         const QString city = label(server).toLower();
-        if (!labels[*found].contains(city)) {
-            labels[*found].insert(city);
+        if (!labels[at].contains(city)) {
+            labels[at].insert(city);
             group.cities.append(city);
         }
     }
@@ -254,9 +267,21 @@ ServerListSections deriveServerList(const ServerListInputs& inputs, const Server
         // An id listed twice keeps its first place.
         for (qsizetype i = inputs.sortedServerIds.size() - 1; i >= 0; --i)
             position[inputs.sortedServerIds[i]] = i;
-        stableSort(out.visibleServers, [&position](const Server& a, const Server& b) {
-            return position.value(a.id, LLONG_MAX) < position.value(b.id, LLONG_MAX);
+        // Each server's place is looked up once, not at every comparison.
+        std::vector<qsizetype> place(size_t(out.visibleServers.size()));
+        for (size_t i = 0; i < place.size(); ++i)
+            place[i] = position.value(out.visibleServers[qsizetype(i)].id, LLONG_MAX);
+        std::vector<qsizetype> order(place.size());
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        // Stable: servers in the same place keep their order.
+        std::sort(order.begin(), order.end(), [&place](qsizetype a, qsizetype b) {
+            return std::pair(place[size_t(a)], a) < std::pair(place[size_t(b)], b);
         });
+        QList<Server> sorted;
+        sorted.reserve(out.visibleServers.size());
+        for (const qsizetype i : order)
+            sorted.append(out.visibleServers[i]);
+        out.visibleServers = std::move(sorted);
     }
     if (inputs.isOnCellular && inputs.cellularDegraded) {
         QList<Server> bypass;

@@ -1,0 +1,301 @@
+#include "Probes.h"
+
+#include "Measures.h"
+#include "access/StoredLink.h"
+#include "app/AppServices.h"
+#include "app/Application.h"
+#include "base/Json.h"
+#include "base/Localization.h"
+#include "platform/linux/SqliteKeyValueStore.h"
+#include "platform/linux/UserPreferences.h"
+#include "screens/connection/ServerListModel.h"
+#include "support/RunTask.h"
+
+#include <QGuiApplication>
+#include <QNetworkProxy>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace tavik::bench {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int settleMs = 3000;
+constexpr int idleMs = 10000;
+constexpr qint64 downloadBytes = qint64(64) * 1024 * 1024;
+
+// Counts the frames a window draws, and tells when it drew its first.
+class FrameCounter {
+public:
+    explicit FrameCounter(QQuickWindow* window)
+    {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+            if (!firstAtMs)
+                firstAtMs = monotonicMs();
+            ++frames;
+        });
+    }
+    std::optional<double> firstAtMs;
+    int frames = 0;
+};
+
+bool connectNow(AppServices& services)
+{
+    try {
+        test::run(services.manager.connect(u"user"_s), {}, 90000);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the connect failed: %s\n", error.what());
+        return false;
+    }
+    return waitUntil(
+        [&] {
+            return services.state.status() == VPNStatus::connected
+                && services.tunnel.status() == TunnelStatus::connected;
+        },
+        60000);
+}
+
+bool disconnectNow(AppServices& services)
+{
+    try {
+        test::run(services.manager.disconnect(VPNManager::disconnectButtonInitiator), {}, 30000);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the disconnect failed: %s\n", error.what());
+        return false;
+    }
+    return waitUntil([&] { return services.tunnel.status() == TunnelStatus::disconnected; }, 30000)
+        && waitUntil([] { return coresInThisNetwork() == 0; }, 10000);
+}
+
+// One plain HTTP exchange with the echo site, read to its end, or only to its first byte when asked; the callback
+// hears of the first byte.
+QByteArray fetch(const QByteArray& path, quint16 socksPort, const std::function<void()>& firstByte, int timeoutMs,
+    bool untilFirstByte = false)
+{
+    QTcpSocket socket;
+    if (socksPort != 0)
+        socket.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, u"127.0.0.1"_s, socksPort));
+    else
+        socket.setProxy(QNetworkProxy::NoProxy);
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] {
+        if (received.isEmpty() && firstByte)
+            firstByte();
+        received += socket.readAll();
+    });
+    socket.connectToHost(u"echo.tavik.test"_s, 80);
+    if (!socket.waitForConnected(timeoutMs))
+        return {};
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: echo.tavik.test\r\nConnection: close\r\n\r\n");
+    waitUntil(
+        [&] { return socket.state() == QAbstractSocket::UnconnectedState || (untilFirstByte && !received.isEmpty()); },
+        timeoutMs);
+    received += socket.readAll();
+    return received;
+}
+
+} // namespace
+
+std::optional<double> firstByteAt(quint16 socksPort)
+{
+    std::optional<double> at;
+    fetch("/", socksPort, [&] { at = monotonicMs(); }, 20000, true);
+    return at;
+}
+
+double downloadRate(qint64 bytes, quint16 socksPort)
+{
+    double first = 0;
+    const QByteArray answer
+        = fetch("/bytes/" + QByteArray::number(bytes), socksPort, [&] { first = monotonicMs(); }, 120000);
+    const double last = monotonicMs();
+    const qsizetype body = answer.indexOf("\r\n\r\n");
+    if (body < 0 || answer.size() - body - 4 != bytes || last <= first)
+        return 0;
+    return double(bytes) / (1024.0 * 1024.0) / ((last - first) / 1000.0);
+}
+
+int emptyWindow(double spawnedAtMs)
+{
+    int argc = 1;
+    char name[] = "tavik-bench";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\nWindow { width: 980; height: 720; visible: true; color: \"white\" }");
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects()[0]);
+    if (!window)
+        return 1;
+    FrameCounter counter(window);
+    if (!waitUntil([&] { return counter.firstAtMs.has_value(); }, 20000))
+        return 1;
+    report("empty-first-frame-ms", *counter.firstAtMs - spawnedAtMs);
+    pause(settleMs);
+    report("empty-pss-kib", pssKiB(QCoreApplication::applicationPid()).value_or(0));
+    return 0;
+}
+
+int applicationWindow(double spawnedAtMs, qint64 servicePid)
+{
+    int argc = 1;
+    char name[] = "tavik-vpn";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(u"tavik-vpn"_s);
+    const Localization localization(languageFor(QLocale::system()));
+    Application app(application, openUserPreferences());
+    if (!app.start({}))
+        return 1;
+    FrameCounter counter(app.window());
+    if (!waitUntil([&] { return counter.firstAtMs.has_value(); }, 20000))
+        return 1;
+    report("app-first-frame-ms", *counter.firstAtMs - spawnedAtMs);
+    const qint64 self = QCoreApplication::applicationPid();
+
+    // Idle and disconnected: nothing moves, so nothing is drawn.
+    pause(settleMs);
+    counter.frames = 0;
+    pause(idleMs);
+    report("idle-disconnected-frames", counter.frames);
+    counter.frames = 0;
+
+    // The press: the link is cached from an earlier connect, as it is for a returning user.
+    const double pressed = monotonicMs();
+    AppServices& services = app.services();
+    if (!connectNow(services))
+        return 1;
+    const double connected = monotonicMs();
+    const std::optional<double> firstByte = firstByteAt();
+    if (!firstByte)
+        return 1;
+    report("press-to-first-byte-ms", *firstByte - pressed);
+    report("press-to-connected-ms", connected - pressed);
+
+    pause(settleMs);
+    report("app-pss-connected-kib", pssKiB(self).value_or(0));
+    counter.frames = 0;
+    const double before = processorSeconds(self) + processorSeconds(servicePid);
+    pause(idleMs);
+    const double used = processorSeconds(self) + processorSeconds(servicePid) - before;
+    report("idle-connected-cpu-percent", used / (idleMs / 1000.0) * 100.0);
+    report("idle-connected-frames", counter.frames);
+
+    report("tunnel-throughput-mibps", downloadRate(downloadBytes));
+    return disconnectNow(services) ? 0 : 1;
+}
+
+int search(int servers)
+{
+    int argc = 1;
+    char name[] = "tavik-bench";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+    const Localization localization(languageFor(QLocale::system()));
+    // A catalogue of this size, stored where the application keeps its own, in a folder of the bench's.
+    QTemporaryDir folder;
+    std::unique_ptr<KeyValueStore> preferences = SqliteKeyValueStore::open(folder.filePath(u"preferences.sqlite"_s));
+    if (!preferences)
+        return 1;
+    static const QStringList cities {u"Stockholm"_s, u"Warsaw"_s, u"Helsinki"_s, u"Amsterdam"_s, u"Frankfurt"_s,
+        u"Tallinn"_s, u"Riga"_s, u"Vilnius"_s, u"Prague"_s, u"Vienna"_s};
+    static const QStringList codes {
+        u"SE"_s, u"PL"_s, u"FI"_s, u"NL"_s, u"DE"_s, u"EE"_s, u"LV"_s, u"LT"_s, u"CZ"_s, u"AT"_s};
+    QList<Server> list;
+    for (int i = 0; i < servers; ++i) {
+        Server server;
+        server.id = u"bench-%1"_s.arg(i);
+        server.name = u"%1 %2"_s.arg(cities[i % cities.size()]).arg(i);
+        server.country = server.name;
+        server.countryCode = codes[i % codes.size()];
+        server.city = u"%1 %2"_s.arg(cities[i % cities.size()]).arg(i / cities.size());
+        server.ipAddress = u"192.88.99.%1"_s.arg(10 + i % 200);
+        server.available = true;
+        server.transport = i % 3 == 0 ? u"tcp"_s : u"ws"_s;
+        server.pingMs = 20 + i % 90;
+        list.append(server);
+    }
+    preferences->set(ServersCache::kServers, json::compact(json::encode(list)));
+    // Fresh, so that nothing asks the service for its own list instead.
+    preferences->set(ServersCache::kSyncedAt, QDateTime::currentDateTimeUtc());
+    AppServices services(application, std::move(preferences));
+    ServerListModel model({services.manager, services.access, services.catalogue, services.pings, services.displayNames,
+        services.api, services.notifications, services.clock});
+    if (services.catalogue.servers().size() != servers) {
+        std::fprintf(stderr, "the catalogue holds %lld servers\n", qlonglong(services.catalogue.servers().size()));
+        return 1;
+    }
+    // The list as it opens: its rows are there once it has taken its snapshot of the catalogue.
+    model.appear();
+    if (!waitUntil([&] { return model.rows()->count() > 0; }, 30000)) {
+        std::fprintf(stderr, "the list did not fill\n");
+        return 1;
+    }
+
+    QList<double> keystrokes;
+    for (int round = 0; round < 5; ++round) {
+        QString typed;
+        for (const QChar letter : u"Stockh"_s) {
+            typed += letter;
+            const double start = monotonicMs();
+            model.setSearchText(typed);
+            keystrokes.append(monotonicMs() - start);
+        }
+        if (model.rows()->count() == 0) {
+            std::fprintf(stderr, "the search found nothing\n");
+            return 1;
+        }
+        model.setSearchText({});
+    }
+    report(servers >= 5000 ? "keystroke-ms-5000" : "keystroke-ms-500", median(keystrokes));
+    return 0;
+}
+
+int cycles(qint64 servicePid, int count)
+{
+    int argc = 1;
+    char name[] = "tavik-vpn";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(u"tavik-vpn"_s);
+    AppServices services(application, openUserPreferences());
+    services.start();
+    const qint64 self = QCoreApplication::applicationPid();
+    const auto memory = [&] { return pssKiB(self).value_or(0) + pssKiB(servicePid).value_or(0); };
+    const auto descriptors = [&] { return descriptorCount(self) + descriptorCount(servicePid); };
+    // The session learns the tunnel's state from the service first, as it does at every start.
+    pause(2000);
+
+    double memoryAfterWarmUp = 0;
+    double ownMemoryAfterWarmUp = 0;
+    int descriptorsAfterWarmUp = 0;
+    for (int cycle = 1; cycle <= count; ++cycle) {
+        if (!connectNow(services) || !disconnectNow(services)) {
+            std::fprintf(stderr, "cycle %d failed\n", cycle);
+            return 1;
+        }
+        if (cycle == 20) {
+            pause(1000);
+            memoryAfterWarmUp = memory();
+            ownMemoryAfterWarmUp = pssKiB(self).value_or(0);
+            descriptorsAfterWarmUp = descriptors();
+        }
+    }
+    pause(1000);
+    report("cycles-memory-growth-percent", (memory() - memoryAfterWarmUp) / memoryAfterWarmUp * 100.0);
+    // Which side grew, for whoever looks into a miss.
+    report("cycles-application-growth-kib", pssKiB(self).value_or(0) - ownMemoryAfterWarmUp);
+    report(
+        "cycles-service-growth-kib", memory() - pssKiB(self).value_or(0) - (memoryAfterWarmUp - ownMemoryAfterWarmUp));
+    report("cycles-descriptor-growth", descriptors() - descriptorsAfterWarmUp);
+    report("cycles-cores-left", coresInThisNetwork());
+    report("cycles-tables-left", tunnelTables());
+    return 0;
+}
+
+} // namespace tavik::bench

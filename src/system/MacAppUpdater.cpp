@@ -204,6 +204,12 @@ void MacAppUpdater::checkPendingReconnect()
 
 Task<> MacAppUpdater::reconnectAfterUpdate(std::stop_token stop)
 {
+    // The new build has only just started: its session loads the saved tunnel beside this, and a connect before
+    // that would find no tunnel to start and fall back to other servers.
+    constexpr auto poll = std::chrono::milliseconds(100);
+    for (int waited = 0; !m_services.manager.state().session().tunnelManager && waited < 100; ++waited)
+        if (!co_await m_services.clock.sleepUnlessStopped(poll, stop))
+            co_return;
     co_await m_services.manager.connect(Connector::userInitiator, stop);
 }
 

@@ -29,14 +29,13 @@ FocusScope {
     focus: shown
     z: 100
 
-    onShownChanged: {
-        if (shown)
-            updater.autoStartRequiredUpdate(isRequired, downloadUrl, downloadSha256);
+    // Once every input has its new value: the host changes them together, and the sheet may hear of shown first.
+    function autoStartRequiredUpdate() {
+        if (sheet.shown)
+            sheet.updater.autoStartRequiredUpdate(sheet.isRequired, sheet.downloadUrl, sheet.downloadSha256);
     }
-    Component.onCompleted: {
-        if (shown)
-            updater.autoStartRequiredUpdate(isRequired, downloadUrl, downloadSha256);
-    }
+    onShownChanged: Qt.callLater(sheet.autoStartRequiredUpdate)
+    Component.onCompleted: Qt.callLater(sheet.autoStartRequiredUpdate)
 
     Keys.onEscapePressed: {
         if (!sheet.isRequired && !sheet.updater.isBusy)

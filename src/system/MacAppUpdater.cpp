@@ -62,7 +62,7 @@ MacAppUpdater::~MacAppUpdater() = default;
 
 bool MacAppUpdater::isBusy() const
 {
-    return m_phase != Phase::idle && m_phase != Phase::failed;
+    return m_phase != Phase::Idle && m_phase != Phase::Failed;
 }
 
 void MacAppUpdater::setPhase(Phase phase)
@@ -78,7 +78,7 @@ void MacAppUpdater::fail(const UpdateError& error)
     consoleLine(u"❌ Update failed (%1): %2"_s.arg(rawValue(error.kind), error.detail));
     m_failure = error;
     m_failureText = localized(failureKey(error.kind));
-    setPhase(Phase::failed);
+    setPhase(Phase::Failed);
 }
 
 void MacAppUpdater::downloadAndInstall(const QString& url, const QString& sha256)
@@ -92,13 +92,13 @@ void MacAppUpdater::downloadAndInstall(const QString& url, const QString& sha256
 
 void MacAppUpdater::retry()
 {
-    if (m_phase == Phase::failed)
+    if (m_phase == Phase::Failed)
         downloadAndInstall(m_lastUrl, m_lastSha256);
 }
 
 void MacAppUpdater::autoStartRequiredUpdate(bool isRequired, const QString& url, const QString& sha256)
 {
-    if (isRequired && !QUrl(url).isEmpty() && !url.trimmed().isEmpty() && m_phase == Phase::idle)
+    if (isRequired && !QUrl(url).isEmpty() && !url.trimmed().isEmpty() && m_phase == Phase::Idle)
         downloadAndInstall(url, sha256);
 }
 
@@ -130,7 +130,7 @@ Task<std::optional<UpdateError>> MacAppUpdater::install(QString url, QString sha
 
     m_progress = -1;
     Q_EMIT progressChanged();
-    setPhase(Phase::downloading);
+    setPhase(Phase::Downloading);
     const QString package = packagePath(m_settings.downloadFolder);
     if (!QDir().mkpath(m_settings.downloadFolder))
         co_return refusal(UpdateFailure::writeFailed, u"the download folder cannot be made"_s);
@@ -151,7 +151,7 @@ Task<std::optional<UpdateError>> MacAppUpdater::install(QString url, QString sha
     if (cut)
         co_return cut;
 
-    setPhase(Phase::verifying);
+    setPhase(Phase::Verifying);
     BundleInstaller installer(m_settings.bundle);
     QFuture<Prepared> preparing
         = QtConcurrent::run(verifyAndStage, package, sha256, *key, runningBuild, std::ref(installer));
@@ -159,7 +159,7 @@ Task<std::optional<UpdateError>> MacAppUpdater::install(QString url, QString sha
     if (prepared.error)
         co_return prepared.error;
 
-    setPhase(Phase::installing);
+    setPhase(Phase::Installing);
     const VPNStatus status = m_services.manager.state().status();
     if (std::optional<UpdateError> swapped = installer.swap())
         co_return swapped;
@@ -173,7 +173,7 @@ Task<std::optional<UpdateError>> MacAppUpdater::install(QString url, QString sha
             consoleLine(u"⚠️ The tunnel did not stop for the update: "_s + error.debugText());
         }
     }
-    setPhase(Phase::relaunching);
+    setPhase(Phase::Relaunching);
     m_services.relaunch(m_settings.bundle + u'/' + BundleInstaller::programName);
     co_return std::nullopt;
 }

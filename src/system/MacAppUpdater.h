@@ -35,7 +35,7 @@ class MacAppUpdater : public QObject {
     Q_PROPERTY(QString failureText READ failureText NOTIFY phaseChanged)
 
 public:
-    enum class Phase { idle, downloading, verifying, installing, relaunching, failed };
+    enum class Phase { Idle, Downloading, Verifying, Installing, Relaunching, Failed };
     Q_ENUM(Phase)
 
     struct Services {
@@ -68,7 +68,7 @@ public:
     ~MacAppUpdater() override;
 
     Phase phase() const { return m_phase; }
-    bool isIdle() const { return m_phase == Phase::idle; }
+    bool isIdle() const { return m_phase == Phase::Idle; }
     bool isBusy() const;
     // From 0 to 1 while downloading; below 0 while the size is unknown.
     double progress() const { return m_progress; }
@@ -102,7 +102,7 @@ private:
 
     Services m_services;
     Settings m_settings;
-    Phase m_phase = Phase::idle;
+    Phase m_phase = Phase::Idle;
     double m_progress = -1;
     QString m_failureText;
     std::optional<UpdateError> m_failure;

@@ -156,7 +156,7 @@ struct UpdateWorld : SessionWorld {
         const QDeadlineTimer deadline(30000);
         do
             pass(std::chrono::milliseconds(100));
-        while (updater.isBusy() && updater.phase() != MacAppUpdater::Phase::relaunching && !deadline.hasExpired());
+        while (updater.isBusy() && updater.phase() != MacAppUpdater::Phase::Relaunching && !deadline.hasExpired());
     }
 
     // Everything beside the bundle: the bundle itself and nothing that an update left.

@@ -26,7 +26,7 @@ TEST_F(Updater, InstallsANewerSignedBuildKeepsTheTunnelServiceAndRelaunchesIt)
     install(*updater, serve(bytes), digestOf(bytes));
 
     EXPECT_FALSE(updater->lastFailure()) << updater->lastFailure().value_or(UpdateError {}).detail.toStdString();
-    EXPECT_EQ(updater->phase(), MacAppUpdater::Phase::relaunching);
+    EXPECT_EQ(updater->phase(), MacAppUpdater::Phase::Relaunching);
     EXPECT_EQ(readFile(bundle + u"/tavik-vpn"_s), "#!/bin/sh\necho new\n");
     EXPECT_TRUE(QFileInfo(bundle + u"/tavik-vpn"_s).isExecutable());
     EXPECT_EQ(readFile(bundle + u"/bundle.json"_s), R"({"version":"1.0.1","build":"2"})");
@@ -131,7 +131,7 @@ TEST_F(Updater, RefusesEveryUnsafeUpdateAndLeavesTheInstalledBuildWorking)
         ASSERT_TRUE(updater->lastFailure()) << each.what;
         EXPECT_EQ(updater->lastFailure()->kind, each.refused)
             << each.what << ": " << updater->lastFailure()->detail.toStdString();
-        EXPECT_EQ(updater->phase(), MacAppUpdater::Phase::failed) << each.what;
+        EXPECT_EQ(updater->phase(), MacAppUpdater::Phase::Failed) << each.what;
         EXPECT_FALSE(updater->failureText().isEmpty()) << each.what;
         EXPECT_FALSE(updater->failureText().startsWith(u"update."_s)) << each.what;
         EXPECT_EQ(readFile(bundle + u"/tavik-vpn"_s), "#!/bin/sh\necho old\n") << each.what;
@@ -157,13 +157,13 @@ TEST_F(Updater, ADownloadThatBreaksOffSaysSoAndTheRetryInstalls)
     const auto updater = makeUpdater();
     updater->downloadAndInstall(url, digestOf(bytes));
     finish(*updater);
-    ASSERT_EQ(updater->phase(), MacAppUpdater::Phase::failed);
+    ASSERT_EQ(updater->phase(), MacAppUpdater::Phase::Failed);
     EXPECT_EQ(updater->lastFailure()->kind, UpdateFailure::downloadFailed);
     EXPECT_EQ(updater->failureText(), localized("update.failure.download_failed"));
 
     updater->retry();
     finish(*updater);
-    EXPECT_EQ(updater->phase(), MacAppUpdater::Phase::relaunching);
+    EXPECT_EQ(updater->phase(), MacAppUpdater::Phase::Relaunching);
     EXPECT_EQ(readFile(bundle + u"/tavik-vpn"_s), "#!/bin/sh\necho new\n");
 }
 
@@ -187,7 +187,7 @@ TEST_F(Updater, ARequiredUpdateStartsByItselfOnlyWithAnAddressAndWhenNothingRuns
     const auto failed = makeUpdater(QString());
     failed->autoStartRequiredUpdate(true, url, digestOf(bytes));
     pass(1s);
-    ASSERT_EQ(failed->phase(), MacAppUpdater::Phase::failed);
+    ASSERT_EQ(failed->phase(), MacAppUpdater::Phase::Failed);
     const qsizetype requests = http.sent.size();
     failed->autoStartRequiredUpdate(true, url, digestOf(bytes));
     pass(1s);

@@ -30,12 +30,17 @@ FocusScope {
     z: 100
 
     // Once every input has its new value: the host changes them together, and the sheet may hear of shown first.
-    function autoStartRequiredUpdate() {
-        if (sheet.shown)
-            sheet.updater.autoStartRequiredUpdate(sheet.isRequired, sheet.downloadUrl, sheet.downloadSha256);
+    Timer {
+        id: autoStart
+
+        interval: 0
+        onTriggered: {
+            if (sheet.shown)
+                sheet.updater.autoStartRequiredUpdate(sheet.isRequired, sheet.downloadUrl, sheet.downloadSha256);
+        }
     }
-    onShownChanged: Qt.callLater(sheet.autoStartRequiredUpdate)
-    Component.onCompleted: Qt.callLater(sheet.autoStartRequiredUpdate)
+    onShownChanged: autoStart.restart()
+    Component.onCompleted: autoStart.restart()
 
     Keys.onEscapePressed: {
         if (!sheet.isRequired && !sheet.updater.isBusy)

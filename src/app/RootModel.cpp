@@ -1,8 +1,8 @@
 #include "app/RootModel.h"
 
-#include "system/UpdateSnooze.h"
 #include "base/Console.h"
 #include "base/Localization.h"
+#include "system/UpdateSnooze.h"
 
 #include <QUrl>
 
@@ -12,7 +12,7 @@ namespace tavik {
 
 RootModel::RootModel(Services services, QObject* parent)
     : QObject(parent)
-    , m_services(std::move(services))
+    , m_services(services)
     // Only the token's presence counts; it is read once, and later changes arrive by sign-in and sign-out.
     , m_isAuthenticated(m_services.keychain.read(u"authToken"_s).has_value())
 {

@@ -83,7 +83,7 @@ TEST(MenuBarItem, ConnectsDisconnectsAndOpensTheServerListOfTheRealSession)
     Sites sites;
     const std::optional<Server> stockholm = client.server(u"Stockholm"_s, u"tcp"_s);
     ASSERT_TRUE(stockholm);
-    client.state().setConnectedServer(*stockholm);
+    client.state().setConnectedServer(stockholm);
 
     const Localization localization(Language::english);
     ServerListRequest request;

@@ -31,9 +31,9 @@ QString execProgram(const QString& entry)
         return {};
     QString program;
     for (qsizetype i = 1; i < unescaped.size(); ++i) {
-        if (unescaped[i] == u'\\' && i + 1 < unescaped.size())
-            program += unescaped[++i];
-        else if (unescaped[i] == u'%' && i + 1 < unescaped.size() && unescaped[i + 1] == u'%')
+        // An escaped character, or the second of a doubled percent sign.
+        const bool escaped = unescaped[i] == u'\\' || (unescaped[i] == u'%' && unescaped.mid(i + 1, 1) == u"%"_s);
+        if (escaped && i + 1 < unescaped.size())
             program += unescaped[++i];
         else if (unescaped[i] == u'"')
             return unescaped.mid(i + 1) == u" %u"_s ? program : QString();

@@ -197,7 +197,7 @@ TEST_F(Updater, ARequiredUpdateStartsByItselfOnlyWithAnAddressAndWhenNothingRuns
 // A disk that fills up while the archive is unpacked: the limit of a file's size stands in for it.
 TEST_F(Updater, AFullDiskWhileUnpackingLeavesTheInstalledBundleAndNoStagingFolder)
 {
-    const QByteArray large(512 * 1024, 'x');
+    const QByteArray large(qsizetype(512) * 1024, 'x');
     const QByteArray bytes = package(PackageContents::newBuild(large));
     const QString path = folder.path() + u"/large.package"_s;
     ASSERT_TRUE(writeFile(path, bytes));
@@ -213,7 +213,7 @@ TEST_F(Updater, AFullDiskWhileUnpackingLeavesTheInstalledBundleAndNoStagingFolde
         const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_FSIZE, &previous); });
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit small = previous;
-        small.rlim_cur = 64 * 1024;
+        small.rlim_cur = rlim_t(64) * 1024;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         failed = installer.stage(path, check.archiveOffset, check.manifest.archiveSize);
     }

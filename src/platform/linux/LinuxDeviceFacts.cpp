@@ -95,7 +95,7 @@ std::optional<QString> stamped(const QString& stampPath, const QString& name, co
 {
     QFile stamp(stampPath);
     if (!stampPath.isEmpty() && stamp.open(QIODevice::ReadOnly)) {
-        const QString value = QJsonDocument::fromJson(stamp.read(4096)).object().value(name).toString();
+        QString value = QJsonDocument::fromJson(stamp.read(4096)).object().value(name).toString();
         if (!value.isEmpty())
             return value;
     }

@@ -22,6 +22,30 @@ set(TAVIK_PROBE_ORIGINS "https://probe1.tavik.test;https://probe2.tavik.test;htt
 set(TAVIK_BYPASS_HOST_FRAGMENTS "lte-gw.;bypass." CACHE STRING "The two host-name fragments that mark the service's LTE bypass hosts")
 set(TAVIK_EXCLUDED_BYPASS_ADDRESS "" CACHE STRING "The one server address, an IPv4 text, never offered as an automatic LTE fallback; empty excludes none")
 set(TAVIK_UPDATE_PUBLIC_KEY "" CACHE STRING "The Ed25519 public key that signs updates, Base64; empty installs no update")
+# A build for the sandbox may trust a key of its own, made here beside the build and never committed, so that its
+# tests can sign the updates it installs. A deployment names its own public key above and keeps this off.
+set(TAVIK_SANDBOX_UPDATE_KEY ${TAVIK_TESTS} CACHE BOOL "Without TAVIK_UPDATE_PUBLIC_KEY, trust a key made at configure time in the build folder")
+set(TAVIK_UPDATE_KEY_IN_EFFECT "${TAVIK_UPDATE_PUBLIC_KEY}")
+set(TAVIK_SANDBOX_UPDATE_KEY_FILE "")
+if(TAVIK_SANDBOX_UPDATE_KEY AND TAVIK_UPDATE_PUBLIC_KEY STREQUAL "")
+    find_program(TAVIK_OPENSSL openssl REQUIRED)
+    set(TAVIK_SANDBOX_UPDATE_KEY_FILE ${CMAKE_BINARY_DIR}/sandbox-update-key.pem)
+    if(NOT EXISTS ${TAVIK_SANDBOX_UPDATE_KEY_FILE})
+        execute_process(COMMAND ${TAVIK_OPENSSL} genpkey -algorithm ed25519 -out ${TAVIK_SANDBOX_UPDATE_KEY_FILE}
+            RESULT_VARIABLE made)
+        if(NOT made EQUAL 0)
+            message(FATAL_ERROR "The sandbox's update key cannot be made")
+        endif()
+        file(CHMOD ${TAVIK_SANDBOX_UPDATE_KEY_FILE} PERMISSIONS OWNER_READ OWNER_WRITE)
+    endif()
+    execute_process(COMMAND ${TAVIK_OPENSSL} pkey -in ${TAVIK_SANDBOX_UPDATE_KEY_FILE} -pubout
+        OUTPUT_VARIABLE public_pem RESULT_VARIABLE read)
+    if(NOT read EQUAL 0)
+        message(FATAL_ERROR "The sandbox's update key cannot be read")
+    endif()
+    # The PEM's body is the Base64 of the key's DER form, which the setting takes.
+    string(REGEX REPLACE "-----[A-Z ]+-----|\n" "" TAVIK_UPDATE_KEY_IN_EFFECT "${public_pem}")
+endif()
 set(TAVIK_APPLICATIONS_DIR "~/Applications" CACHE STRING "The applications folder the product moves itself into")
 set(TAVIK_APP_BUILD "1" CACHE STRING "The build number")
 set(TAVIK_SYMBOLS_DIR "/usr/share/bootstrap-icons/svg" CACHE PATH "The installed icon set that the symbol names map to")

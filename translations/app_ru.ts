@@ -39,17 +39,9 @@
         <source>Later</source>
         <translation>Позже</translation>
     </message>
-    <message id="update.title">
-        <source>A new version is ready</source>
-        <translation>Готова новая версия</translation>
-    </message>
     <message id="update.message">
         <source>A new version of Tavik VPN is available.</source>
         <translation>Доступна новая версия Tavik VPN.</translation>
-    </message>
-    <message id="update.download">
-        <source>Download</source>
-        <translation>Скачать</translation>
     </message>
     <message id="profile.placeholder">
         <source>Your account, plans and sign-in methods will appear here in the next version.</source>
@@ -58,10 +50,6 @@
     <message id="support.placeholder">
         <source>Chat with our support team right from the app in the next version.</source>
         <translation>В следующей версии с поддержкой можно будет переписываться прямо в приложении.</translation>
-    </message>
-    <message id="move.unavailable">
-        <source>This version cannot move itself. Put its folder into Applications in your home folder and start it from there.</source>
-        <translation>Эта версия не умеет перемещаться сама. Положите её папку в «Программы» в домашней папке и запустите оттуда.</translation>
     </message>
 </context>
 </TS>

@@ -29,6 +29,7 @@ void Misc::addRoutes(Router& router)
     const auto ok = [](Call&) { return okReply(); };
     router.add({"GET", u"/app-config"_s, Access::open, [this](Call& call) { return appConfig(call); }});
     router.add({"GET", u"/version/check"_s, Access::open, [this](Call& call) { return versionCheck(call); }});
+    router.add({"GET", u"/downloads/{}"_s, Access::open, [this](Call& call) { return download(call); }});
     router.add({"POST", u"/user/push-token"_s, Access::account, [this](Call& call) { return pushToken(call); }});
     router.add({"POST", u"/smart/report"_s, Access::account, ok});
     router.add({"POST", u"/user/network/observe"_s, Access::account, ok});
@@ -72,6 +73,13 @@ Reply Misc::versionCheck(Call& call)
             payload.insert(u"size"_s, m_release.size);
     }
     return okReply(payload);
+}
+
+Reply Misc::download(Call& call)
+{
+    if (m_release.packageName.isEmpty() || call.params.at(0) != m_release.packageName)
+        return errorReply(404, u"NOT_FOUND"_s, u"Файл не найден"_s);
+    return textReply(200, m_release.package, "application/octet-stream");
 }
 
 Reply Misc::pushToken(Call& call)

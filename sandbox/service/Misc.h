@@ -21,6 +21,9 @@ struct Release {
     QString sha256;
     qint64 size = 0;
     QString notes;
+    // The package itself, served under "/downloads/" and its file name, for a build in the sandbox to update from.
+    QString packageName;
+    QByteArray package;
 };
 
 class Misc {
@@ -42,6 +45,7 @@ private:
 
     Reply appConfig(Call& call);
     Reply versionCheck(Call& call);
+    Reply download(Call& call);
     Reply pushToken(Call& call);
     Reply sessionEnd(Call& call);
     Reply whoami(Call& call);

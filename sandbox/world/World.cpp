@@ -1,8 +1,11 @@
 #include "sandbox/world/World.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSslKey>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -20,6 +23,34 @@ const QString echoHost = u"echo.tavik.test"_s;
 // A second name of the echo site that only the resolver knows, not the hosts file: a program that finds it has asked
 // the resolver on port 53.
 const QString resolverOnlyEchoHost = u"resolver.echo.tavik.test"_s;
+
+// The release that the version check offers, when the sandbox is started with one: TAVIK_SANDBOX_RELEASE names a
+// JSON file {"version": "1.0.1", "build": 2, "required": true, "package": "/path/of/the.package"}, and the package is
+// served from the web site.
+std::optional<Release> offeredRelease()
+{
+    const QString path = qEnvironmentVariable("TAVIK_SANDBOX_RELEASE");
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the release cannot be read: " + path.toStdString());
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    QFile package(json.value(u"package"_s).toString());
+    if (!package.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the release's package cannot be read: " + package.fileName().toStdString());
+    Release release;
+    release.version = json.value(u"version"_s).toString(release.version);
+    release.build = json.value(u"build"_s).toInteger(release.build);
+    release.required = json.value(u"required"_s).toBool();
+    release.packageName = QFileInfo(package).fileName();
+    release.package = package.readAll();
+    release.downloadUrl = ServiceConfig().apiBase + u"/downloads/"_s
+        + QString::fromLatin1(QUrl::toPercentEncoding(release.packageName));
+    release.sha256 = QString::fromLatin1(QCryptographicHash::hash(release.package, QCryptographicHash::Sha256).toHex());
+    release.size = release.package.size();
+    return release;
+}
 
 std::vector<VlessNode> vlessNodes(const Catalogue& catalogue)
 {
@@ -85,6 +116,8 @@ World::World(const QString& folder)
             letter.write(code.toLatin1());
     };
     m_service = std::make_unique<AccountService>(m_clock, std::move(config));
+    if (std::optional<Release> release = offeredRelease())
+        m_service->misc().setRelease(std::move(*release));
 
     QStringList names;
     for (const auto& [name, address] : namesOf(ServiceConfig(), m_service->catalogue()))

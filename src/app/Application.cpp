@@ -5,25 +5,59 @@
 #include "design/DesignModule.h"
 #include "design/Theme.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace tavik {
+
+namespace {
+
+QString expandedHome(QString folder)
+{
+    if (folder == u"~" || folder.startsWith(u"~/"_s))
+        folder.replace(0, 1, QDir::homePath());
+    return folder;
+}
+
+MacAppUpdater::Settings updaterSettings(const AppServices& services)
+{
+    QStringList schemes;
+    for (const QStringView scheme : ownUrlSchemes)
+        schemes.append(scheme.toString());
+    return {settings::updatePublicKey, services.device.bundleBuild().value_or(QString()),
+        QFileInfo(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()).path(),
+        expandedHome(settings::applicationsDir),
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/updates"_s,
+        {u"tavik-vpn.desktop"_s, settings::displayName, {}, u"tavik-vpn"_s, schemes}, defaultDesktopFolders()};
+}
+
+} // namespace
 
 Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueStore> preferences)
     : m_services(application, std::move(preferences))
     , m_userNotifications(QDBusConnection::sessionBus(), settings::displayName, u"tavik-vpn"_s)
     , m_appearance(QDBusConnection::sessionBus())
     , m_urlOpener(QStringList {m_services.group.containerPath().value_or(QString())})
+    , m_updater({m_services.http, m_services.preferences, m_services.manager, m_services.clock,
+                    [this](const QString& program) { relaunch(program); }},
+          updaterSettings(m_services))
+    , m_menuBarModel({m_services.manager, m_services.preferences, m_services.notifications, m_serverListRequest,
+          m_services.clock, [this] { showWindow(); }, [] { QCoreApplication::quit(); }})
+    , m_menuBar(m_menuBarModel)
     , m_deepLinks(m_services.notifications, QUrl(settings::siteUrl).host())
     , m_delegate({m_userNotifications, m_urlOpener, m_services.api, m_services.log, m_services.notifications},
-          {settings::appVersion, settings::appBuild})
+          {m_services.device.bundleVersion().value_or(QString()), m_services.device.bundleBuild().value_or(QString())})
     , m_startUp({m_services.group, m_services.preferences, m_services.displayNames, m_services.catalogue,
           m_services.activity, m_services.notifications})
-    , m_root({m_services.keychain, m_services.remoteConfig, m_services.access, m_services.api, m_services.manager,
+    , m_root({m_services.keychain, m_services.remoteConfig, m_services.access, m_services.api, m_updater,
           m_services.preferences, m_services.activity, m_services.location, m_urlOpener, m_services.notifications,
-          m_services.clock, [] { return std::optional<QString>(localized("move.unavailable")); }})
+          m_services.clock})
     , m_shell({m_services.remoteConfig, m_services.activity, m_userNotifications, m_services.notifications,
           m_serverListRequest, m_services.clock})
     , m_connection({m_services.manager, m_services.access, m_services.api, m_services.remoteConfig,
@@ -46,6 +80,7 @@ bool Application::start(const QStringList& links)
     m_engine.setInitialProperties({{u"root"_s, QVariant::fromValue(&m_root)},
         {u"shell"_s, QVariant::fromValue(&m_shell)}, {u"connection"_s, QVariant::fromValue(&m_connection)},
         {u"serverList"_s, QVariant::fromValue(&m_serverList)}, {u"login"_s, QVariant::fromValue(&m_login)},
+        {u"updater"_s, QVariant::fromValue(&m_updater)},
         {u"displayName"_s, settings::displayName}});
     m_engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
     if (!window())
@@ -57,6 +92,8 @@ bool Application::start(const QStringList& links)
     m_themeFollower = std::make_unique<ThemeFollower>(m_appearance, m_root, *theme);
     m_delegate.didFinishLaunching();
     m_startUp.windowShown();
+    // The window's scene is up: the menu-bar item comes with it.
+    m_menuBar.setUp();
     m_services.start();
     open(links);
     return true;
@@ -66,6 +103,22 @@ void Application::open(const QStringList& links)
 {
     for (const QString& link : links)
         m_deepLinks.open(link);
+}
+
+void Application::showWindow()
+{
+    if (QQuickWindow* shown = window()) {
+        shown->show();
+        shown->raise();
+        shown->requestActivate();
+    }
+}
+
+void Application::relaunch(const QString& program)
+{
+    m_relaunchProgram = program;
+    // The program starts once this one has ended, so that it does not find this one still running.
+    QTimer::singleShot(std::chrono::milliseconds(300), QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
 QQuickWindow* Application::window() const

@@ -16,6 +16,9 @@
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
 #include "screens/signin/LoginModel.h"
+#include "system/MacAppUpdater.h"
+#include "system/MacMenuBarManager.h"
+#include "system/MenuBarModel.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -37,13 +40,24 @@ public:
 
     QQuickWindow* window() const;
     AppServices& services() { return m_services; }
+    MacAppUpdater& updater() { return m_updater; }
+    MenuBarModel& menuBar() { return m_menuBarModel; }
+    // The program to start once this one has ended: the bundle's after an update or a move; empty otherwise.
+    const QString& relaunchProgram() const { return m_relaunchProgram; }
 
 private:
+    void showWindow();
+    void relaunch(const QString& program);
+
     AppServices m_services;
     DesktopNotifications m_userNotifications;
     PortalAppearance m_appearance;
     DesktopUrlOpener m_urlOpener;
     ServerListRequest m_serverListRequest;
+    QString m_relaunchProgram;
+    MacAppUpdater m_updater;
+    MenuBarModel m_menuBarModel;
+    MacMenuBarManager m_menuBar;
     DeepLinks m_deepLinks;
     AppDelegate m_delegate;
     StartUp m_startUp;

@@ -1,6 +1,7 @@
 import QtQuick
 import Tavik.Design
 import Tavik.App
+import Tavik.System
 import Tavik.Screens.Connection
 import Tavik.Screens.SignIn
 
@@ -14,6 +15,7 @@ Item {
     required property ConnectionModel connection
     required property ServerListModel serverList
     required property LoginModel login
+    required property MacAppUpdater updater
 
     Component.onCompleted: root.appeared()
 
@@ -79,9 +81,17 @@ Item {
         }
     }
 
-    UpdatePrompt {
+    UpdatePromptSheet {
         anchors.fill: parent
-        root: content.root
+        updater: content.updater
+        shown: content.root.showUpdateBanner
+        message: content.root.updateMessage
+        testflightUrl: content.root.testflightUrl
+        downloadUrl: content.root.downloadUrl
+        downloadSha256: content.root.downloadSha256
+        isRequired: content.root.updateRequired
+        onLater: content.root.snoozeUpdateBanner()
+        onOpenPage: content.root.openUpdatePage()
     }
 
     TavikAlert {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import Tavik.Design
 import Tavik.App
+import Tavik.System
 import Tavik.Screens.Connection
 import Tavik.Screens.SignIn
 
@@ -14,6 +15,7 @@ Window {
     required property ConnectionModel connection
     required property ServerListModel serverList
     required property LoginModel login
+    required property MacAppUpdater updater
     required property string displayName
 
     visible: true
@@ -34,5 +36,6 @@ Window {
         connection: window.connection
         serverList: window.serverList
         login: window.login
+        updater: window.updater
     }
 }

@@ -1,8 +1,8 @@
 #include "app/RootModel.h"
 
-#include "app/UpdateSnooze.h"
 #include "base/Console.h"
 #include "base/Localization.h"
+#include "system/UpdateSnooze.h"
 
 #include <QUrl>
 
@@ -12,7 +12,7 @@ namespace tavik {
 
 RootModel::RootModel(Services services, QObject* parent)
     : QObject(parent)
-    , m_services(std::move(services))
+    , m_services(services)
     // Only the token's presence counts; it is read once, and later changes arrive by sign-in and sign-out.
     , m_isAuthenticated(m_services.keychain.read(u"authToken"_s).has_value())
 {
@@ -32,11 +32,6 @@ void RootModel::setAuthenticated(bool authenticated)
     Q_EMIT isAuthenticatedChanged();
 }
 
-bool RootModel::canOpenUpdatePage() const
-{
-    return !m_testflightUrl.isEmpty() || !m_downloadUrl.isEmpty();
-}
-
 void RootModel::appeared()
 {
     m_launch.cancelAll();
@@ -49,7 +44,7 @@ Task<> RootModel::launchTask(std::stop_token stop)
         m_showMoveToApplications = true;
         Q_EMIT moveChanged();
     }
-    checkPendingReconnect();
+    m_services.updater.checkPendingReconnect();
     co_await m_services.remoteConfig.refresh(stop);
     // At launch the question is asked whatever the last one was.
     co_await checkForUpdate(stop);
@@ -115,15 +110,14 @@ void RootModel::snoozeUpdateBanner()
 
 void RootModel::openUpdatePage()
 {
-    const QString page = m_downloadUrl.isEmpty() ? m_testflightUrl : m_downloadUrl;
-    if (!page.isEmpty())
-        m_services.urlOpener.open(QUrl(page, QUrl::StrictMode));
+    if (!m_testflightUrl.isEmpty())
+        m_services.urlOpener.open(QUrl(m_testflightUrl, QUrl::StrictMode));
 }
 
 void RootModel::moveToApplicationsAction()
 {
     m_showMoveToApplications = false;
-    if (std::optional<QString> failure = m_services.moveToApplications())
+    if (std::optional<QString> failure = m_services.updater.moveToApplications())
         m_moveError = *failure;
     Q_EMIT moveChanged();
 }
@@ -138,15 +132,6 @@ void RootModel::dismissMoveError()
 {
     m_moveError.clear();
     Q_EMIT moveChanged();
-}
-
-void RootModel::checkPendingReconnect()
-{
-    if (!m_services.preferences.boolean(kUpdateReconnect).value_or(false))
-        return;
-    m_services.preferences.remove(kUpdateReconnect);
-    m_tasks.spawn(u"reconnect after the update"_s,
-        [this](std::stop_token stop) { return m_services.manager.connect(Connector::userInitiator, stop); });
 }
 
 } // namespace tavik

@@ -14,7 +14,7 @@
 #include "platform/ApplicationLocation.h"
 #include "platform/KeyValueStore.h"
 #include "platform/UrlOpener.h"
-#include "vpn/VPNManager.h"
+#include "system/MacAppUpdater.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -29,7 +29,9 @@ class RootModel : public QObject {
     Q_PROPERTY(bool showUpdateBanner READ showUpdateBanner NOTIFY updatePromptChanged)
     Q_PROPERTY(QString updateMessage READ updateMessage NOTIFY updatePromptChanged)
     Q_PROPERTY(bool updateRequired READ updateRequired NOTIFY updatePromptChanged)
-    Q_PROPERTY(bool canOpenUpdatePage READ canOpenUpdatePage NOTIFY updatePromptChanged)
+    Q_PROPERTY(QString testflightUrl READ testflightUrl NOTIFY updatePromptChanged)
+    Q_PROPERTY(QString downloadUrl READ downloadUrl NOTIFY updatePromptChanged)
+    Q_PROPERTY(QString downloadSha256 READ downloadSha256 NOTIFY updatePromptChanged)
     Q_PROPERTY(bool showMoveToApplications READ showMoveToApplications NOTIFY moveChanged)
     Q_PROPERTY(QString moveError READ moveError NOTIFY moveChanged)
     Q_PROPERTY(bool hasMoveError READ hasMoveError NOTIFY moveChanged)
@@ -40,16 +42,13 @@ public:
         RemoteAppConfigStore& remoteConfig;
         AccessConfiguration& access;
         APIClient& api;
-        VPNManager& manager;
+        MacAppUpdater& updater;
         KeyValueStore& preferences;
         ApplicationActivity& activity;
         const ApplicationLocation& location;
         UrlOpener& urlOpener;
         Notifications& notifications;
         Clock& clock;
-        // Moves the application into the applications folder and starts it again from there; the error's text when
-        // it cannot.
-        std::function<std::optional<QString>()> moveToApplications;
     };
 
     explicit RootModel(Services services, QObject* parent = nullptr);
@@ -59,7 +58,9 @@ public:
     bool showUpdateBanner() const { return m_showUpdateBanner; }
     const QString& updateMessage() const { return m_updateMessage; }
     bool updateRequired() const { return m_updateRequired; }
-    bool canOpenUpdatePage() const;
+    const QString& testflightUrl() const { return m_testflightUrl; }
+    const QString& downloadUrl() const { return m_downloadUrl; }
+    const QString& downloadSha256() const { return m_downloadSha256; }
     bool showMoveToApplications() const { return m_showMoveToApplications; }
     const QString& moveError() const { return m_moveError; }
     bool hasMoveError() const { return !m_moveError.isEmpty(); }
@@ -68,7 +69,7 @@ public:
     Q_INVOKABLE void appeared();
     // The prompt's "later".
     Q_INVOKABLE void snoozeUpdateBanner();
-    // The prompt's way to the new build: the page the service named for it, in the browser.
+    // The prompt's other way to the new build: the page the service named for it, in the browser.
     Q_INVOKABLE void openUpdatePage();
     Q_INVOKABLE void moveToApplicationsAction();
     Q_INVOKABLE void dismissMoveToApplications();
@@ -85,8 +86,6 @@ Q_SIGNALS:
     void moveChanged();
 
 private:
-    void checkPendingReconnect();
-
     Services m_services;
     bool m_isAuthenticated;
     bool m_showUpdateBanner = false;

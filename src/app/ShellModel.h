@@ -9,17 +9,13 @@
 #include "base/TaskScope.h"
 #include "platform/ApplicationActivity.h"
 #include "platform/UserNotifications.h"
+#include "system/ServerListRequest.h"
 
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace tavik {
-
-// A server-list request from outside the window that waits for a main window to serve it; it outlives windows.
-struct ServerListRequest {
-    bool pending = false;
-};
 
 class ShellModel : public QObject {
     Q_OBJECT

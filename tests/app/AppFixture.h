@@ -7,15 +7,19 @@
 #include "app/RootModel.h"
 #include "app/ShellModel.h"
 #include "support/FakeDesktop.h"
+#include "system/MacAppUpdater.h"
+#include "system/UpdateSignature.h"
 #include "vpn/ManagerFixture.h"
+
+#include <QTemporaryDir>
 
 namespace tavik::test {
 
 struct AppWorld : SessionWorld {
     RootModel::Services rootServices()
     {
-        return {keychain, remoteConfig, access, api, manager, preferences, activity, location, urlOpener, notifications,
-            clock, [this] { return moveFailure; }};
+        return {keychain, remoteConfig, access, api, updater, preferences, activity, location, urlOpener, notifications,
+            clock};
     }
     ShellModel::Services shellServices()
     {
@@ -26,7 +30,12 @@ struct AppWorld : SessionWorld {
     FakeUrlOpener urlOpener;
     FakeUserNotifications userNotifications;
     ServerListRequest serverListRequest;
-    std::optional<QString> moveFailure;
+    // The updater of a bundle that is not there: its move fails.
+    QTemporaryDir folder;
+    QStringList relaunched;
+    MacAppUpdater updater {{http, preferences, manager, clock, [this](const QString& program) { relaunched.append(program); }},
+        {makeUpdateKeyPair().publicKeyBase64, QStringLiteral("1"), folder.path() + QStringLiteral("/gone/Tavik VPN"), folder.path() + QStringLiteral("/Applications"),
+            folder.path() + QStringLiteral("/cache"), {}, {}}};
 };
 
 class AppTest : public ::testing::Test, protected AppWorld { };

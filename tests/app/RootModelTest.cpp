@@ -1,5 +1,6 @@
 #include "AppFixture.h"
-#include "app/UpdateSnooze.h"
+#include "base/Localization.h"
+#include "system/UpdateSnooze.h"
 
 #include <QSignalSpy>
 
@@ -48,10 +49,10 @@ TEST_F(Root, AtLaunchOffersTheMoveOnlyOutsideTheApplicationsFolder)
     root().appeared();
     pass(1s);
     EXPECT_TRUE(root().showMoveToApplications());
-    moveFailure = u"The folder is read-only."_s;
     root().moveToApplicationsAction();
     EXPECT_FALSE(root().showMoveToApplications());
-    EXPECT_EQ(root().moveError(), u"The folder is read-only."_s);
+    EXPECT_EQ(root().moveError(), localized("move.error"));
+    EXPECT_TRUE(relaunched.isEmpty());
     root().dismissMoveError();
     EXPECT_FALSE(root().hasMoveError());
 }

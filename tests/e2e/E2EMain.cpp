@@ -1,13 +1,14 @@
 // The end-to-end tests run inside a GUI application object, as the window's objects need one; offscreen, so that
-// no display is asked for.
-#include <QGuiApplication>
+// no display is asked for. It is a widgets application, as the program is for its tray item, so that Qt Test's
+// input helpers find the application they expect.
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

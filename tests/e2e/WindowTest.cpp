@@ -9,6 +9,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tavik_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_SystemPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_SignInPlugin)

@@ -22,6 +22,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Tavik_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_SystemPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_SignInPlugin)
@@ -87,7 +88,7 @@ struct ShotWorld : AppWorld {
         engine.setInitialProperties({{u"root"_s, QVariant::fromValue(root.get())},
             {u"shell"_s, QVariant::fromValue(shell.get())}, {u"connection"_s, QVariant::fromValue(connection.get())},
             {u"serverList"_s, QVariant::fromValue(serverList.get())}, {u"login"_s, QVariant::fromValue(login.get())},
-            {u"displayName"_s, u"Tavik VPN"_s}});
+            {u"displayName"_s, u"Tavik VPN"_s}, {u"updater"_s, QVariant::fromValue(&updater)}});
         engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
         if (engine.rootObjects().isEmpty())
             return false;
@@ -206,6 +207,36 @@ QList<Scene> scenes()
                 world.root->applyVersionCheck(reply);
             }},
         {u"move-offer"_s, [](ShotWorld& world) { world.location.installed = false; }, nothing},
+        // The update prompt while the update runs by itself, and after it failed.
+        {u"update-required"_s,
+            [](ShotWorld& world) {
+                signedIn(world);
+                const FakeHttpClient::Handler serving = world.http.handler;
+                world.http.handler = [serving](const HttpRequest& request) {
+                    return request.url.host() == u"downloads.tavik.test"_s ? HttpBehaviour::hang() : serving(request);
+                };
+            },
+            [](ShotWorld& world) {
+                VersionCheckResponse reply;
+                reply.updateRequired = true;
+                reply.build = 99;
+                reply.message = u"This version no longer connects. Tavik VPN updates itself now."_s;
+                reply.downloadUrl = u"https://downloads.tavik.test/TavikVPN-3.0.0.package"_s;
+                reply.sha256 = QString(64, u'a');
+                world.root->applyVersionCheck(reply);
+            }},
+        {u"update-failed"_s, signedIn,
+            [](ShotWorld& world) {
+                VersionCheckResponse reply;
+                reply.updateAvailable = true;
+                reply.build = 99;
+                reply.downloadUrl = u"https://tavik.test/download/TavikVPN-3.0.0.package"_s;
+                reply.testflightUrl = u"https://tavik.test/download"_s;
+                reply.sha256 = QString(64, u'a');
+                reply.notes = u"Faster connects on networks that block VPNs."_s;
+                world.root->applyVersionCheck(reply);
+                world.updater.downloadAndInstall(*reply.downloadUrl, *reply.sha256);
+            }},
     };
 }
 

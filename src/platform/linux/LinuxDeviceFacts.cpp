@@ -2,7 +2,10 @@
 
 #include "BuildSettings.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageAuthenticationCode>
 #include <QSysInfo>
 #include <QUuid>
@@ -80,14 +83,35 @@ QVersionNumber LinuxDeviceFacts::osVersion() const
     return QVersionNumber::fromString(QSysInfo::kernelVersion());
 }
 
+QString LinuxDeviceFacts::runningBundleInfo()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() + u'/' + bundleInfoName : QString();
+}
+
+namespace {
+
+// The stamp's text under the name, when the stamp is there and says it; else the build's setting.
+std::optional<QString> stamped(const QString& stampPath, const QString& name, const QString& setting)
+{
+    QFile stamp(stampPath);
+    if (!stampPath.isEmpty() && stamp.open(QIODevice::ReadOnly)) {
+        QString value = QJsonDocument::fromJson(stamp.read(4096)).object().value(name).toString();
+        if (!value.isEmpty())
+            return value;
+    }
+    return setting.isEmpty() ? std::nullopt : std::optional(setting);
+}
+
+} // namespace
+
 std::optional<QString> LinuxDeviceFacts::bundleVersion() const
 {
-    return settings::appVersion.isEmpty() ? std::nullopt : std::optional(settings::appVersion);
+    return stamped(m_sources.bundleInfo, QStringLiteral("version"), settings::appVersion);
 }
 
 std::optional<QString> LinuxDeviceFacts::bundleBuild() const
 {
-    return settings::appBuild.isEmpty() ? std::nullopt : std::optional(settings::appBuild);
+    return stamped(m_sources.bundleInfo, QStringLiteral("build"), settings::appBuild);
 }
 
 QLocale LinuxDeviceFacts::locale() const

@@ -1,5 +1,7 @@
 // What a Linux machine and this build say of themselves. The machine's identifier is never handed out as it is: the
-// platform UUID is derived from it for this application alone, as systemd derives application-specific ids.
+// platform UUID is derived from it for this application alone, as systemd derives application-specific ids. The
+// version and build are the bundle's: those the packager stamped into its "bundle.json" beside the program, else the
+// build's own settings.
 #pragma once
 
 #include "platform/DeviceFacts.h"
@@ -12,7 +14,13 @@ public:
         QString machineId = QStringLiteral("/etc/machine-id");
         QString productName = QStringLiteral("/sys/class/dmi/id/product_name");
         QString osRelease = QStringLiteral("/etc/os-release");
+        QString bundleInfo = runningBundleInfo();
     };
+
+    // {"version": "1.0.0", "build": "42"}, written by the packager.
+    static inline const QString bundleInfoName = QStringLiteral("bundle.json");
+    // The stamp beside the running program; nothing outside an application.
+    static QString runningBundleInfo();
 
     LinuxDeviceFacts() = default;
     explicit LinuxDeviceFacts(Sources sources);

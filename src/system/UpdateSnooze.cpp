@@ -1,4 +1,4 @@
-#include "app/UpdateSnooze.h"
+#include "system/UpdateSnooze.h"
 
 namespace tavik {
 

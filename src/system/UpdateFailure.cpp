@@ -1,0 +1,10 @@
+#include "system/UpdateFailure.h"
+
+namespace tavik {
+
+QString failureKey(UpdateFailure kind)
+{
+    return QStringLiteral("update.failure.") + rawValue(kind);
+}
+
+} // namespace tavik

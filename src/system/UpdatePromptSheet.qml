@@ -1,0 +1,206 @@
+import QtQuick
+import QtQuick.Layouts
+import Tavik.Design
+import Tavik.System
+
+// The offer of a newer build, as a sheet over the whole window: the message, then the update's own progress, what
+// went wrong and a retry. A required update starts by itself as the sheet is shown and cannot be put off.
+FocusScope {
+    id: sheet
+
+    required property MacAppUpdater updater
+    required property bool shown
+    required property string message
+    required property string testflightUrl
+    required property string downloadUrl
+    required property string downloadSha256
+    required property bool isRequired
+
+    // The prompt's "later"; the host closes the sheet.
+    signal later
+    // The service's page for the new build, where it names no package to install.
+    signal openPage
+
+    readonly property bool canInstall: downloadUrl.length > 0
+    readonly property bool failed: updater.phase === MacAppUpdater.Failed
+
+    visible: opacity > 0
+    opacity: shown ? 1 : 0
+    focus: shown
+    z: 100
+
+    // Once every input has its new value: the host changes them together, and the sheet may hear of shown first.
+    Timer {
+        id: autoStart
+
+        interval: 0
+        onTriggered: {
+            if (sheet.shown)
+                sheet.updater.autoStartRequiredUpdate(sheet.isRequired, sheet.downloadUrl, sheet.downloadSha256);
+        }
+    }
+    onShownChanged: autoStart.restart()
+    Component.onCompleted: autoStart.restart()
+
+    Keys.onEscapePressed: {
+        if (!sheet.isRequired && !sheet.updater.isBusy)
+            sheet.later();
+    }
+
+    Behavior on opacity {
+        NumberAnimation {
+            duration: 200
+            easing: Theme.easeInOut
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, Theme.dark ? 0.55 : 0.35)
+
+        MouseArea {
+            anchors.fill: parent
+        }
+    }
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: Math.min(460, sheet.width - 2 * Theme.space24)
+        height: Math.min(column.implicitHeight + 2 * Theme.space24, sheet.height - 2 * Theme.space24)
+        radius: Theme.radiusSection
+        color: Theme.surface
+        border.color: Theme.hairline
+        border.width: Theme.hairlineWidth
+        Accessible.role: Accessible.Dialog
+        Accessible.name: qsTrId("update.title")
+
+        Flickable {
+            anchors.fill: parent
+            anchors.margins: Theme.space24
+            contentHeight: column.implicitHeight
+            clip: true
+            boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
+
+            ColumnLayout {
+                id: column
+
+                width: parent.width
+                spacing: Theme.space16
+
+                TavikSymbol {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: sheet.failed ? "exclamationmark.triangle.fill" : "arrow.down.circle.fill"
+                    size: 40
+                    color: sheet.failed ? Theme.critical : Theme.accent
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTrId("update.title")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font: Theme.headline
+                    color: Theme.textPrimary
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: sheet.message
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font: Theme.subheadline
+                    color: Theme.textSecondary
+                }
+
+                // The update under way: a bar while it downloads, a line for each later step.
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    visible: sheet.updater.isBusy
+                    spacing: Theme.space8
+
+                    Rectangle {
+                        id: track
+
+                        Layout.fillWidth: true
+                        implicitHeight: 6
+                        radius: 3
+                        color: Theme.fill
+                        Accessible.role: Accessible.ProgressBar
+                        Accessible.name: status.text
+
+                        Rectangle {
+                            readonly property bool known: sheet.updater.progress >= 0
+                                                          || sheet.updater.phase !== MacAppUpdater.Downloading
+
+                            height: parent.height
+                            radius: parent.radius
+                            color: Theme.accent
+                            width: known ? parent.width * (sheet.updater.phase === MacAppUpdater.Downloading
+                                                           ? sheet.updater.progress : 1)
+                                         : parent.width / 3
+                        }
+                    }
+                    Text {
+                        id: status
+
+                        Layout.fillWidth: true
+                        text: {
+                            switch (sheet.updater.phase) {
+                            case MacAppUpdater.Downloading:
+                                return sheet.updater.progress >= 0
+                                        ? qsTrId("update.downloading").arg(Math.round(sheet.updater.progress * 100))
+                                        : qsTrId("update.downloading_unknown");
+                            case MacAppUpdater.Verifying:
+                                return qsTrId("update.verifying");
+                            case MacAppUpdater.Installing:
+                                return qsTrId("update.installing");
+                            default:
+                                return qsTrId("update.relaunching");
+                            }
+                        }
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        font: Theme.footnote
+                        color: Theme.textSecondary
+                    }
+                }
+
+                Text {
+                    Layout.fillWidth: true
+                    visible: sheet.failed
+                    text: sheet.updater.failureText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font: Theme.subheadline
+                    color: Theme.critical
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+
+                TavikPrimaryButton {
+                    Layout.fillWidth: true
+                    visible: sheet.canInstall && !sheet.updater.isBusy
+                    focus: true
+                    text: sheet.failed ? qsTrId("update.retry") : qsTrId("update.install")
+                    onClicked: sheet.failed ? sheet.updater.retry()
+                                            : sheet.updater.downloadAndInstall(sheet.downloadUrl, sheet.downloadSha256)
+                }
+                TavikSecondaryButton {
+                    Layout.fillWidth: true
+                    visible: sheet.testflightUrl.length > 0 && !sheet.updater.isBusy
+                             && (!sheet.canInstall || sheet.failed)
+                    text: qsTrId("update.open_page")
+                    onClicked: sheet.openPage()
+                }
+                TavikSecondaryButton {
+                    Layout.fillWidth: true
+                    visible: !sheet.isRequired && !sheet.updater.isBusy
+                    text: qsTrId("common.later")
+                    onClicked: sheet.later()
+                }
+            }
+        }
+    }
+}

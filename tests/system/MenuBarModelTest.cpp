@@ -1,0 +1,129 @@
+// The menu-bar item's decisions against the real VPN session over the fakes: what it shows for each status, connect
+// and disconnect, the profile instead of a connect without a subscription, the server list and the window.
+#include "system/MenuBarModel.h"
+
+#include "base/Localization.h"
+#include "vpn/ManagerFixture.h"
+
+namespace tavik::test {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+class MenuBar : public ::testing::Test, protected SessionWorld {
+protected:
+    MenuBar()
+    {
+        manager.start();
+        pass(1s);
+        QObject::connect(&notifications, &Notifications::switchToProfile, [this] { ++profiles; });
+        QObject::connect(&notifications, &Notifications::showServerList, [this] { ++serverLists; });
+    }
+    void signIn()
+    {
+        signInAs(u"tray@tavik.test"_s);
+        state.setConnectedServer(firstServer([](const Server& server) { return server.available; }));
+    }
+
+    Localization localization {Language::english};
+    ServerListRequest serverListRequest;
+    int windowsShown = 0;
+    int quits = 0;
+    int profiles = 0;
+    int serverLists = 0;
+    MenuBarModel model {{manager, preferences, notifications, serverListRequest, clock, [this] { ++windowsShown; },
+        [this] { ++quits; }}};
+};
+
+TEST_F(MenuBar, ConnectsAndDisconnectsTheRealSessionAndShowsEachStatus)
+{
+    signIn();
+    preferences.set(MenuBarModel::kCachedSubscriptionStatus, u"trial"_s);
+    EXPECT_EQ(model.pose(), u"TavikRabbitOff"_s);
+    EXPECT_EQ(model.statusText(), localized("vpn.disconnected"));
+    EXPECT_TRUE(model.canConnect());
+    EXPECT_FALSE(model.canDisconnect());
+
+    model.connectAction();
+    EXPECT_EQ(model.status(), VPNStatus::connecting);
+    EXPECT_EQ(model.tint(), design::ColorToken::pending);
+    EXPECT_FALSE(model.canConnect());
+    pass(5s);
+    EXPECT_EQ(model.status(), VPNStatus::connected);
+    EXPECT_EQ(model.pose(), u"TavikRabbitOn"_s);
+    EXPECT_EQ(model.tint(), design::ColorToken::positive);
+    EXPECT_EQ(model.statusText(), localized("vpn.connected"));
+    EXPECT_TRUE(model.canDisconnect());
+    EXPECT_EQ(tunnel.starts, 1);
+
+    model.disconnectAction();
+    pass(5s);
+    EXPECT_EQ(model.status(), VPNStatus::disconnected);
+    EXPECT_EQ(tunnel.status(), TunnelStatus::disconnected);
+    EXPECT_EQ(profiles, 0);
+}
+
+TEST_F(MenuBar, WithoutAnActiveOrTrialSubscriptionConnectShowsTheProfileInstead)
+{
+    signIn();
+    for (const QString& status : {QString(), u"expired"_s, u"none"_s}) {
+        if (status.isEmpty())
+            preferences.remove(MenuBarModel::kCachedSubscriptionStatus);
+        else
+            preferences.set(MenuBarModel::kCachedSubscriptionStatus, status);
+        const int before = profiles;
+        model.connectAction();
+        pass(2s);
+        EXPECT_EQ(profiles, before + 1) << status.toStdString();
+        EXPECT_EQ(model.status(), VPNStatus::disconnected) << status.toStdString();
+    }
+    EXPECT_EQ(windowsShown, 3);
+    EXPECT_EQ(tunnel.starts, 0);
+    preferences.set(MenuBarModel::kCachedSubscriptionStatus, u"active"_s);
+    model.connectAction();
+    pass(5s);
+    EXPECT_EQ(model.status(), VPNStatus::connected);
+}
+
+TEST_F(MenuBar, TheRabbitBlinksWhileTheTunnelComesUpAndStopsOnceItIsUp)
+{
+    signIn();
+    preferences.set(MenuBarModel::kCachedSubscriptionStatus, u"trial"_s);
+    FakeVPNTunnel::Script slow;
+    slow.end = FakeVPNTunnel::Script::End::staysConnecting;
+    tunnel.nextStarts.push_back(slow);
+    model.connectAction();
+    pass(100ms, 10ms);
+    ASSERT_EQ(model.status(), VPNStatus::connecting);
+    QStringList poses;
+    for (int i = 0; i < 4; ++i) {
+        poses.append(model.pose());
+        pass(MenuBarModel::blinkInterval, 10ms);
+    }
+    EXPECT_EQ(poses,
+        (QStringList {
+            u"TavikRabbitConnecting"_s, u"TavikRabbitOff"_s, u"TavikRabbitConnecting"_s, u"TavikRabbitOff"_s}));
+    model.disconnectAction();
+    pass(5s);
+    EXPECT_EQ(model.status(), VPNStatus::disconnected);
+    int changes = 0;
+    QObject::connect(&model, &MenuBarModel::changed, [&] { ++changes; });
+    pass(3s);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(MenuBar, TheServerListWaitsForTheWindowAndTheOtherItemsDoWhatTheySay)
+{
+    model.menuOpenServerList();
+    EXPECT_TRUE(serverListRequest.pending);
+    EXPECT_EQ(serverLists, 1);
+    EXPECT_EQ(windowsShown, 1);
+    model.showWindowAction();
+    EXPECT_EQ(windowsShown, 2);
+    model.quitAction();
+    EXPECT_EQ(quits, 1);
+}
+
+} // namespace
+} // namespace tavik::test

@@ -14,6 +14,7 @@ Window {
     required property ConnectionModel connection
     required property ServerListModel serverList
     required property LoginModel login
+    required property PasskeyConsentModel passkeyConsent
     required property string displayName
 
     visible: true
@@ -34,5 +35,11 @@ Window {
         connection: window.connection
         serverList: window.serverList
         login: window.login
+    }
+
+    // Asks before a passkey is made or used, wherever in the window that happens.
+    PasskeyConsentSheet {
+        anchors.fill: parent
+        model: window.passkeyConsent
     }
 }

@@ -67,7 +67,12 @@ private:
         void await_resume() { onStop.reset(); }
     };
 
-    template <typename V> void settle(V&& outcome) { settleState(m_state, std::forward<V>(outcome)); }
+    // The waiter may resume into code that destroys this object: the state outlives the call.
+    template <typename V> void settle(V&& outcome)
+    {
+        const auto state = m_state;
+        settleState(state, std::forward<V>(outcome));
+    }
 
     template <typename V> static void settleState(const std::shared_ptr<State>& state, V&& outcome)
     {

@@ -608,8 +608,8 @@ Reply Accounts::passkeyRegisterVerify(Call& call)
     const QString challenge = takeChallenge(credential.json(), u"webauthn.create"_s, call.account->id);
     webauthn::NewCredential made;
     try {
-        made = webauthn::verifyRegistration(*attestation, *clientData,
-            {u"webauthn.create"_s, challenge, m_config.site, u"https://"_s + m_config.site});
+        made = webauthn::verifyRegistration(
+            *attestation, *clientData, {u"webauthn.create"_s, challenge, m_config.site, u"https://"_s + m_config.site});
     } catch (const webauthn::Refusal& refusal) {
         say(u"🔒 A new passkey was refused: %1"_s.arg(refusal.why));
         reject(400, u"INVALID_CREDENTIAL"_s, u"Ключ доступа не подошёл"_s);
@@ -671,6 +671,7 @@ Reply Accounts::telegramCode(Call&)
 {
     const QString code = randomCode(10, u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
     m_telegramCodes.insert(code, {m_clock.now().addSecs(300), std::nullopt, std::nullopt});
+    say(u"🤖 The bot waits for code %1: answer it at https://%2/bot?start=login_%1"_s.arg(code, m_config.site));
     return okReply({{u"code"_s, code}, {u"bot_username"_s, botUsername}});
 }
 
@@ -743,7 +744,7 @@ Reply Accounts::deviceCode(Call&)
     const QString alphabet = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789"_s;
     const QString code = randomCode(4, alphabet) + u'-' + randomCode(4, alphabet);
     m_deviceCodes.insert(code, {m_clock.now().addSecs(600), std::nullopt, std::nullopt});
-    say(u"🔑 Device code %1 waits for confirmation"_s.arg(code));
+    say(u"🔑 Device code %1 waits: confirm it at https://%2/device?code=%1"_s.arg(code, m_config.site));
     return okReply({{u"code"_s, code}});
 }
 

@@ -21,11 +21,158 @@ FocusScope {
         color: lit ? litColor : Theme.hairline
     }
 
+    // The line with "or" between the e-mail form and the other ways in.
+    component OrDivider: RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 2
+        Layout.bottomMargin: 2
+        spacing: Theme.space12
+        Accessible.ignored: true
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.hairline
+        }
+
+        Text {
+            text: qsTrId("common.or")
+            textFormat: Text.PlainText
+            font: Theme.captionSemibold
+            color: Theme.textTertiary
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.hairline
+        }
+    }
+
+    // The passkey, the browser, Telegram and Google. In registration the passkey leads, on the accent.
+    component Methods: ColumnLayout {
+        id: methods
+
+        property bool registering
+
+        Layout.fillWidth: true
+        spacing: Theme.space16
+
+        LoginMethodButton {
+            visible: !methods.registering
+            enabled: !view.model.isPasskeyLoading
+            busy: view.model.isPasskeyLoading
+            symbol: "person.badge.key.fill"
+            text: qsTrId("login.signin_passkey")
+            onClicked: view.model.startPasskeyFlow()
+        }
+
+        TavikPrimaryButton {
+            id: passkeySignup
+
+            visible: methods.registering
+            Layout.fillWidth: true
+            enabled: !view.model.isPasskeyLoading && !view.model.isTelegramLoading
+            text: qsTrId("login.signup_passkey")
+            onClicked: view.model.startPasskeyFlow()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+
+            contentItem: Item {
+                implicitWidth: signupLabel.implicitWidth
+                implicitHeight: Math.max(Theme.controlHeight, signupLabel.implicitHeight + 2 * Theme.space8)
+
+                LoginBusyMark {
+                    anchors.centerIn: parent
+                    visible: view.model.isPasskeyLoading
+                    color: Theme.onAccent
+                }
+
+                ColumnLayout {
+                    id: signupLabel
+
+                    anchors.centerIn: parent
+                    width: Math.min(implicitWidth, parent.width)
+                    visible: !view.model.isPasskeyLoading
+                    spacing: 2
+
+                    RowLayout {
+                        Layout.alignment: Qt.AlignHCenter
+                        spacing: Theme.space8
+
+                        TavikSymbol {
+                            name: "person.badge.key.fill"
+                            size: 18
+                            color: Theme.onAccent
+                        }
+
+                        Text {
+                            text: passkeySignup.text
+                            textFormat: Text.PlainText
+                            font: Theme.button
+                            color: Theme.onAccent
+                        }
+                    }
+
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: qsTrId("login.passkey_devices")
+                        textFormat: Text.PlainText
+                        font: Theme.caption2Bold
+                        color: Theme.onAccent
+                        opacity: 0.6
+                    }
+                }
+            }
+        }
+
+        LoginMethodButton {
+            enabled: !view.model.isBrowserLoading
+            busy: view.model.isBrowserLoading
+            symbol: "safari"
+            text: view.model.isBrowserLoading ? qsTrId("login.browser.waiting") : qsTrId("login.browser")
+            Accessible.description: qsTrId("login.browser.hint")
+            onClicked: view.model.startBrowserLogin()
+        }
+
+        LoginMethodButton {
+            enabled: !view.model.isTelegramLoading
+            busy: view.model.isTelegramLoading
+            logo: "TelegramLogo"
+            logoSize: 19
+            text: view.model.isTelegramLoading ? qsTrId("login.authorizing")
+                                               : methods.registering ? qsTrId("login.signup_telegram")
+                                                                     : qsTrId("login.signin_telegram")
+            onClicked: view.model.startTelegramLogin()
+        }
+
+        LoginMethodButton {
+            enabled: !view.model.isGoogleLoading
+            busy: view.model.isGoogleLoading
+            logo: "GoogleLogo"
+            text: view.model.isGoogleLoading ? qsTrId("login.authorizing")
+                                             : methods.registering ? qsTrId("login.signup_google")
+                                                                   : qsTrId("login.signin_google")
+            onClicked: view.model.startGoogleLogin()
+        }
+    }
+
     // The address is where typing starts.
     Component.onCompleted: emailField.forceActiveFocus()
 
     TavikBackground {
         anchors.fill: parent
+    }
+
+    // The turning globe, as wide as the window and a little below its middle; still when motion is reduced.
+    Globe {
+        x: 0
+        y: (view.height - width) / 2 + 0.12 * width
+        width: view.width
+        height: width
+        opacity: 0.5
+        paused: Theme.reduceMotion
+        Accessible.ignored: true
     }
 
     // The fade at the bottom.
@@ -138,9 +285,56 @@ FocusScope {
                         width: parent.width - 2 * Theme.space24
                         spacing: Theme.space16
 
+                        Methods {
+                            visible: view.model.isRegistering
+                            registering: true
+                        }
+
+                        OrDivider {
+                            visible: view.model.isRegistering
+                        }
+
+                        // Registration: the e-mail form folds away under the other ways in.
+                        LoginTextButton {
+                            id: emailToggle
+
+                            visible: view.model.isRegistering
+                            Layout.fillWidth: true
+                            text: qsTrId("login.use_email_password")
+                            onClicked: view.model.toggleEmailPasswordForm()
+
+                            contentItem: RowLayout {
+                                spacing: Theme.space8
+
+                                TavikSymbol {
+                                    name: "at"
+                                    size: 16
+                                    color: toggleLabel.color
+                                }
+
+                                Text {
+                                    id: toggleLabel
+
+                                    Layout.fillWidth: true
+                                    text: emailToggle.text
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font: Theme.subheadlineSemibold
+                                    color: view.model.showEmailPasswordForm ? Theme.textPrimary : Theme.textSecondary
+                                }
+
+                                TavikSymbol {
+                                    name: view.model.showEmailPasswordForm ? "chevron.up" : "chevron.down"
+                                    size: 12
+                                    color: toggleLabel.color
+                                }
+                            }
+                        }
+
                         TavikTextField {
                             id: emailField
 
+                            visible: !view.model.isRegistering || view.model.showEmailPasswordForm
                             Layout.fillWidth: true
                             activeFocusOnTab: true
                             focus: true
@@ -157,6 +351,7 @@ FocusScope {
                         TavikTextField {
                             id: passwordField
 
+                            visible: emailField.visible
                             Layout.fillWidth: true
                             activeFocusOnTab: true
                             label: qsTrId("login.password")
@@ -173,7 +368,8 @@ FocusScope {
                         ColumnLayout {
                             Layout.fillWidth: true
                             Layout.topMargin: -4
-                            visible: view.model.isRegistering && view.model.password !== ""
+                            visible: view.model.isRegistering && view.model.showEmailPasswordForm
+                                     && view.model.password !== ""
                             spacing: 5
 
                             RowLayout {
@@ -229,7 +425,7 @@ FocusScope {
 
                         LoginNotice {
                             Layout.fillWidth: true
-                            visible: view.model.showError
+                            visible: view.model.showError && !view.model.isRegistering
                             text: view.model.errorMessage
                             icon: "exclamationmark.triangle.fill"
                             tone: "critical"
@@ -241,6 +437,7 @@ FocusScope {
                             readonly property string label: view.model.isRegistering ? qsTrId("login.create")
                                                                                      : qsTrId("login.signin")
 
+                            visible: emailField.visible
                             Layout.fillWidth: true
                             enabled: !view.model.isLoading
                             text: view.model.isLoading ? "" : label
@@ -254,6 +451,23 @@ FocusScope {
                                 visible: view.model.isLoading
                                 color: Theme.onAccent
                             }
+                        }
+
+                        LoginNotice {
+                            Layout.fillWidth: true
+                            visible: view.model.showError && view.model.isRegistering
+                            text: view.model.errorMessage
+                            icon: "exclamationmark.triangle.fill"
+                            tone: "critical"
+                        }
+
+                        OrDivider {
+                            visible: !view.model.isRegistering
+                        }
+
+                        Methods {
+                            visible: !view.model.isRegistering
+                            registering: false
                         }
 
                         LoginTextButton {
@@ -334,5 +548,21 @@ FocusScope {
         message: view.model.statusMessage
         acceptText: qsTrId("common.ok")
         onAccepted: view.model.dismissStatusAlert()
+    }
+    // Registration by passkey asks for the address first, when the form has none.
+    LoginAlert {
+        anchors.fill: parent
+        shown: view.model.showPasskeyEmailSheet
+        title: qsTrId("login.signup_passkey")
+        message: qsTrId("login.enter_email")
+        hasField: true
+        fieldLabel: "Email"
+        fieldText: view.model.passkeySheetEmail
+        onFieldTextChanged: view.model.passkeySheetEmail = fieldText
+        acceptEnabled: view.model.passkeySheetEmail.trim() !== ""
+        cancelText: qsTrId("common.cancel")
+        acceptText: qsTrId("login.signup_passkey")
+        onAccepted: view.model.confirmPasskeySheet()
+        onCancelled: view.model.dismissPasskeySheet()
     }
 }

@@ -220,8 +220,8 @@
         <translation>Create an account with a passkey</translation>
     </message>
     <message id="login.passkey_devices">
-        <source>Touch ID · Face ID · iCloud Keychain</source>
-        <translation>Touch ID · Face ID · iCloud Keychain</translation>
+        <source>Kept in this computer's keyring</source>
+        <translation>Kept in this computer's keyring</translation>
     </message>
     <message id="login.signin_telegram">
         <source>Sign in with Telegram</source>

@@ -220,8 +220,8 @@
         <translation>Создать аккаунт с ключом доступа</translation>
     </message>
     <message id="login.passkey_devices">
-        <source>Touch ID · Face ID · iCloud Keychain</source>
-        <translation>Touch ID · Face ID · Связка ключей iCloud</translation>
+        <source>Kept in this computer's keyring</source>
+        <translation>Хранится в связке ключей этого компьютера</translation>
     </message>
     <message id="login.signin_telegram">
         <source>Sign in with Telegram</source>

@@ -166,8 +166,30 @@ QList<Scene> scenes()
         {u"signin-register"_s, nothing,
             [](ShotWorld& world) {
                 world.login->toggleRegistrationMode();
+                world.login->toggleEmailPasswordForm();
                 world.login->setEmail(u"new@tavik.test"_s);
                 world.login->setPassword(u"Correct horse 42"_s);
+            }},
+        {u"signin-register-methods"_s, nothing, [](ShotWorld& world) { world.login->toggleRegistrationMode(); }},
+        {u"signin-waiting"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->startBrowserLogin();
+                world.login->startTelegramLogin();
+            }},
+        {u"signin-passkey-sheet"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->toggleRegistrationMode();
+                world.login->startPasskeyFlow();
+            }},
+        {u"verification-resent"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->toggleRegistrationMode();
+                world.login->toggleEmailPasswordForm();
+                world.login->setEmail(u"new@tavik.test"_s);
+                world.login->setPassword(u"Correct horse 42"_s);
+                world.login->submitEmailForm();
+                world.pass(500ms);
+                world.login->resendVerificationCode();
             }},
         {u"verification"_s, nothing,
             [](ShotWorld& world) {

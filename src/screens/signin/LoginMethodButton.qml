@@ -16,53 +16,55 @@ TavikSecondaryButton {
     fullWidth: true
     Layout.fillWidth: true
 
-    contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: Math.max(Theme.controlHeight, row.implicitHeight + 2 * Theme.space8)
+    // Centred between two spacers, so that a text of two lines still sits beside its symbol.
+    contentItem: RowLayout {
+        spacing: Theme.space8
 
-        RowLayout {
-            id: row
+        Item {
+            Layout.fillWidth: true
+        }
 
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width)
-            spacing: Theme.space8
+        LoginBusyMark {
+            visible: control.busy
+            color: Theme.textPrimary
+        }
 
-            LoginBusyMark {
-                visible: control.busy
-                color: Theme.textPrimary
-            }
+        TavikSymbol {
+            visible: !control.busy && control.symbol !== ""
+            name: control.symbol
+            size: 18
+            color: Theme.textPrimary
+        }
 
-            TavikSymbol {
-                visible: !control.busy && control.symbol !== ""
-                name: control.symbol
-                size: 18
-                color: Theme.textPrimary
-            }
+        Image {
+            visible: !control.busy && control.logo !== ""
+            source: control.logo === "" ? "" : "art/" + control.logo + ".svg"
+            sourceSize.width: 2 * control.logoSize
+            sourceSize.height: 2 * control.logoSize
+            Layout.preferredWidth: control.logoSize
+            Layout.preferredHeight: control.logoSize
+            fillMode: Image.PreserveAspectFit
+            Accessible.ignored: true
+        }
 
-            Image {
-                visible: !control.busy && control.logo !== ""
-                source: control.logo === "" ? "" : "art/" + control.logo + ".svg"
-                sourceSize: Qt.size(control.logoSize * 2, control.logoSize * 2)
-                Layout.preferredWidth: control.logoSize
-                Layout.preferredHeight: control.logoSize
-                fillMode: Image.PreserveAspectFit
-                Accessible.ignored: true
-            }
+        Text {
+            Layout.maximumWidth: Math.max(0, control.availableWidth - control.logoSize - 3 * Theme.space8)
+            Layout.topMargin: Theme.space8
+            Layout.bottomMargin: Theme.space8
+            text: control.text
+            textFormat: Text.PlainText
+            font.family: Theme.button.family
+            font.pixelSize: Theme.button.pixelSize
+            font.weight: Font.Medium
+            color: Theme.textPrimary
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
 
-            Text {
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
-                text: control.text
-                textFormat: Text.PlainText
-                font.family: Theme.button.family
-                font.pixelSize: Theme.button.pixelSize
-                font.weight: Font.Medium
-                color: Theme.textPrimary
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-            }
+        Item {
+            Layout.fillWidth: true
         }
     }
 }

@@ -53,6 +53,7 @@ FocusScope {
     component Methods: ColumnLayout {
         id: methods
 
+        required property LoginModel model
         property bool registering
 
         Layout.fillWidth: true
@@ -60,11 +61,11 @@ FocusScope {
 
         LoginMethodButton {
             visible: !methods.registering
-            enabled: !view.model.isPasskeyLoading
-            busy: view.model.isPasskeyLoading
+            enabled: !methods.model.isPasskeyLoading
+            busy: methods.model.isPasskeyLoading
             symbol: "person.badge.key.fill"
             text: qsTrId("login.signin_passkey")
-            onClicked: view.model.startPasskeyFlow()
+            onClicked: methods.model.startPasskeyFlow()
         }
 
         TavikPrimaryButton {
@@ -72,88 +73,84 @@ FocusScope {
 
             visible: methods.registering
             Layout.fillWidth: true
-            enabled: !view.model.isPasskeyLoading && !view.model.isTelegramLoading
+            enabled: !methods.model.isPasskeyLoading && !methods.model.isTelegramLoading
             text: qsTrId("login.signup_passkey")
-            onClicked: view.model.startPasskeyFlow()
+            onClicked: methods.model.startPasskeyFlow()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
 
-            contentItem: Item {
-                implicitWidth: signupLabel.implicitWidth
-                implicitHeight: Math.max(Theme.controlHeight, signupLabel.implicitHeight + 2 * Theme.space8)
+            contentItem: ColumnLayout {
+                spacing: 2
 
                 LoginBusyMark {
-                    anchors.centerIn: parent
-                    visible: view.model.isPasskeyLoading
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: methods.model.isPasskeyLoading
                     color: Theme.onAccent
                 }
 
-                ColumnLayout {
-                    id: signupLabel
+                RowLayout {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: Theme.space8
+                    visible: !methods.model.isPasskeyLoading
+                    spacing: Theme.space8
 
-                    anchors.centerIn: parent
-                    width: Math.min(implicitWidth, parent.width)
-                    visible: !view.model.isPasskeyLoading
-                    spacing: 2
-
-                    RowLayout {
-                        Layout.alignment: Qt.AlignHCenter
-                        spacing: Theme.space8
-
-                        TavikSymbol {
-                            name: "person.badge.key.fill"
-                            size: 18
-                            color: Theme.onAccent
-                        }
-
-                        Text {
-                            text: passkeySignup.text
-                            textFormat: Text.PlainText
-                            font: Theme.button
-                            color: Theme.onAccent
-                        }
+                    TavikSymbol {
+                        name: "person.badge.key.fill"
+                        size: 18
+                        color: Theme.onAccent
                     }
 
                     Text {
-                        Layout.alignment: Qt.AlignHCenter
-                        text: qsTrId("login.passkey_devices")
+                        text: passkeySignup.text
                         textFormat: Text.PlainText
-                        font: Theme.caption2Bold
+                        font: Theme.button
                         color: Theme.onAccent
-                        opacity: 0.6
                     }
+                }
+
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: passkeySignup.availableWidth
+                    Layout.bottomMargin: Theme.space8
+                    visible: !methods.model.isPasskeyLoading
+                    text: qsTrId("login.passkey_devices")
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: Theme.caption2Bold
+                    color: Theme.onAccent
+                    opacity: 0.6
                 }
             }
         }
 
         LoginMethodButton {
-            enabled: !view.model.isBrowserLoading
-            busy: view.model.isBrowserLoading
+            enabled: !methods.model.isBrowserLoading
+            busy: methods.model.isBrowserLoading
             symbol: "safari"
-            text: view.model.isBrowserLoading ? qsTrId("login.browser.waiting") : qsTrId("login.browser")
+            text: methods.model.isBrowserLoading ? qsTrId("login.browser.waiting") : qsTrId("login.browser")
             Accessible.description: qsTrId("login.browser.hint")
-            onClicked: view.model.startBrowserLogin()
+            onClicked: methods.model.startBrowserLogin()
         }
 
         LoginMethodButton {
-            enabled: !view.model.isTelegramLoading
-            busy: view.model.isTelegramLoading
+            enabled: !methods.model.isTelegramLoading
+            busy: methods.model.isTelegramLoading
             logo: "TelegramLogo"
             logoSize: 19
-            text: view.model.isTelegramLoading ? qsTrId("login.authorizing")
+            text: methods.model.isTelegramLoading ? qsTrId("login.authorizing")
                                                : methods.registering ? qsTrId("login.signup_telegram")
                                                                      : qsTrId("login.signin_telegram")
-            onClicked: view.model.startTelegramLogin()
+            onClicked: methods.model.startTelegramLogin()
         }
 
         LoginMethodButton {
-            enabled: !view.model.isGoogleLoading
-            busy: view.model.isGoogleLoading
+            enabled: !methods.model.isGoogleLoading
+            busy: methods.model.isGoogleLoading
             logo: "GoogleLogo"
-            text: view.model.isGoogleLoading ? qsTrId("login.authorizing")
+            text: methods.model.isGoogleLoading ? qsTrId("login.authorizing")
                                              : methods.registering ? qsTrId("login.signup_google")
                                                                    : qsTrId("login.signin_google")
-            onClicked: view.model.startGoogleLogin()
+            onClicked: methods.model.startGoogleLogin()
         }
     }
 
@@ -287,6 +284,7 @@ FocusScope {
 
                         Methods {
                             visible: view.model.isRegistering
+                            model: view.model
                             registering: true
                         }
 
@@ -297,6 +295,9 @@ FocusScope {
                         // Registration: the e-mail form folds away under the other ways in.
                         LoginTextButton {
                             id: emailToggle
+
+                            readonly property color tint: view.model.showEmailPasswordForm ? Theme.textPrimary
+                                                                                           : Theme.textSecondary
 
                             visible: view.model.isRegistering
                             Layout.fillWidth: true
@@ -309,24 +310,22 @@ FocusScope {
                                 TavikSymbol {
                                     name: "at"
                                     size: 16
-                                    color: toggleLabel.color
+                                    color: emailToggle.tint
                                 }
 
                                 Text {
-                                    id: toggleLabel
-
                                     Layout.fillWidth: true
                                     text: emailToggle.text
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font: Theme.subheadlineSemibold
-                                    color: view.model.showEmailPasswordForm ? Theme.textPrimary : Theme.textSecondary
+                                    color: emailToggle.tint
                                 }
 
                                 TavikSymbol {
                                     name: view.model.showEmailPasswordForm ? "chevron.up" : "chevron.down"
                                     size: 12
-                                    color: toggleLabel.color
+                                    color: emailToggle.tint
                                 }
                             }
                         }
@@ -467,6 +466,7 @@ FocusScope {
 
                         Methods {
                             visible: !view.model.isRegistering
+                            model: view.model
                             registering: false
                         }
 

@@ -13,7 +13,6 @@
 
 #include <fido.h>
 #include <fido/es256.h>
-
 #include <gtest/gtest.h>
 
 namespace tavik::test {
@@ -78,8 +77,8 @@ struct PasskeyCeremony : testing::Test, LoginSurroundings {
     LoginModel::Services realServices()
     {
         LoginModel::Services services = this->services();
-        return {services.api, services.keychain, services.identity, services.urls, services.clock,
-            services.preferences, authenticator, services.google, services.device};
+        return {services.api, services.keychain, services.identity, services.urls, services.clock, services.preferences,
+            authenticator, services.google, services.device};
     }
 
     QJsonObject lastCredentialSentTo(const QString& path)
@@ -121,18 +120,21 @@ TEST_F(PasskeyCeremony, ASignUpMakesAPasskeyThatSignsInAgainAndLibfido2AgreesWit
     ASSERT_EQ(fido_cred_set_rp(credential, "tavik.test", nullptr), FIDO_OK);
     const QByteArray createdHash = sha256(createdClientData);
     ASSERT_EQ(fido_cred_set_clientdata_hash(credential, bytes(createdHash), size_t(createdHash.size())), FIDO_OK);
-    ASSERT_EQ(fido_cred_set_authdata_raw(credential, bytes(attestation.authenticatorData),
-                  size_t(attestation.authenticatorData.size())),
+    ASSERT_EQ(fido_cred_set_authdata_raw(
+                  credential, bytes(attestation.authenticatorData), size_t(attestation.authenticatorData.size())),
         FIDO_OK);
     ASSERT_EQ(fido_cred_set_fmt(credential, "packed"), FIDO_OK);
-    ASSERT_EQ(fido_cred_set_sig(credential, bytes(attestation.signature), size_t(attestation.signature.size())),
-        FIDO_OK);
+    ASSERT_EQ(
+        fido_cred_set_sig(credential, bytes(attestation.signature), size_t(attestation.signature.size())), FIDO_OK);
     EXPECT_EQ(fido_cred_verify_self(credential), FIDO_OK);
-    EXPECT_EQ(fido_cred_flags(credential) & (CTAP_AUTHDATA_USER_PRESENT | CTAP_AUTHDATA_USER_VERIFIED), CTAP_AUTHDATA_USER_PRESENT);
+    EXPECT_EQ(fido_cred_flags(credential) & (CTAP_AUTHDATA_USER_PRESENT | CTAP_AUTHDATA_USER_VERIFIED),
+        CTAP_AUTHDATA_USER_PRESENT);
     EXPECT_EQ(unBase64Url(created.value(u"id"_s)),
-        QByteArray(reinterpret_cast<const char*>(fido_cred_id_ptr(credential)), qsizetype(fido_cred_id_len(credential))));
+        QByteArray(
+            reinterpret_cast<const char*>(fido_cred_id_ptr(credential)), qsizetype(fido_cred_id_len(credential))));
     es256_pk_t* publicKey = es256_pk_new();
-    ASSERT_EQ(es256_pk_from_ptr(publicKey, fido_cred_pubkey_ptr(credential), fido_cred_pubkey_len(credential)), FIDO_OK);
+    ASSERT_EQ(
+        es256_pk_from_ptr(publicKey, fido_cred_pubkey_ptr(credential), fido_cred_pubkey_len(credential)), FIDO_OK);
 
     // Signed out, and in again with the passkey alone.
     keychainStore.items.remove(KeychainManager::kAuthToken);
@@ -152,12 +154,13 @@ TEST_F(PasskeyCeremony, ASignUpMakesAPasskeyThatSignsInAgainAndLibfido2AgreesWit
     ASSERT_EQ(fido_assert_set_rp(assertion, "tavik.test"), FIDO_OK);
     ASSERT_EQ(fido_assert_set_clientdata_hash(assertion, bytes(assertedHash), size_t(assertedHash.size())), FIDO_OK);
     ASSERT_EQ(fido_assert_set_count(assertion, 1), FIDO_OK);
-    ASSERT_EQ(
-        fido_assert_set_authdata_raw(assertion, 0, bytes(authenticatorData), size_t(authenticatorData.size())), FIDO_OK);
+    ASSERT_EQ(fido_assert_set_authdata_raw(assertion, 0, bytes(authenticatorData), size_t(authenticatorData.size())),
+        FIDO_OK);
     ASSERT_EQ(fido_assert_set_sig(assertion, 0, bytes(signature), size_t(signature.size())), FIDO_OK);
     ASSERT_EQ(fido_assert_set_up(assertion, FIDO_OPT_TRUE), FIDO_OK);
     EXPECT_EQ(fido_assert_verify(assertion, 0, COSE_ES256, publicKey), FIDO_OK);
-    EXPECT_EQ(fido_assert_flags(assertion, 0) & (CTAP_AUTHDATA_USER_PRESENT | CTAP_AUTHDATA_USER_VERIFIED), CTAP_AUTHDATA_USER_PRESENT);
+    EXPECT_EQ(fido_assert_flags(assertion, 0) & (CTAP_AUTHDATA_USER_PRESENT | CTAP_AUTHDATA_USER_VERIFIED),
+        CTAP_AUTHDATA_USER_PRESENT);
     EXPECT_EQ(fido_assert_sigcount(assertion, 0), 1U);
 
     // A signature of this assertion under another challenge is not one libfido2 takes.
@@ -207,6 +210,37 @@ TEST_F(PasskeyCeremony, TheAuthenticatorActsForNoOtherPartyAndNotWithoutConsent)
     ASSERT_TRUE(locked);
     EXPECT_EQ(locked->code(), PasskeyAuthenticator::failed);
     EXPECT_EQ(consent.asked.size(), 1);
+}
+
+TEST_F(PasskeyCeremony, ABadChallengeOrAnotherPartyEndsInTheBrowserFallbackWithNothingKept)
+{
+    const Endpoint options {"GET", u"/auth/passkey/login/options"_s};
+    struct Case {
+        const char* what;
+        QByteArray reply;
+    };
+    const Case cases[] {
+        {"a challenge that is not base64url",
+            R"({"success":true,"options":{"challenge":"no%good!","rp_id":"tavik.test"}})"},
+        {"an empty challenge", R"({"success":true,"options":{"challenge":"","rp_id":"tavik.test"}})"},
+        {"another relying party", R"({"success":true,"options":{"challenge":"YWJj","rp_id":"elsewhere.test"}})"},
+    };
+    int asked = 0;
+    for (const Case& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        service.fail(options, 200, bad.reply, 1);
+        const qsizetype opened = urls.opened.size();
+        LoginModel screen(realServices());
+        screen.startPasskeyFlow();
+        ++asked;
+        ASSERT_TRUE(settle([&] { return service.requestCount(options) == asked && !screen.isPasskeyLoading(); }));
+        EXPECT_EQ(screen.errorMessage(), localized("login.browser.passkey_fallback"));
+        EXPECT_FALSE(screen.isAuthenticated());
+        EXPECT_TRUE(consent.asked.isEmpty()) << "nobody is asked to sign for it";
+        EXPECT_FALSE(keychainStore.items.contains(KeychainManager::kAuthToken));
+        // The browser is the way left, and it is on its way.
+        ASSERT_TRUE(settle([&] { return urls.opened.size() == opened + 1; }));
+    }
 }
 
 } // namespace

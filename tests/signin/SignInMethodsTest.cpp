@@ -92,7 +92,7 @@ TEST_F(SignInMethods, TheBotSignsInAndAFinishedSignInStopsEveryOtherPoll)
     ASSERT_TRUE(settle([this] { return urls.opened.size() == 2; }));
     const QUrl link = urls.opened.last();
     EXPECT_EQ(link.scheme(), u"tg"_s);
-    EXPECT_EQ(QUrlQuery(link).queryItemValue(u"domain"_s), u"tavik_login_bot"_s);
+    EXPECT_EQ(QUrlQuery(link).queryItemValue(u"domain"_s), u"TavikSandboxBot"_s) << "the bot the service names";
     ASSERT_TRUE(service.accounts().confirmTelegramLogin(telegramCode(), u"someone"_s));
     ASSERT_TRUE(settle([this] { return model.isAuthenticated(); }));
     const QByteArray token = keychainStore.items.value(KeychainManager::kAuthToken);
@@ -153,13 +153,13 @@ TEST_F(SignInMethods, APasskeySignUpThatTheServiceRefusesShowsWhyAndStaysOnTheCa
     model.setEmail(u"  new@tavik.test "_s);
     service.fail(begin, 200, R"({"success":false,"message":"Адрес уже занят"})", 1);
     model.startPasskeyFlow();
-    ASSERT_TRUE(settle([this] { return service.requestCount(begin) == 1 && !model.isPasskeyLoading(); }));
+    ASSERT_TRUE(settle([&] { return service.requestCount(begin) == 1 && !model.isPasskeyLoading(); }));
     EXPECT_EQ(model.errorMessage(), u"Адрес уже занят"_s);
     EXPECT_FALSE(model.showVerification());
 
     service.fail(begin, 200, R"({"success":false})", 1);
     model.startPasskeyFlow();
-    ASSERT_TRUE(settle([this] { return service.requestCount(begin) == 2 && !model.isPasskeyLoading(); }));
+    ASSERT_TRUE(settle([&] { return service.requestCount(begin) == 2 && !model.isPasskeyLoading(); }));
     EXPECT_EQ(model.errorMessage(), localized("login.failed"));
     EXPECT_FALSE(model.showVerification());
     EXPECT_FALSE(stored());
@@ -190,14 +190,15 @@ protected:
 
     BrowserIdentityProvider browserProvider {http, urls, clock,
         {{IdentityProviderClient::Provider::google,
-            {QUrl(u"https://accounts.tavik.test/google/authorize"_s), QUrl(u"https://accounts.tavik.test/google/token"_s),
-                u"https://accounts.tavik.test/google"_s, u"openid email"_s}}}};
+            {QUrl(u"https://accounts.tavik.test/google/authorize"_s),
+                QUrl(u"https://accounts.tavik.test/google/token"_s), u"https://accounts.tavik.test/google"_s,
+                u"openid email"_s}}}};
     GoogleSignInManager realGoogle {browserProvider, u"tavik-desktop"_s};
     LoginModel::Services googleServices()
     {
         LoginModel::Services services = this->services();
-        return {services.api, services.keychain, services.identity, services.urls, services.clock,
-            services.preferences, services.passkeys, realGoogle, services.device};
+        return {services.api, services.keychain, services.identity, services.urls, services.clock, services.preferences,
+            services.passkeys, realGoogle, services.device};
     }
     LoginModel viaBrowser {googleServices()};
 };

@@ -15,6 +15,8 @@ TavikSecondaryButton {
 
     fullWidth: true
     Layout.fillWidth: true
+    // The card gives the width; the label only wraps within it, so it never asks for a width of its own.
+    implicitWidth: 240
 
     // Centred between two spacers, so that a text of two lines still sits beside its symbol.
     contentItem: RowLayout {

@@ -73,6 +73,7 @@ FocusScope {
 
             visible: methods.registering
             Layout.fillWidth: true
+            implicitWidth: 240
             enabled: !methods.model.isPasskeyLoading && !methods.model.isTelegramLoading
             text: qsTrId("login.signup_passkey")
             onClicked: methods.model.startPasskeyFlow()

@@ -1,5 +1,4 @@
 import QtQuick
-import Tavik.Design
 import Tavik.Screens.SignIn
 
 // Asks before a passkey is made or used: the relying party and the account, and the two answers. Escape declines.

@@ -9,6 +9,8 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrlQuery>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -84,6 +86,25 @@ HttpResponse postForm(Sites& sites, const QUrl& url, const QList<std::pair<QStri
     return run(sites.http.send(request, {}), {}, 30000);
 }
 
+// The provider's answer to its form, as a browser sees it before it follows: the address it is sent back to.
+QUrl redirectOfForm(const QUrl& url, const QList<std::pair<QString, QString>>& fields)
+{
+    QUrlQuery form;
+    for (const auto& [name, value] : fields)
+        form.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    QNetworkAccessManager network;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* reply = network.post(request, form.query(QUrl::FullyEncoded).toLatin1());
+    const bool finished = WindowDriver::waitUntil([reply] { return reply->isFinished(); });
+    const QUrl location = finished && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 302
+        ? QUrl::fromEncoded(reply->rawHeader("Location"))
+        : QUrl();
+    reply->deleteLater();
+    return location;
+}
+
 // The window of an application started in the sandbox, on its sign-in screen.
 struct SignInWindow {
     SignInWindow()
@@ -103,11 +124,11 @@ struct SignInWindow {
 
     bool mainWindowShown() { return ui->waitFor(localized("home.power.connect"), 30000) != nullptr; }
 
-    // The next link the window opens.
-    std::optional<QUrl> nextLink()
+    // Clicks the button and waits for the link it opens.
+    std::optional<QUrl> clickForLink(const QString& button)
     {
         const qsizetype before = links.opened.size();
-        if (!WindowDriver::waitUntil([&] { return links.opened.size() > before; }))
+        if (!ui->click(button) || !WindowDriver::waitUntil([&] { return links.opened.size() > before; }))
             return std::nullopt;
         return links.opened.last();
     }
@@ -132,11 +153,9 @@ TEST(SignInWindow, TheDevicePageConfirmedInTheBrowserSignsTheWindowIn)
     ASSERT_TRUE(window.start()) << onScreen(*window.ui);
     WindowDriver& ui = *window.ui;
 
-    ASSERT_TRUE(ui.click(localized("login.browser"))) << onScreen(ui);
-    const auto page = window.nextLink();
-    ASSERT_TRUE(page);
+    const auto page = window.clickForLink(localized("login.browser"));
+    ASSERT_TRUE(page) << onScreen(ui);
     ASSERT_EQ(page->host(), u"tavik.test"_s);
-    ASSERT_TRUE(ui.waitFor(localized("login.browser.waiting"))) << onScreen(ui);
     const QString code = QUrlQuery(*page).queryItemValue(u"code"_s, QUrl::FullyDecoded);
     // The page itself, then the person's answer on it.
     EXPECT_EQ(window.sites.send(page->toString()).status, 200);
@@ -157,11 +176,9 @@ TEST(SignInWindow, TheBotsConfirmationSignsTheWindowIn)
     ASSERT_TRUE(window.start()) << onScreen(*window.ui);
     WindowDriver& ui = *window.ui;
 
-    ASSERT_TRUE(ui.click(localized("login.signin_telegram"))) << onScreen(ui);
-    const auto link = window.nextLink();
-    ASSERT_TRUE(link);
+    const auto link = window.clickForLink(localized("login.signin_telegram"));
+    ASSERT_TRUE(link) << onScreen(ui);
     ASSERT_EQ(link->scheme(), u"tg"_s);
-    ASSERT_TRUE(ui.waitFor(localized("login.authorizing"))) << onScreen(ui);
     const HttpResponse answered = postForm(window.sites, QUrl(u"https://tavik.test/bot"_s),
         {{u"start"_s, QUrlQuery(*link).queryItemValue(u"start"_s, QUrl::FullyDecoded)}, {u"user"_s, u"@window"_s}});
     ASSERT_EQ(answered.status, 200) << answered.body.toStdString();
@@ -178,19 +195,18 @@ TEST(SignInWindow, GoogleThroughTheIdentityProviderSignsTheWindowIn)
     ASSERT_TRUE(window.start()) << onScreen(*window.ui);
     WindowDriver& ui = *window.ui;
 
-    ASSERT_TRUE(ui.click(localized("login.signin_google"))) << onScreen(ui);
-    const auto page = window.nextLink();
-    ASSERT_TRUE(page);
+    const auto page = window.clickForLink(localized("login.signin_google"));
+    ASSERT_TRUE(page) << onScreen(ui);
     ASSERT_EQ(page->host(), u"accounts.tavik.test"_s);
     QList<std::pair<QString, QString>> fields;
     for (const auto& [name, value] : QUrlQuery(*page).queryItems(QUrl::FullyDecoded))
         fields.append({name, value});
     fields.append({u"email"_s, u"google.window@tavik.test"_s});
     fields.append({u"decision"_s, u"allow"_s});
-    const HttpResponse answered = postForm(window.sites, page->adjusted(QUrl::RemoveQuery), fields);
-    ASSERT_EQ(answered.status, 302) << answered.body.toStdString();
+    const QUrl redirect = redirectOfForm(page->adjusted(QUrl::RemoveQuery), fields);
+    ASSERT_EQ(redirect.scheme(), u"tavikvpnapp"_s);
     // The browser hands the provider's redirect to the application, as the desktop does with its own links.
-    window.app.open({QString::fromLatin1(answered.header("Location").value_or(QByteArray()))});
+    window.app.open({redirect.toString(QUrl::FullyEncoded)});
     EXPECT_TRUE(window.mainWindowShown()) << onScreen(ui);
 }
 

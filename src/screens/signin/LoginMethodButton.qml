@@ -18,55 +18,11 @@ TavikSecondaryButton {
     // The card gives the width; the label only wraps within it, so it never asks for a width of its own.
     implicitWidth: 240
 
-    // Centred between two spacers, so that a text of two lines still sits beside its symbol.
-    contentItem: RowLayout {
-        spacing: Theme.space8
-
-        Item {
-            Layout.fillWidth: true
-        }
-
-        LoginBusyMark {
-            visible: control.busy
-            color: Theme.textPrimary
-        }
-
-        TavikSymbol {
-            visible: !control.busy && control.symbol !== ""
-            name: control.symbol
-            size: 18
-            color: Theme.textPrimary
-        }
-
-        Image {
-            visible: !control.busy && control.logo !== ""
-            source: control.logo === "" ? "" : "art/" + control.logo + ".svg"
-            sourceSize.width: 2 * control.logoSize
-            sourceSize.height: 2 * control.logoSize
-            Layout.preferredWidth: control.logoSize
-            Layout.preferredHeight: control.logoSize
-            fillMode: Image.PreserveAspectFit
-            Accessible.ignored: true
-        }
-
-        Text {
-            Layout.maximumWidth: Math.max(0, control.availableWidth - control.logoSize - 3 * Theme.space8)
-            Layout.topMargin: Theme.space8
-            Layout.bottomMargin: Theme.space8
-            text: control.text
-            textFormat: Text.PlainText
-            font.family: Theme.button.family
-            font.pixelSize: Theme.button.pixelSize
-            font.weight: Font.Medium
-            color: Theme.textPrimary
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-        }
-
-        Item {
-            Layout.fillWidth: true
-        }
+    contentItem: LoginMethodLabel {
+        text: control.text
+        symbol: control.symbol
+        logo: control.logo
+        logoSize: control.logoSize
+        busy: control.busy
     }
 }

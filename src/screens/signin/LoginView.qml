@@ -155,8 +155,20 @@ FocusScope {
         }
     }
 
-    // The address is where typing starts.
-    Component.onCompleted: emailField.forceActiveFocus()
+    // The address is where typing starts. Each time the screen is shown it resumes a Telegram sign-in the profile
+    // started, or tries a passkey at hand without a word.
+    Component.onCompleted: {
+        emailField.forceActiveFocus();
+        if (visible)
+            model.shown();
+    }
+    Component.onDestruction: model.hidden()
+    onVisibleChanged: {
+        if (visible)
+            model.shown();
+        else
+            model.hidden();
+    }
 
     TavikBackground {
         anchors.fill: parent

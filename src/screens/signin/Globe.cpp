@@ -1,9 +1,10 @@
 #include "screens/signin/Globe.h"
 
 #include <QDateTime>
-#include <QPainter>
-#include <QPainterPath>
 #include <QQuickWindow>
+#include <QSGGeometryNode>
+#include <QSGVertexColorMaterial>
+#include <QScreen>
 
 #include <array>
 #include <cmath>
@@ -48,32 +49,40 @@ struct Frame {
     }
 };
 
-QColor white(double opacity)
+// White at an opacity, premultiplied as the scene graph takes its vertex colours.
+Globe::Shade white(double opacity)
 {
-    return QColor::fromRgbF(1, 1, 1, float(std::clamp(opacity, 0.0, 1.0)));
+    return Globe::Shade(std::clamp(opacity, 0.0, 1.0));
+}
+
+void ring(Globe::Sink& sink, QPointF centre, double radius, Globe::Shade shade)
+{
+    constexpr int steps = 120;
+    QPointF previous = centre + QPointF(radius, 0);
+    for (int i = 1; i <= steps; ++i) {
+        const double angle = 2 * pi * i / steps;
+        const QPointF point = centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+        sink.line(previous, point, shade);
+        previous = point;
+    }
 }
 
 // A grid line through the points; a segment whose two ends are both well behind the globe is left out.
-template <typename PointAt> void strokeGridLine(QPainter& painter, int count, PointAt pointAt)
+template <typename PointAt> void gridLine(Globe::Sink& sink, int count, Globe::Shade shade, PointAt pointAt)
 {
     constexpr double hiddenDepth = -0.08;
-    QPainterPath path;
     Projected previous = pointAt(0);
-    path.moveTo(previous.at);
     for (int i = 1; i < count; ++i) {
         const Projected point = pointAt(i);
-        if (point.depth < hiddenDepth && previous.depth < hiddenDepth)
-            path.moveTo(point.at);
-        else
-            path.lineTo(point.at);
+        if (point.depth >= hiddenDepth || previous.depth >= hiddenDepth)
+            sink.line(previous.at, point.at, shade);
         previous = point;
     }
-    painter.drawPath(path);
 }
 
 // The great-circle arc from one node to the other and a light that travels along it: the line over the samples that
 // face the viewer, a tail of up to fourteen dots fading in towards the head, and the head itself.
-void drawArc(QPainter& painter, const Globe::Node& from, const Globe::Node& to, const Frame& frame, double progress)
+void drawArc(Globe::Sink& sink, const Globe::Node& from, const Globe::Node& to, const Frame& frame, double progress)
 {
     constexpr int samples = 61;
     constexpr double hidden = -0.1;
@@ -98,38 +107,23 @@ void drawArc(QPainter& painter, const Globe::Node& from, const Globe::Node& to, 
         points[size_t(i)] = frame.project(std::asin(std::clamp(u[2], -1.0, 1.0)), std::atan2(u[1], u[0]));
     }
 
-    QPainterPath line;
-    bool previousVisible = false;
-    for (const Projected& point : points) {
-        const bool visible = point.depth >= hidden;
-        if (visible && previousVisible)
-            line.lineTo(point.at);
-        else
-            line.moveTo(point.at);
-        previousVisible = visible;
-    }
-    painter.setPen(QPen(white(0.1), 0.7));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(line);
+    for (size_t i = 1; i < points.size(); ++i)
+        if (points[i].depth >= hidden && points[i - 1].depth >= hidden)
+            sink.line(points[i - 1].at, points[i].at, white(0.1));
 
-    painter.setPen(Qt::NoPen);
     const int head = std::min(int(progress * (samples - 1)), samples - 1);
     const int tailStart = std::max(head - 14, 0);
     const double divisor = std::max(head - tailStart, 1);
     const auto weight = [](const Projected& point) { return std::max((point.depth + 0.1) / 1.1, 0.0); };
     for (int j = 0; j <= head - tailStart; ++j) {
         const Projected& point = points[size_t(tailStart + j)];
-        if (point.depth <= hidden)
-            continue;
-        painter.setBrush(white(j / divisor * 0.55 * weight(point)));
-        painter.drawEllipse(point.at, 2.0, 2.0);
+        if (point.depth > hidden)
+            sink.disc(point.at, 2.0, white(j / divisor * 0.55 * weight(point)));
     }
     const Projected& lead = points[size_t(head)];
     if (lead.depth > hidden) {
-        painter.setBrush(white(0.12 * weight(lead)));
-        painter.drawEllipse(lead.at, 5.0, 5.0);
-        painter.setBrush(white(0.95 * weight(lead)));
-        painter.drawEllipse(lead.at, 2.5, 2.5);
+        sink.disc(lead.at, 5.0, white(0.12 * weight(lead)));
+        sink.disc(lead.at, 2.5, white(0.95 * weight(lead)));
     }
 }
 
@@ -139,13 +133,16 @@ const qint64 referenceEpochMs = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UT
 } // namespace
 
 Globe::Globe(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
     , m_startTime(double(QDateTime::currentMSecsSinceEpoch() - referenceEpochMs) / 1000.0)
 {
     m_elapsed.start();
-    setAntialiasing(true);
-    setOpaquePainting(false);
-    setRenderTarget(QQuickPaintedItem::FramebufferObject);
+    m_pacer.setSingleShot(true);
+    connect(&m_pacer, &QTimer::timeout, this, [this] {
+        if (running())
+            redraw();
+    });
+    setFlag(ItemHasContents);
     setAcceptedMouseButtons(Qt::NoButton);
 }
 
@@ -157,7 +154,7 @@ void Globe::setPaused(bool paused)
         m_pausedAt = time();
     m_paused = paused;
     Q_EMIT pausedChanged();
-    update();
+    redraw();
 }
 
 double Globe::time() const
@@ -172,9 +169,16 @@ bool Globe::running() const
     return !m_paused && isVisible() && m_window && m_window->isVisible();
 }
 
+void Globe::redraw()
+{
+    m_lastFrameAt = m_elapsed.elapsed();
+    m_pictureChanged = true;
+    update();
+}
+
 void Globe::itemChange(ItemChange change, const ItemChangeData& value)
 {
-    QQuickPaintedItem::itemChange(change, value);
+    QQuickItem::itemChange(change, value);
     if (change != ItemSceneChange)
         return;
     QObject::disconnect(m_frameSwapped);
@@ -184,60 +188,144 @@ void Globe::itemChange(ItemChange change, const ItemChangeData& value)
         m_frameSwapped = connect(m_window, &QQuickWindow::frameSwapped, this, &Globe::scheduleFrame);
 }
 
+void Globe::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        redraw();
+}
+
 void Globe::scheduleFrame()
 {
-    if (running())
-        update();
+    if (!running() || m_pacer.isActive())
+        return;
+    const double refresh = m_window && m_window->screen() ? m_window->screen()->refreshRate() : 60.0;
+    const auto interval = qint64(std::ceil(1000.0 / std::clamp(refresh, 24.0, 240.0)));
+    const qint64 since = m_elapsed.elapsed() - m_lastFrameAt;
+    if (since >= interval)
+        redraw();
+    else
+        m_pacer.start(int(interval - since));
 }
 
-void Globe::paint(QPainter* painter)
+namespace {
+
+QSGGeometryNode* shapeNode(QSGGeometry::DrawingMode mode)
 {
-    ++m_frames;
-    painter->setRenderHint(QPainter::Antialiasing);
-    draw(*painter, size(), time());
+    auto* node = new QSGGeometryNode();
+    auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0);
+    geometry->setDrawingMode(mode);
+    geometry->setLineWidth(1);
+    node->setGeometry(geometry);
+    node->setFlag(QSGNode::OwnsGeometry);
+    node->setMaterial(new QSGVertexColorMaterial());
+    node->setFlag(QSGNode::OwnsMaterial);
+    return node;
 }
 
-void Globe::draw(QPainter& painter, QSizeF size, double time)
+void fill(QSGGeometryNode* node, const std::vector<QSGGeometry::ColoredPoint2D>& vertices)
+{
+    QSGGeometry* geometry = node->geometry();
+    geometry->allocate(int(vertices.size()));
+    std::copy(vertices.begin(), vertices.end(), geometry->vertexDataAsColoredPoint2D());
+    node->markDirty(QSGNode::DirtyGeometry);
+}
+
+QSGGeometry::ColoredPoint2D vertex(QPointF at, Globe::Shade shade)
+{
+    const auto level = uchar(std::lround(std::clamp(shade, 0.0, 1.0) * 255));
+    QSGGeometry::ColoredPoint2D point {};
+    point.set(float(at.x()), float(at.y()), level, level, level, level);
+    return point;
+}
+
+} // namespace
+
+void Globe::Sink::line(QPointF from, QPointF to, Shade shade)
+{
+    if (shade <= 0)
+        return;
+    lines.push_back(vertex(from, shade));
+    lines.push_back(vertex(to, shade));
+}
+
+void Globe::Sink::disc(QPointF centre, double radius, Shade shade)
+{
+    if (shade <= 0)
+        return;
+    constexpr int sides = 16;
+    for (int i = 0; i < sides; ++i) {
+        const double a = 2 * pi * i / sides;
+        const double b = 2 * pi * (i + 1) / sides;
+        triangles.push_back(vertex(centre, shade));
+        triangles.push_back(vertex(centre + QPointF(radius * std::cos(a), radius * std::sin(a)), shade));
+        triangles.push_back(vertex(centre + QPointF(radius * std::cos(b), radius * std::sin(b)), shade));
+    }
+}
+
+// On the renderer's side, with the main thread waiting: a new picture when one is due, else the last one stands.
+QSGNode* Globe::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    if (width() <= 0 || height() <= 0) {
+        delete old;
+        return nullptr;
+    }
+    QSGNode* root = old;
+    if (!root) {
+        root = new QSGNode();
+        root->appendChildNode(shapeNode(QSGGeometry::DrawLines));
+        root->appendChildNode(shapeNode(QSGGeometry::DrawTriangles));
+        m_pictureChanged = true;
+    }
+    if (!m_pictureChanged)
+        return root;
+    Sink sink;
+    draw(sink, size(), time());
+    fill(static_cast<QSGGeometryNode*>(root->firstChild()), sink.lines);
+    fill(static_cast<QSGGeometryNode*>(root->lastChild()), sink.triangles);
+    m_pictureChanged = false;
+    ++m_frames;
+    return root;
+}
+
+void Globe::draw(Sink& sink, QSizeF size, double time)
 {
     const Frame frame {
         {size.width() / 2, size.height() / 2}, std::min(size.width(), size.height()) / 2 * 0.88, 0.12 * time};
-    painter.setBrush(Qt::NoBrush);
 
+    // The halo rings, two pixels wide, then the outline.
     for (int ring = 0; ring < 4; ++ring) {
         const double r = (1.01 + 0.02 * ring) * frame.radius;
-        painter.setPen(QPen(white(0.025), 2));
-        painter.drawEllipse(frame.centre, r, r);
+        tavik::ring(sink, frame.centre, r - 0.5, white(0.025));
+        tavik::ring(sink, frame.centre, r + 0.5, white(0.025));
     }
-    painter.setPen(QPen(white(0.2), 1));
-    painter.drawEllipse(frame.centre, frame.radius, frame.radius);
+    tavik::ring(sink, frame.centre, frame.radius, white(0.2));
 
-    painter.setPen(QPen(white(0.07), 0.5));
+    // Hairlines, at half the opacity that a half-pixel line would cover.
+    const Shade grid = white(0.035);
     for (int row = 0; row < 7; ++row) {
         const double lat = -1.1 + 0.36 * row;
-        strokeGridLine(painter, 73, [&](int j) { return frame.project(lat, -pi + 2 * pi * j / 72); });
+        gridLine(sink, 73, grid, [&](int j) { return frame.project(lat, -pi + 2 * pi * j / 72); });
     }
     for (int k = 0; k < 8; ++k) {
         const double lon = k * pi / 4;
-        strokeGridLine(painter, 61, [&](int i) { return frame.project(-pi / 2 + pi * i / 60, lon); });
+        gridLine(sink, 61, grid, [&](int i) { return frame.project(-pi / 2 + pi * i / 60, lon); });
     }
 
     for (const Arc& arc : arcs) {
         double whole = 0;
         const double progress = std::modf(arc.speed * time + arc.phase, &whole);
-        drawArc(painter, nodes[size_t(arc.from)], nodes[size_t(arc.to)], frame, progress < 0 ? progress + 1 : progress);
+        drawArc(sink, nodes[size_t(arc.from)], nodes[size_t(arc.to)], frame, progress < 0 ? progress + 1 : progress);
     }
 
-    painter.setPen(Qt::NoPen);
     for (size_t i = 0; i < nodes.size(); ++i) {
         const Projected node = frame.project(nodes[i].lat, nodes[i].lon);
         if (node.depth <= -0.12)
             continue;
         const double visibility = std::clamp((node.depth + 0.12) / 1.12, 0.0, 1.0);
         const double pulse = (std::sin(1.3 * double(i) + 2.2 * time) + 1) / 2;
-        painter.setBrush(white(0.07 * visibility));
-        painter.drawEllipse(node.at, 6 + 3 * pulse, 6 + 3 * pulse);
-        painter.setBrush(white(0.9 * visibility));
-        painter.drawEllipse(node.at, 2.5, 2.5);
+        sink.disc(node.at, 6 + 3 * pulse, white(0.07 * visibility));
+        sink.disc(node.at, 2.5, white(0.9 * visibility));
     }
 }
 

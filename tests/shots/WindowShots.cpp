@@ -188,7 +188,8 @@ QList<Scene> scenes()
                 world.login->setEmail(u"new@tavik.test"_s);
                 world.login->setPassword(u"Correct horse 42"_s);
                 world.login->submitEmailForm();
-                world.pass(500ms);
+                // After the time the service asks between two codes.
+                world.pass(61s);
                 world.login->resendVerificationCode();
             }},
         {u"verification"_s, nothing,

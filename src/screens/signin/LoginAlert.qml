@@ -120,10 +120,9 @@ FocusScope {
                 Layout.fillWidth: true
                 spacing: Theme.space12
 
+                // Cancel takes the width of its word, the main choice the rest: its label may be long.
                 TavikSecondaryButton {
                     visible: alert.cancelText !== ""
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
                     text: alert.cancelText
                     onClicked: alert.cancelled()
                 }
@@ -132,7 +131,6 @@ FocusScope {
                     id: acceptButton
 
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
                     enabled: alert.acceptEnabled
                     text: alert.acceptText
                     onClicked: alert.accepted()

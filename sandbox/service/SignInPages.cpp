@@ -178,12 +178,11 @@ Reply SignInPages::token(const Request& request, const QString& provider)
 {
     const QUrlQuery fields(QString::fromUtf8(request.body));
     const auto refuse = [] { return jsonReply(400, QJsonObject {{u"error"_s, u"invalid_grant"_s}}); };
-    const auto found = m_grants.find(field(fields, u"code"_s));
-    if (found == m_grants.end())
+    const QString code = field(fields, u"code"_s);
+    if (!m_grants.contains(code))
         return refuse();
     // A code is exchanged once, whatever the outcome.
-    const Grant grant = *found;
-    m_grants.erase(found);
+    const Grant grant = m_grants.take(code);
     const QByteArray verifier = fields.queryItemValue(u"code_verifier"_s, QUrl::FullyDecoded).toLatin1();
     const QByteArray challenge = base64Url(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256));
     if (grant.provider != provider || grant.expiresAt <= m_clock.now() || challenge != grant.challenge.toLatin1()

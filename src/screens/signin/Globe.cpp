@@ -116,7 +116,7 @@ void drawArc(Globe::Sink& sink, const Globe::Node& from, const Globe::Node& to, 
     const double divisor = std::max(head - tailStart, 1);
     const auto weight = [](const Projected& point) { return std::max((point.depth + 0.1) / 1.1, 0.0); };
     for (int j = 0; j <= head - tailStart; ++j) {
-        const Projected& point = points[size_t(tailStart + j)];
+        const Projected& point = points[size_t(tailStart) + size_t(j)];
         if (point.depth > hidden)
             sink.disc(point.at, 2.0, white(j / divisor * 0.55 * weight(point)));
     }

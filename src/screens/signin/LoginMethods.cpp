@@ -93,20 +93,23 @@ void LoginModel::setRunBusy(PollingRun& run, quint64 id, bool busy)
 void LoginModel::shown()
 {
     m_appearance.cancelAll();
-    m_appearance.spawn(u"Sign-in screen shown"_s, [this](std::stop_token stop) -> Task<> {
-        if (m_services.preferences.boolean(kPendingTelegram).value_or(false)) {
-            m_services.preferences.remove(kPendingTelegram);
-            co_await m_services.clock.sleepUnlessStopped(appearanceDelay, stop);
-            if (!stop.stop_requested())
-                startTelegramLogin();
-            co_return;
-        }
-        if (m_isRegistering)
-            co_return;
-        if (!co_await m_services.clock.sleepUnlessStopped(appearanceDelay, stop))
-            co_return;
-        co_await attemptAutomaticPasskeyLogin(stop);
-    });
+    m_appearance.spawn(u"Sign-in screen shown"_s, [this](std::stop_token stop) { return appear(std::move(stop)); });
+}
+
+Task<> LoginModel::appear(std::stop_token stop)
+{
+    if (m_services.preferences.boolean(kPendingTelegram).value_or(false)) {
+        m_services.preferences.remove(kPendingTelegram);
+        co_await m_services.clock.sleepUnlessStopped(appearanceDelay, stop);
+        if (!stop.stop_requested())
+            startTelegramLogin();
+        co_return;
+    }
+    if (m_isRegistering)
+        co_return;
+    if (!co_await m_services.clock.sleepUnlessStopped(appearanceDelay, stop))
+        co_return;
+    co_await attemptAutomaticPasskeyLogin(stop);
 }
 
 void LoginModel::hidden()
@@ -132,6 +135,7 @@ Task<> LoginModel::attemptAutomaticPasskeyLogin(std::stop_token stop)
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception&) {
+        co_return;
     }
 }
 
@@ -250,6 +254,7 @@ Task<> LoginModel::registerPasskey(std::stop_token stop)
         throw;
     } catch (const std::exception&) {
         // The account exists and is signed in; the passkey can be added later from the profile.
+        co_return;
     }
 }
 
@@ -265,16 +270,21 @@ void LoginModel::startBrowserLoginWith(std::optional<QString> notice)
 {
     m_browser.cancelAll();
     const quint64 id = ++m_browserRun.current;
-    m_browser.spawn(u"Browser sign-in"_s, [this, id, notice](std::stop_token stop) -> Task<> {
-        setRunBusy(m_browserRun, id, true);
-        try {
-            co_await runBrowserLogin(notice, stop);
-        } catch (...) {
-            setRunBusy(m_browserRun, id, false);
-            throw;
-        }
+    m_browser.spawn(u"Browser sign-in"_s,
+        [this, id, notice](std::stop_token stop) { return guardedBrowserRun(id, notice, std::move(stop)); });
+}
+
+// The run's busy flag goes with the run: a replaced one leaves it to the run that replaced it.
+Task<> LoginModel::guardedBrowserRun(quint64 id, std::optional<QString> notice, std::stop_token stop)
+{
+    setRunBusy(m_browserRun, id, true);
+    try {
+        co_await runBrowserLogin(notice, stop);
+    } catch (...) {
         setRunBusy(m_browserRun, id, false);
-    });
+        throw;
+    }
+    setRunBusy(m_browserRun, id, false);
 }
 
 Task<> LoginModel::runBrowserLogin(std::optional<QString> notice, std::stop_token stop)
@@ -332,16 +342,21 @@ void LoginModel::startTelegramLogin()
 {
     m_telegram.cancelAll();
     const quint64 id = ++m_telegramRun.current;
-    m_telegram.spawn(u"Telegram sign-in"_s, [this, id](std::stop_token stop) -> Task<> {
-        setRunBusy(m_telegramRun, id, true);
-        try {
-            co_await runTelegramLogin(stop);
-        } catch (...) {
-            setRunBusy(m_telegramRun, id, false);
-            throw;
-        }
+    m_telegram.spawn(
+        u"Telegram sign-in"_s, [this, id](std::stop_token stop) { return guardedTelegramRun(id, std::move(stop)); });
+}
+
+// The run's busy flag goes with the run: a replaced one leaves it to the run that replaced it.
+Task<> LoginModel::guardedTelegramRun(quint64 id, std::stop_token stop)
+{
+    setRunBusy(m_telegramRun, id, true);
+    try {
+        co_await runTelegramLogin(stop);
+    } catch (...) {
         setRunBusy(m_telegramRun, id, false);
-    });
+        throw;
+    }
+    setRunBusy(m_telegramRun, id, false);
 }
 
 Task<> LoginModel::runTelegramLogin(std::stop_token stop)

@@ -281,6 +281,10 @@ private:
     PollingRun m_browserRun;
     PollingRun m_telegramRun;
     void setRunBusy(PollingRun& run, quint64 id, bool busy);
+    Task<> guardedBrowserRun(quint64 id, std::optional<QString> notice, std::stop_token stop);
+    Task<> guardedTelegramRun(quint64 id, std::stop_token stop);
+    // What runs when the screen is shown.
+    Task<> appear(std::stop_token stop);
 
     // Last, so that their flows are cancelled and drained while the state they write still exists.
     TaskScope m_flows;

@@ -67,7 +67,18 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
           [this] { m_urlOpener.open(QUrl(settings::siteUrl + u"/pricing"_s)); })
     , m_serverList({m_services.manager, m_services.access, m_services.catalogue, m_services.pings,
           m_services.displayNames, m_services.api, m_services.notifications, m_services.clock})
-    , m_login({m_services.api, m_services.keychain, m_services.identity, m_urlOpener})
+    , m_passkeys(m_services.keychainStore, m_passkeyConsent, QUrl(settings::siteUrl).host())
+    , m_identityProvider(m_services.http, m_urlOpener, m_services.clock,
+          {{IdentityProviderClient::Provider::google,
+               {QUrl(settings::googleAuthorizationUrl), QUrl(settings::googleTokenUrl), settings::googleIssuer,
+                   u"openid email profile"_s}},
+              {IdentityProviderClient::Provider::apple,
+                  {QUrl(settings::appleAuthorizationUrl), QUrl(settings::appleTokenUrl), settings::appleIssuer,
+                      u"openid name email"_s}}})
+    , m_google(m_identityProvider, settings::googleClientId)
+    , m_apple(m_identityProvider, settings::appleClientId)
+    , m_login({m_services.api, m_services.keychain, m_services.identity, m_urlOpener, m_services.clock,
+          m_services.preferences, m_passkeys, m_google, m_services.device})
 {
     QObject::connect(&m_login, &LoginModel::authenticated, &m_root, [this] { m_root.setAuthenticated(true); });
 }
@@ -80,7 +91,7 @@ bool Application::start(const QStringList& links)
     m_engine.setInitialProperties({{u"root"_s, QVariant::fromValue(&m_root)},
         {u"shell"_s, QVariant::fromValue(&m_shell)}, {u"connection"_s, QVariant::fromValue(&m_connection)},
         {u"serverList"_s, QVariant::fromValue(&m_serverList)}, {u"login"_s, QVariant::fromValue(&m_login)},
-        {u"updater"_s, QVariant::fromValue(&m_updater)},
+        {u"updater"_s, QVariant::fromValue(&m_updater)}, {u"passkeyConsent"_s, QVariant::fromValue(&m_passkeyConsent)},
         {u"displayName"_s, settings::displayName}});
     m_engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
     if (!window())
@@ -90,6 +101,7 @@ bool Application::start(const QStringList& links)
     if (!theme)
         return false;
     m_themeFollower = std::make_unique<ThemeFollower>(m_appearance, m_root, *theme);
+    m_google.configure();
     m_delegate.didFinishLaunching();
     m_startUp.windowShown();
     // The window's scene is up: the menu-bar item comes with it.
@@ -101,8 +113,10 @@ bool Application::start(const QStringList& links)
 
 void Application::open(const QStringList& links)
 {
+    // The identity provider's redirect is the sign-in's; only what it does not take is a deep link.
     for (const QString& link : links)
-        m_deepLinks.open(link);
+        if (!m_google.handle(QUrl(link)))
+            m_deepLinks.open(link);
 }
 
 void Application::showWindow()

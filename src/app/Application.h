@@ -10,12 +10,17 @@
 #include "app/ShellModel.h"
 #include "app/StartUp.h"
 #include "app/ThemeFollower.h"
+#include "platform/linux/BrowserIdentityProvider.h"
 #include "platform/linux/DesktopNotifications.h"
 #include "platform/linux/DesktopUrlOpener.h"
 #include "platform/linux/PortalAppearance.h"
+#include "platform/linux/SoftwarePasskeyAuthenticator.h"
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
+#include "screens/signin/AppleSignInManager.h"
+#include "screens/signin/GoogleSignInManager.h"
 #include "screens/signin/LoginModel.h"
+#include "screens/signin/PasskeyConsentModel.h"
 #include "system/MacAppUpdater.h"
 #include "system/MacMenuBarManager.h"
 #include "system/MenuBarModel.h"
@@ -65,6 +70,12 @@ private:
     ShellModel m_shell;
     ConnectionModel m_connection;
     ServerListModel m_serverList;
+    // Passkeys and the identity providers: one of each for the whole application.
+    PasskeyConsentModel m_passkeyConsent;
+    SoftwarePasskeyAuthenticator m_passkeys;
+    BrowserIdentityProvider m_identityProvider;
+    GoogleSignInManager m_google;
+    AppleSignInManager m_apple;
     LoginModel m_login;
     // Last, so that the window goes before the models it shows.
     QQmlApplicationEngine m_engine;

@@ -16,6 +16,7 @@ Window {
     required property ServerListModel serverList
     required property LoginModel login
     required property MacAppUpdater updater
+    required property PasskeyConsentModel passkeyConsent
     required property string displayName
 
     visible: true
@@ -37,5 +38,11 @@ Window {
         serverList: window.serverList
         login: window.login
         updater: window.updater
+    }
+
+    // Asks before a passkey is made or used, wherever in the window that happens.
+    PasskeyConsentSheet {
+        anchors.fill: parent
+        model: window.passkeyConsent
     }
 }

@@ -94,6 +94,8 @@ TEST(Window, ANewUserSignsUpPicksAServerConnectsSwitchesAndDisconnects)
     // Signing up: the form, then the code from the mail.
     const QString email = u"window@tavik.test"_s;
     ASSERT_TRUE(ui.click(localized("login.no_account") + u' ' + localized("login.create"))) << onScreen(ui);
+    // Registration leads with the other ways in; the e-mail form unfolds below them.
+    ASSERT_TRUE(ui.click(localized("login.use_email_password"))) << onScreen(ui);
     ASSERT_TRUE(ui.typeInto(localized("login.email"), email)) << onScreen(ui);
     // From the address to the password as a keyboard user goes.
     ui.press(Qt::Key_Tab);

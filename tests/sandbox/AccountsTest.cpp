@@ -2,7 +2,9 @@
 #include "sandbox/service/Secrets.h"
 
 #include <QCryptographicHash>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QUrlQuery>
 
 #include <chrono>
 
@@ -186,7 +188,68 @@ TEST_F(ServiceTest, BrowserAndTelegramCodesSignInOnceConfirmed)
     EXPECT_EQ(check(u"/auth/device/check/"_s + late).value(u"status"_s), QJsonValue(u"expired"_s));
 }
 
-TEST_F(ServiceTest, PasskeysAnswerOnlyTheirOwnChallenge)
+// The pages a person answers elsewhere: each confirms only with the right answer, and the provider's code goes back
+// only to the application and is good once, for the verifier it was asked with.
+TEST_F(ServiceTest, SignInPagesConfirmOnlyWithTheRightAnswers)
+{
+    signUp(u"a@tavik.test"_s);
+    const auto post = [this](const QString& url, const QByteArray& form) {
+        Request request;
+        request.method = "POST";
+        request.url = QUrl(url);
+        request.body = form;
+        return service.handle(request);
+    };
+    const QString device = json(call("GET", u"/auth/device/code"_s)).value(u"code"_s).toString();
+    const QByteArray code = QUrl::toPercentEncoding(device);
+    EXPECT_EQ(
+        post(u"https://tavik.test/device"_s, "code=" + code + "&email=a%40tavik.test&password=wrong").status, 403);
+    EXPECT_EQ(json(call("GET", u"/auth/device/check/"_s + device)).value(u"status"_s), QJsonValue(u"pending"_s));
+    EXPECT_EQ(
+        post(u"https://tavik.test/device"_s, "code=" + code + "&email=a%40tavik.test&password=correct+horse").status,
+        200);
+    EXPECT_EQ(json(call("GET", u"/auth/device/check/"_s + device)).value(u"success"_s), QJsonValue(true));
+
+    const QByteArray verifier = "a-verifier-of-enough-length-for-the-test-0123456789";
+    const QByteArray challenge = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+                                     .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QByteArray request = "response_type=code&client_id=app&state=s1&nonce=n1&code_challenge=" + challenge
+        + "&code_challenge_method=S256&email=g%40tavik.test&decision=allow&redirect_uri=";
+    EXPECT_EQ(
+        post(u"https://accounts.tavik.test/google/authorize"_s, request + "https%3A%2F%2Fevil.test%2F").status, 400)
+        << "the code goes back to the application only";
+    const Reply allowed
+        = post(u"https://accounts.tavik.test/google/authorize"_s, request + "tavikvpnapp%3A%2F%2Foauth%2Fgoogle");
+    ASSERT_EQ(allowed.status, 302);
+    const QUrlQuery back(QUrl::fromEncoded(allowed.header("Location").value_or(QByteArray())));
+    EXPECT_EQ(back.queryItemValue(u"state"_s), u"s1"_s);
+    const QByteArray exchange
+        = "grant_type=authorization_code&client_id=app&redirect_uri=tavikvpnapp%3A%2F%2Foauth%2Fgoogle&code="
+        + back.queryItemValue(u"code"_s).toLatin1() + "&code_verifier=";
+    EXPECT_EQ(post(u"https://accounts.tavik.test/google/token"_s, exchange + "another-verifier").status, 400);
+    EXPECT_EQ(post(u"https://accounts.tavik.test/google/token"_s, exchange + verifier).status, 400)
+        << "a code is good once, whatever became of it";
+
+    const Reply again
+        = post(u"https://accounts.tavik.test/google/authorize"_s, request + "tavikvpnapp%3A%2F%2Foauth%2Fgoogle");
+    const QUrlQuery second(QUrl::fromEncoded(again.header("Location").value_or(QByteArray())));
+    const Reply token = post(u"https://accounts.tavik.test/google/token"_s,
+        "grant_type=authorization_code&client_id=app&redirect_uri=tavikvpnapp%3A%2F%2Foauth%2Fgoogle&code="
+            + second.queryItemValue(u"code"_s).toLatin1() + "&code_verifier=" + verifier);
+    ASSERT_EQ(token.status, 200);
+    const QString idToken = json(token).value(u"id_token"_s).toString();
+    const QJsonObject claims = QJsonDocument::fromJson(
+        QByteArray::fromBase64(idToken.section(u'.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding))
+                                   .object();
+    EXPECT_EQ(claims.value(u"nonce"_s), QJsonValue(u"n1"_s));
+    EXPECT_EQ(claims.value(u"aud"_s), QJsonValue(u"app"_s));
+    EXPECT_EQ(call("POST", u"/auth/google"_s, {{u"id_token"_s, idToken}}).status, 200);
+    EXPECT_EQ(call("POST", u"/auth/google"_s, {{u"id_token"_s, idToken}}).status, 401) << "and its token once";
+}
+
+// A real passkey's whole road, with its signatures checked by an independent verifier, is in the sign-in tests; here
+// the service refuses what is not one, and answers each challenge once.
+TEST_F(ServiceTest, PasskeysNeedARealCredentialAndAnswerOnlyTheirOwnChallenge)
 {
     const QString token = signUp(u"a@tavik.test"_s);
     const auto clientData = [](const QString& type, const QString& challenge) {
@@ -199,17 +262,15 @@ TEST_F(ServiceTest, PasskeysAnswerOnlyTheirOwnChallenge)
                                      .toObject()
                                      .value(u"challenge"_s)
                                      .toString();
+    // An attestation that names its format and nothing else: no authenticator data, no key.
     const QJsonObject created {{u"id"_s, u"cred-1"_s}, {u"rawId"_s, u"cred-1"_s}, {u"type"_s, u"public-key"_s},
         {u"response"_s,
-            QJsonObject {{u"attestationObject"_s, u"o2NmbXRkbm9uZQ"_s},
+            QJsonObject {{u"attestationObject"_s, u"oWNmbXRkbm9uZQ"_s},
                 {u"clientDataJSON"_s, clientData(u"webauthn.create"_s, registration)}}}};
-    EXPECT_EQ(
-        call("POST", u"/auth/passkey/register/verify"_s, {{u"credential"_s, created}, {u"name"_s, u"Mac"_s}}, token)
-            .status,
-        200);
-    const QJsonArray passkeys = json(call("GET", u"/auth/passkey/list"_s, {}, token)).value(u"passkeys"_s).toArray();
-    ASSERT_EQ(passkeys.size(), 1);
-    EXPECT_EQ(passkeys[0].toObject().value(u"device_type"_s), QJsonValue(u"singleDevice"_s));
+    EXPECT_EQ(errorCode(call("POST", u"/auth/passkey/register/verify"_s,
+                  {{u"credential"_s, created}, {u"name"_s, u"Mac"_s}}, token)),
+        u"INVALID_CREDENTIAL"_s);
+    EXPECT_TRUE(json(call("GET", u"/auth/passkey/list"_s, {}, token)).value(u"passkeys"_s).toArray().isEmpty());
 
     const QJsonObject options = json(call("GET", u"/auth/passkey/login/options"_s)).value(u"options"_s).toObject();
     EXPECT_EQ(options.value(u"rp_id"_s), QJsonValue(u"tavik.test"_s));
@@ -224,9 +285,8 @@ TEST_F(ServiceTest, PasskeysAnswerOnlyTheirOwnChallenge)
                         {u"userHandle"_s, u""_s}}}}}};
     };
     const QString challenge = options.value(u"challenge"_s).toString();
-    const Reply signedIn = call("POST", u"/auth/passkey/login/verify"_s, assertion(challenge, u"cred-1"_s));
-    EXPECT_EQ(signedIn.status, 200);
-    EXPECT_FALSE(json(signedIn).value(u"token"_s).toString().isEmpty());
+    EXPECT_EQ(errorCode(call("POST", u"/auth/passkey/login/verify"_s, assertion(challenge, u"cred-1"_s))),
+        u"UNKNOWN_CREDENTIAL"_s);
     EXPECT_EQ(errorCode(call("POST", u"/auth/passkey/login/verify"_s, assertion(challenge, u"cred-1"_s))),
         u"INVALID_CHALLENGE"_s)
         << "a challenge is answered once";

@@ -9,7 +9,10 @@
 #include "design/Theme.h"
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
+#include "screens/signin/GoogleSignInManager.h"
 #include "screens/signin/LoginModel.h"
+#include "screens/signin/PasskeyConsentModel.h"
+#include "support/FakeSignIn.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -83,12 +86,14 @@ struct ShotWorld : AppWorld {
             [] { });
         serverList = std::make_unique<ServerListModel>(
             ServerListModel::Services {manager, access, catalogue, pings, displayNames, api, notifications, clock});
-        login = std::make_unique<LoginModel>(LoginModel::Services {api, keychain, identity, urlOpener});
+        login = std::make_unique<LoginModel>(
+            LoginModel::Services {api, keychain, identity, urlOpener, clock, preferences, passkeys, google, device});
         design::installDesign(engine);
         engine.setInitialProperties({{u"root"_s, QVariant::fromValue(root.get())},
             {u"shell"_s, QVariant::fromValue(shell.get())}, {u"connection"_s, QVariant::fromValue(connection.get())},
             {u"serverList"_s, QVariant::fromValue(serverList.get())}, {u"login"_s, QVariant::fromValue(login.get())},
-            {u"displayName"_s, u"Tavik VPN"_s}, {u"updater"_s, QVariant::fromValue(&updater)}});
+            {u"displayName"_s, u"Tavik VPN"_s}, {u"updater"_s, QVariant::fromValue(&updater)},
+            {u"passkeyConsent"_s, QVariant::fromValue(&passkeyConsent)}});
         engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
         if (engine.rootObjects().isEmpty())
             return false;
@@ -112,6 +117,10 @@ struct ShotWorld : AppWorld {
     }
 
     FakeAppearance appearance;
+    FakePasskeyAuthenticator passkeys;
+    PasskeyConsentModel passkeyConsent;
+    FakeIdentityProviderClient identityProvider;
+    GoogleSignInManager google {identityProvider, u"tavik-desktop"_s};
     std::unique_ptr<RootModel> root;
     std::unique_ptr<ShellModel> shell;
     std::unique_ptr<ConnectionModel> connection;
@@ -159,8 +168,31 @@ QList<Scene> scenes()
         {u"signin-register"_s, nothing,
             [](ShotWorld& world) {
                 world.login->toggleRegistrationMode();
+                world.login->toggleEmailPasswordForm();
                 world.login->setEmail(u"new@tavik.test"_s);
                 world.login->setPassword(u"Correct horse 42"_s);
+            }},
+        {u"signin-register-methods"_s, nothing, [](ShotWorld& world) { world.login->toggleRegistrationMode(); }},
+        {u"signin-waiting"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->startBrowserLogin();
+                world.login->startTelegramLogin();
+            }},
+        {u"signin-passkey-sheet"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->toggleRegistrationMode();
+                world.login->startPasskeyFlow();
+            }},
+        {u"verification-resent"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->toggleRegistrationMode();
+                world.login->toggleEmailPasswordForm();
+                world.login->setEmail(u"new@tavik.test"_s);
+                world.login->setPassword(u"Correct horse 42"_s);
+                world.login->submitEmailForm();
+                // After the time the service asks between two codes.
+                world.pass(61s);
+                world.login->resendVerificationCode();
             }},
         {u"verification"_s, nothing,
             [](ShotWorld& world) {

@@ -74,6 +74,7 @@ public:
     {
         if (!item)
             return false;
+        scrollIntoView(item);
         // A person waits for what is coming up to have come up, and for what was going to have gone.
         const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         waitUntil([&] { return opacityOf(item) >= 0.99 && reaches(topmostAt(middle), item); }, 5000);
@@ -111,6 +112,28 @@ public:
     }
 
 private:
+    // What lies below the fold is scrolled to first, as a person scrolls to it: each scrolling area around the item
+    // moves just far enough to show it whole, or its top when it is taller.
+    static void scrollIntoView(QQuickItem* item)
+    {
+        for (QQuickItem* area = item->parentItem(); area; area = area->parentItem()) {
+            if (!area->inherits("QQuickFlickable"))
+                continue;
+            const double contentY = area->property("contentY").toDouble();
+            const double contentHeight = area->property("contentHeight").toDouble();
+            const QRectF rect = item->mapRectToItem(area, QRectF(0, 0, item->width(), item->height()));
+            double target = contentY;
+            if (rect.bottom() > area->height())
+                target = contentY + rect.bottom() - area->height();
+            if (rect.top() + (target - contentY) < 0 || rect.height() > area->height())
+                target = contentY + rect.top();
+            target = std::clamp(target, 0.0, std::max(0.0, contentHeight - area->height()));
+            if (target != contentY)
+                area->setProperty("contentY", target);
+        }
+        QCoreApplication::processEvents();
+    }
+
     static QString accessibleName(QQuickItem* item)
     {
         const QQmlProperty property(item, QStringLiteral("Accessible.name"), qmlContext(item));

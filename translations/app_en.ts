@@ -55,10 +55,6 @@
         <source>Your account, plans and sign-in methods will appear here in the next version.</source>
         <translation>Your account, plans and sign-in methods will appear here in the next version.</translation>
     </message>
-    <message id="support.placeholder">
-        <source>Chat with our support team right from the app in the next version.</source>
-        <translation>Chat with our support team right from the app in the next version.</translation>
-    </message>
     <message id="move.unavailable">
         <source>This version cannot move itself. Put its folder into Applications in your home folder and start it from there.</source>
         <translation>This version cannot move itself. Put its folder into Applications in your home folder and start it from there.</translation>

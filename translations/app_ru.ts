@@ -55,10 +55,6 @@
         <source>Your account, plans and sign-in methods will appear here in the next version.</source>
         <translation>Аккаунт, тарифы и способы входа появятся здесь в следующей версии.</translation>
     </message>
-    <message id="support.placeholder">
-        <source>Chat with our support team right from the app in the next version.</source>
-        <translation>В следующей версии с поддержкой можно будет переписываться прямо в приложении.</translation>
-    </message>
     <message id="move.unavailable">
         <source>This version cannot move itself. Put its folder into Applications in your home folder and start it from there.</source>
         <translation>Эта версия не умеет перемещаться сама. Положите её папку в «Программы» в домашней папке и запустите оттуда.</translation>

@@ -13,9 +13,15 @@
 #include "platform/linux/DesktopNotifications.h"
 #include "platform/linux/DesktopUrlOpener.h"
 #include "platform/linux/PortalAppearance.h"
+#include "platform/linux/PortalFileDialogs.h"
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
 #include "screens/signin/LoginModel.h"
+#include "screens/support/LogViewModel.h"
+#include "screens/support/SupportAttachments.h"
+#include "screens/support/SupportChatModel.h"
+#include "screens/support/SupportChatStore.h"
+#include "screens/support/SupportTabModel.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -52,6 +58,13 @@ private:
     ConnectionModel m_connection;
     ServerListModel m_serverList;
     LoginModel m_login;
+    // The support chat and the diagnostics log.
+    PortalFileDialogs m_fileDialogs;
+    SupportChatStore m_supportChat;
+    SupportAttachments m_supportAttachments;
+    SupportChatModel m_supportChatModel;
+    SupportTabModel m_supportTab;
+    LogViewModel m_logView;
     // Last, so that the window goes before the models it shows.
     QQmlApplicationEngine m_engine;
     std::unique_ptr<ThemeFollower> m_themeFollower;

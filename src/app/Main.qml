@@ -4,6 +4,7 @@ import Tavik.Design
 import Tavik.App
 import Tavik.Screens.Connection
 import Tavik.Screens.SignIn
+import Tavik.Screens.Support
 
 // The application's window, and the one place that puts its screens together.
 Window {
@@ -15,6 +16,10 @@ Window {
     required property ServerListModel serverList
     required property LoginModel login
     required property string displayName
+    required property SupportTabModel supportTab
+    required property SupportChatModel supportChat
+    // The diagnostics log, for the profile screen to push.
+    required property LogViewModel logView
 
     visible: true
     title: displayName
@@ -34,5 +39,8 @@ Window {
         connection: window.connection
         serverList: window.serverList
         login: window.login
+        supportTab: window.supportTab
+        supportChat: window.supportChat
+        logView: window.logView
     }
 }

@@ -20,15 +20,15 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QQmlComponent>
-#include <QQuickItem>
-#include <QTemporaryDir>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -121,8 +121,8 @@ struct ShotWorld : AppWorld {
         supportChat = std::make_unique<SupportChatStore>(
             SupportChatStore::Services {api, log, userNotifications, notifications, clock});
         supportAttachments = std::make_unique<SupportAttachments>(api, notifications,
-            SupportAttachments::Folders {QDir(supportFiles.path()).filePath(u"images"_s),
-                QDir(supportFiles.path()).filePath(u"documents"_s)});
+            SupportAttachments::Folders {
+                QDir(supportFiles.path()).filePath(u"images"_s), QDir(supportFiles.path()).filePath(u"documents"_s)});
         supportChatModel = std::make_unique<SupportChatModel>(SupportChatModel::Services {
             *supportChat, *supportAttachments, fileDialogs, urlOpener, notifications, clock});
         supportTab = std::make_unique<SupportTabModel>(
@@ -140,8 +140,8 @@ struct ShotWorld : AppWorld {
         drive(supportChat->send(u"Здравствуйте! Не подключается к серверу в Германии, пишет «нет ответа»."_s, {}));
         drive(supportChat->loadMessages(true));
         const SupportMessage question = supportChat->messages().first();
-        service.support().addReply(account(),
-            u"Попробуйте протокол **Hysteria2** в профиле, а потом пришлите журнал: `Профиль → Журнал`."_s);
+        service.support().addReply(
+            account(), u"Попробуйте протокол **Hysteria2** в профиле, а потом пришлите журнал: `Профиль → Журнал`."_s);
         drive(supportChat->loadMessages(true));
         QImage picture(480, 300, QImage::Format_RGB32);
         picture.fill(QColor(0x2b, 0x6c, 0xb0));

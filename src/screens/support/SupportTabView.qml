@@ -37,28 +37,23 @@ FocusScope {
             Accessible.role: Accessible.Heading
         }
 
+        // The chat exists only while it is the screen shown: its start and end begin and stop the polling.
         Loader {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            focus: true
-            sourceComponent: tab.model.screen === SupportTabModel.Chat ? chatScreen
-                           : tab.model.screen === SupportTabModel.Unavailable ? unavailable : loading
+            visible: active
+            active: tab.model.screen === SupportTabModel.Chat
+            focus: active
+            Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Support/SupportChatView.qml", {
+                                                 model: tab.chat,
+                                                 focus: true
+                                             })
         }
-    }
-
-    Component {
-        id: chatScreen
-
-        SupportChatView {
-            model: tab.chat
-            focus: true
-        }
-    }
-
-    Component {
-        id: loading
-
         Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: tab.model.screen === SupportTabModel.Loading
+
             ColumnLayout {
                 anchors.centerIn: parent
                 spacing: Theme.space8
@@ -74,12 +69,12 @@ FocusScope {
                 }
             }
         }
-    }
-
-    Component {
-        id: unavailable
-
         FocusScope {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: tab.model.screen === SupportTabModel.Unavailable
+            focus: visible
+
             ColumnLayout {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 2 * Theme.space24, 420)

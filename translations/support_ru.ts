@@ -53,7 +53,7 @@
     </message>
     <message id="support.reply.banner">
         <source>Replying to</source>
-        <translation>Ответ</translation>
+        <translation>В ответ:</translation>
     </message>
     <message id="support.reply.you">
         <source>You</source>

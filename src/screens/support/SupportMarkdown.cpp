@@ -1,5 +1,6 @@
 #include "screens/support/SupportMarkdown.h"
 
+#include <QList>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -49,7 +50,29 @@ QString escapeRun(QStringView run, bool atLineStart)
 struct Rendering {
     QString out;
     bool atLineStart = true;
+    // The spans whose tags are open, innermost last. The parser can report the end of a span whose start it never
+    // reported (when the start fell inside a link's address, say); such an end writes nothing, so that every tag
+    // written is closed in order.
+    QList<MD_SPANTYPE> open;
 };
+
+QString closingTag(MD_SPANTYPE type)
+{
+    switch (type) {
+    case MD_SPAN_EM:
+        return u"</i>"_s;
+    case MD_SPAN_STRONG:
+        return u"</b>"_s;
+    case MD_SPAN_CODE:
+        return u"</font>"_s;
+    case MD_SPAN_DEL:
+        return u"</s>"_s;
+    case MD_SPAN_A:
+        return u"</a>"_s;
+    default:
+        return {};
+    }
+}
 
 int enterBlock(MD_BLOCKTYPE, void*, void*)
 {
@@ -89,33 +112,17 @@ int enterSpan(MD_SPANTYPE type, void* detail, void* userdata)
     }
     default:
         // An image shows its description as text and loads nothing.
-        break;
+        return 0;
     }
+    rendering.open.append(type);
     return 0;
 }
 
 int leaveSpan(MD_SPANTYPE type, void*, void* userdata)
 {
     auto& rendering = *static_cast<Rendering*>(userdata);
-    switch (type) {
-    case MD_SPAN_EM:
-        rendering.out += u"</i>"_s;
-        break;
-    case MD_SPAN_STRONG:
-        rendering.out += u"</b>"_s;
-        break;
-    case MD_SPAN_CODE:
-        rendering.out += u"</font>"_s;
-        break;
-    case MD_SPAN_DEL:
-        rendering.out += u"</s>"_s;
-        break;
-    case MD_SPAN_A:
-        rendering.out += u"</a>"_s;
-        break;
-    default:
-        break;
-    }
+    if (!rendering.open.isEmpty() && rendering.open.last() == type)
+        rendering.out += closingTag(rendering.open.takeLast());
     return 0;
 }
 
@@ -183,6 +190,8 @@ QString renderLine(const QString& line)
     const QString prefix = rendering.out;
     if (md_parse(source.constData(), MD_SIZE(source.size()), &parser, &rendering) != 0)
         return prefix + escapeRun(body, indent == 0);
+    while (!rendering.open.isEmpty())
+        rendering.out += closingTag(rendering.open.takeLast());
     return rendering.out;
 }
 

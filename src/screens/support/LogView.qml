@@ -108,7 +108,7 @@ FocusScope {
                     required property var modelData
                     readonly property bool selected: view.model.filter === modelData.filter
 
-                    implicitWidth: Math.max(96, title.implicitWidth + 2 * Theme.space16)
+                    implicitWidth: Math.max(96, implicitContentWidth + 2 * Theme.space16)
                     implicitHeight: 32
                     focusPolicy: Qt.StrongFocus
                     checkable: true
@@ -118,8 +118,6 @@ FocusScope {
                     onClicked: view.model.filter = modelData.filter
 
                     contentItem: Text {
-                        id: title
-
                         text: segment.modelData.title
                         textFormat: Text.PlainText
                         font: segment.selected ? Theme.footnoteSemibold : Theme.footnote

@@ -47,7 +47,7 @@ class LogViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
-    Q_PROPERTY(LogRows* rows READ rows CONSTANT)
+    Q_PROPERTY(tavik::LogRows* rows READ rows CONSTANT)
     Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
     Q_PROPERTY(bool canSendToSupport READ canSendToSupport NOTIFY canSendToSupportChanged)
     Q_PROPERTY(bool isSendingToSupport READ isSendingToSupport NOTIFY isSendingToSupportChanged)

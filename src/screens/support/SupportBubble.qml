@@ -133,7 +133,7 @@ FocusScope {
                     author: row.quoteAuthor
                     preview: row.quotePreview
                     italic: row.quoteItalic
-                    onMineBubble: row.isMine
+                    inMineBubble: row.isMine
                     onTapped: row.quoteTapped(row.quoteId)
                 }
 

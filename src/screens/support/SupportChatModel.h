@@ -23,8 +23,8 @@ class SupportChatModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
-    Q_PROPERTY(SupportMessageRows* rows READ rows CONSTANT)
-    Q_PROPERTY(SupportChatStore* store READ store CONSTANT)
+    Q_PROPERTY(tavik::SupportMessageRows* rows READ rows CONSTANT)
+    Q_PROPERTY(tavik::SupportChatStore* store READ store CONSTANT)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(bool hasReply READ hasReply NOTIFY replyChanged)
     Q_PROPERTY(QString replyAuthor READ replyAuthor NOTIFY replyChanged)

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QtQmlIntegration>
 
 #include <optional>
 
@@ -23,6 +24,8 @@ namespace tavik {
 
 class SupportChatStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(int unread READ unreadForDisplay NOTIFY unreadChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)

@@ -19,11 +19,18 @@ FocusScope {
         if (list.count === 0)
             return;
         list.positionViewAtEnd();
-        // Rows measured while the first pass placed them can move the end once more.
-        Qt.callLater(() => {
+        endAgain.restart();
+    }
+
+    // Rows measured while the first pass placed them can move the end once more.
+    Timer {
+        id: endAgain
+
+        interval: 0
+        onTriggered: {
             if (list.count > 0)
                 list.positionViewAtEnd();
-        });
+        }
     }
 
     Connections {

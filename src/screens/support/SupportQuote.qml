@@ -9,14 +9,14 @@ Rectangle {
     property string author
     property string preview
     property bool italic: false
-    property bool onMineBubble: false
+    property bool inMineBubble: false
 
     signal tapped
 
     implicitWidth: Math.min(260, row.implicitWidth + Theme.space8)
     implicitHeight: row.implicitHeight + 2 * Theme.space4
     radius: 8
-    color: onMineBubble ? Qt.rgba(Theme.onAccent.r, Theme.onAccent.g, Theme.onAccent.b, 0.08) : Theme.fill
+    color: inMineBubble ? Qt.rgba(Theme.onAccent.r, Theme.onAccent.g, Theme.onAccent.b, 0.08) : Theme.fill
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: author + ": " + preview
@@ -45,7 +45,7 @@ Rectangle {
             Layout.fillHeight: true
             Layout.preferredWidth: 3
             radius: 1.5
-            color: quote.onMineBubble ? Theme.onAccent : Theme.accent
+            color: quote.inMineBubble ? Theme.onAccent : Theme.accent
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -56,7 +56,7 @@ Rectangle {
                 text: quote.author
                 textFormat: Text.PlainText
                 font: Theme.captionSemibold
-                color: quote.onMineBubble ? Theme.onAccent : Theme.textPrimary
+                color: quote.inMineBubble ? Theme.onAccent : Theme.textPrimary
                 elide: Text.ElideRight
             }
             Text {
@@ -66,7 +66,7 @@ Rectangle {
                 font.family: Theme.caption.family
                 font.pixelSize: Theme.caption.pixelSize
                 font.italic: quote.italic
-                color: quote.onMineBubble ? Qt.rgba(Theme.onAccent.r, Theme.onAccent.g, Theme.onAccent.b, 0.72)
+                color: quote.inMineBubble ? Qt.rgba(Theme.onAccent.r, Theme.onAccent.g, Theme.onAccent.b, 0.72)
                                           : Theme.textSecondary
                 wrapMode: Text.Wrap
                 maximumLineCount: 2

@@ -6,16 +6,14 @@ import Tavik.Design
 T.AbstractButton {
     id: control
 
-    implicitWidth: label.implicitWidth + 2 * Theme.space8
-    implicitHeight: Math.max(44, label.implicitHeight)
+    implicitWidth: implicitContentWidth + 2 * Theme.space8
+    implicitHeight: Math.max(44, implicitContentHeight)
     focusPolicy: Qt.StrongFocus
     opacity: down ? 0.6 : 1
     Accessible.role: Accessible.Button
     Accessible.name: text
 
     contentItem: Text {
-        id: label
-
         text: control.text
         textFormat: Text.PlainText
         font: Theme.footnoteSemibold

@@ -47,9 +47,5 @@
         <source>Your account, plans and sign-in methods will appear here in the next version.</source>
         <translation>Your account, plans and sign-in methods will appear here in the next version.</translation>
     </message>
-    <message id="support.placeholder">
-        <source>Chat with our support team right from the app in the next version.</source>
-        <translation>Chat with our support team right from the app in the next version.</translation>
-    </message>
 </context>
 </TS>

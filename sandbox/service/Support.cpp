@@ -10,6 +10,46 @@ namespace {
 constexpr qsizetype maxText = 4000;
 constexpr qsizetype maxAttachment = qsizetype(8) * 1024 * 1024;
 
+// A picture the agent sends back: a small gradient as an uncompressed BMP, which needs no image library to make.
+QByteArray agentPicture()
+{
+    constexpr int width = 240;
+    constexpr int height = 150;
+    constexpr int rowBytes = width * 3;
+    QByteArray pixels;
+    pixels.reserve(rowBytes * height);
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) {
+            pixels.append(char(200 - y / 2));
+            pixels.append(char(120 + x / 4));
+            pixels.append(char(60 + (x + y) / 6));
+        }
+    auto le32 = [](QByteArray& out, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
+    };
+    auto le16 = [](QByteArray& out, quint16 value) {
+        out.append(char(value & 0xff));
+        out.append(char(value >> 8));
+    };
+    QByteArray bmp("BM");
+    le32(bmp, quint32(54 + pixels.size()));
+    le32(bmp, 0);
+    le32(bmp, 54);
+    le32(bmp, 40);
+    le32(bmp, width);
+    le32(bmp, height);
+    le16(bmp, 1);
+    le16(bmp, 24);
+    le32(bmp, 0);
+    le32(bmp, quint32(pixels.size()));
+    le32(bmp, 2835);
+    le32(bmp, 2835);
+    le32(bmp, 0);
+    le32(bmp, 0);
+    return bmp + pixels;
+}
+
 QString kindOf(const QString& mime)
 {
     for (const QString& kind : {u"image"_s, u"video"_s, u"audio"_s})
@@ -52,6 +92,43 @@ void Support::reset()
 {
     m_chats.clear();
     m_nextId = 1;
+    m_agentDelay = std::chrono::seconds(3);
+}
+
+void Support::scheduleAnswer(const Account& account, const Message& message)
+{
+    if (!m_agentDelay)
+        return;
+    Answer answer;
+    answer.due = m_clock.now().addMSecs(m_agentDelay->count());
+    answer.quoting = message.id;
+    if (message.attachments.isEmpty()) {
+        answer.text = u"Спасибо! Посмотрели — попробуйте, пожалуйста, переподключиться. Если не поможет, пришлите "
+                      u"**журнал** из меню скрепки."_s;
+    } else {
+        answer.text = u"Получили «%1», спасибо. Вот как должен выглядеть экран после переподключения:"_s.arg(
+            message.attachments.first().name);
+        answer.withPicture = true;
+    }
+    m_chats[account.id].answers.append(std::move(answer));
+}
+
+void Support::deliverAnswers(const Account& account)
+{
+    Chat& chat = m_chats[account.id];
+    const QDateTime now = m_clock.now();
+    while (!chat.answers.isEmpty() && chat.answers.first().due <= now) {
+        const Answer answer = chat.answers.takeFirst();
+        Message message;
+        message.text = answer.text;
+        message.author = u"support"_s;
+        message.agentName = u"Анна"_s;
+        message.replyTo = answer.quoting;
+        if (answer.withPicture)
+            message.attachments.append({0, u"image"_s, u"image/bmp"_s, u"screen.bmp"_s, agentPicture()});
+        Message& posted = post(account, std::move(message));
+        posted.createdAt = answer.due;
+    }
 }
 
 Support::Message& Support::post(const Account& account, Message message)
@@ -63,6 +140,20 @@ Support::Message& Support::post(const Account& account, Message message)
     Chat& chat = m_chats[account.id];
     chat.messages.append(std::move(message));
     return chat.messages.last();
+}
+
+QString Support::previewOf(const Message& message)
+{
+    if (!message.text.trimmed().isEmpty())
+        return message.text.trimmed().left(160);
+    const QString kind = message.attachments.isEmpty() ? u"file"_s : message.attachments.first().kind;
+    if (kind == u"image"_s)
+        return u"[фото]"_s;
+    if (kind == u"video"_s)
+        return u"[видео]"_s;
+    if (kind == u"audio"_s)
+        return u"[аудио]"_s;
+    return u"[файл]"_s;
 }
 
 QJsonObject Support::messageJson(const Chat& chat, const Message& message) const
@@ -79,8 +170,8 @@ QJsonObject Support::messageJson(const Chat& chat, const Message& message) const
     for (const Message& quoted : chat.messages)
         if (message.replyTo && quoted.id == *message.replyTo)
             object.insert(u"reply_to"_s,
-                QJsonObject {{u"id"_s, quoted.id}, {u"author"_s, quoted.author},
-                    {u"text_preview"_s, quoted.text.left(160)}, {u"has_attachments"_s, !quoted.attachments.isEmpty()}});
+                QJsonObject {{u"id"_s, quoted.id}, {u"author"_s, quoted.author}, {u"text_preview"_s, previewOf(quoted)},
+                    {u"has_attachments"_s, !quoted.attachments.isEmpty()}});
     return object;
 }
 
@@ -97,6 +188,7 @@ std::optional<qint64> Support::replyTarget(const Chat& chat, const Body& body) c
 
 Reply Support::messages(Call& call)
 {
+    deliverAnswers(*call.account);
     const Chat& chat = m_chats[call.account->id];
     QJsonArray list;
     qint64 unread = 0;
@@ -113,8 +205,11 @@ Reply Support::send(Call& call)
     message.text = call.body.requiredText(u"content"_s, maxText).trimmed();
     message.author = u"user"_s;
     message.replyTo = replyTarget(m_chats[call.account->id], call.body);
+    deliverAnswers(*call.account);
     const bool first = m_chats[call.account->id].messages.isEmpty();
-    const qint64 id = post(*call.account, std::move(message)).id;
+    const Message& sent = post(*call.account, std::move(message));
+    const qint64 id = sent.id;
+    scheduleAnswer(*call.account, sent);
     if (first)
         addReply(*call.account, u"Здравствуйте! Мы получили ваше сообщение и скоро ответим."_s);
     const Chat& chat = m_chats[call.account->id];
@@ -143,7 +238,9 @@ Reply Support::attach(Call& call)
     message.author = u"user"_s;
     message.replyTo = replyTarget(m_chats[call.account->id], call.body);
     message.attachments.append(std::move(attachment));
+    deliverAnswers(*call.account);
     const Message& posted = post(*call.account, std::move(message));
+    scheduleAnswer(*call.account, posted);
     return okReply({{u"message"_s, messageJson(m_chats[call.account->id], posted)}});
 }
 

@@ -1,5 +1,7 @@
-// The support chat: each account's messages, attachments kept in memory, the read mark, and a first answer from the
-// support side so that a chat is never one-sided.
+// The support chat: each account's messages, attachments kept in memory, the read mark, and an agent on the support
+// side: a greeting at once for a first message, then, a few seconds after each of the user's messages, an answer
+// that quotes it (with a picture when the user sent a file), so that replies, quotes, attachments and the unread
+// count can be tried.
 #pragma once
 
 #include "base/Clock.h"
@@ -21,6 +23,8 @@ public:
     // A message from the support side, as an agent would write it.
     void addReply(const Account& account, const QString& text, const QString& agentName = QStringLiteral("Анна"));
     void reset();
+    // How long the agent takes to answer; none keeps the agent quiet after its greeting.
+    void setAgentDelay(std::optional<Duration> delay) { m_agentDelay = delay; }
 
 private:
     struct Attachment {
@@ -39,9 +43,16 @@ private:
         QList<Attachment> attachments;
         std::optional<qint64> replyTo;
     };
+    struct Answer {
+        QDateTime due;
+        qint64 quoting = 0;
+        QString text;
+        bool withPicture = false;
+    };
     struct Chat {
         QList<Message> messages;
         qint64 readUpTo = 0;
+        QList<Answer> answers;
     };
 
     Reply messages(Call& call);
@@ -51,13 +62,18 @@ private:
     Reply download(Call& call);
 
     Message& post(const Account& account, Message message);
+    void scheduleAnswer(const Account& account, const Message& message);
+    // Posts the agent's answers whose time has come, each at its own moment.
+    void deliverAnswers(const Account& account);
     QJsonObject messageJson(const Chat& chat, const Message& message) const;
+    static QString previewOf(const Message& message);
     std::optional<qint64> replyTarget(const Chat& chat, const Body& body) const;
 
     Clock& m_clock;
     const ServiceConfig& m_config;
     std::map<qint64, Chat> m_chats;
     qint64 m_nextId = 1;
+    std::optional<Duration> m_agentDelay = std::chrono::seconds(3);
 };
 
 } // namespace tavik::sandbox

@@ -4,6 +4,7 @@
 #include "base/Localization.h"
 #include "design/DesignModule.h"
 #include "design/Theme.h"
+#include "screens/support/SupportImages.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -43,7 +44,9 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
     : m_services(application, std::move(preferences))
     , m_userNotifications(QDBusConnection::sessionBus(), settings::displayName, u"tavik-vpn"_s)
     , m_appearance(QDBusConnection::sessionBus())
-    , m_urlOpener(QStringList {m_services.group.containerPath().value_or(QString())})
+    , m_urlOpener(QStringList {m_services.group.containerPath().value_or(QString()),
+          // Where the support chat writes the documents it opens.
+          SupportAttachments::defaultFolders().documents})
     , m_updater({m_services.http, m_services.preferences, m_services.manager, m_services.clock,
                     [this](const QString& program) { relaunch(program); }},
           updaterSettings(m_services))
@@ -79,7 +82,16 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
     , m_apple(m_identityProvider, settings::appleClientId)
     , m_login({m_services.api, m_services.keychain, m_services.identity, m_urlOpener, m_services.clock,
           m_services.preferences, m_passkeys, m_google, m_services.device})
+    , m_fileDialogs(QDBusConnection::sessionBus())
+    , m_supportChat({m_services.api, m_services.log, m_userNotifications, m_services.notifications, m_services.clock})
+    , m_supportAttachments(m_services.api, m_services.notifications, SupportAttachments::defaultFolders())
+    , m_supportChatModel(
+          {m_supportChat, m_supportAttachments, m_fileDialogs, m_urlOpener, m_services.notifications, m_services.clock})
+    , m_supportTab({m_services.remoteConfig, m_urlOpener, QUrl(u"https://t.me/"_s + settings::supportBot)})
+    , m_logView({m_services.log, m_supportChat, m_services.remoteConfig, m_fileDialogs, m_services.notifications,
+          m_services.clock})
 {
+    m_shell.followSupportChat(m_supportChat);
     QObject::connect(&m_login, &LoginModel::authenticated, &m_root, [this] { m_root.setAuthenticated(true); });
 }
 
@@ -92,7 +104,9 @@ bool Application::start(const QStringList& links)
         {u"shell"_s, QVariant::fromValue(&m_shell)}, {u"connection"_s, QVariant::fromValue(&m_connection)},
         {u"serverList"_s, QVariant::fromValue(&m_serverList)}, {u"login"_s, QVariant::fromValue(&m_login)},
         {u"updater"_s, QVariant::fromValue(&m_updater)}, {u"passkeyConsent"_s, QVariant::fromValue(&m_passkeyConsent)},
-        {u"displayName"_s, settings::displayName}});
+        {u"displayName"_s, settings::displayName}, {u"supportTab"_s, QVariant::fromValue(&m_supportTab)},
+        {u"supportChat"_s, QVariant::fromValue(&m_supportChatModel)}, {u"logView"_s, QVariant::fromValue(&m_logView)}});
+    installSupportImages(m_engine, m_supportAttachments);
     m_engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
     if (!window())
         return false;

@@ -14,6 +14,7 @@
 #include "platform/linux/DesktopNotifications.h"
 #include "platform/linux/DesktopUrlOpener.h"
 #include "platform/linux/PortalAppearance.h"
+#include "platform/linux/PortalFileDialogs.h"
 #include "platform/linux/SoftwarePasskeyAuthenticator.h"
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
@@ -21,6 +22,11 @@
 #include "screens/signin/GoogleSignInManager.h"
 #include "screens/signin/LoginModel.h"
 #include "screens/signin/PasskeyConsentModel.h"
+#include "screens/support/LogViewModel.h"
+#include "screens/support/SupportAttachments.h"
+#include "screens/support/SupportChatModel.h"
+#include "screens/support/SupportChatStore.h"
+#include "screens/support/SupportTabModel.h"
 #include "system/MacAppUpdater.h"
 #include "system/MacMenuBarManager.h"
 #include "system/MenuBarModel.h"
@@ -77,6 +83,13 @@ private:
     GoogleSignInManager m_google;
     AppleSignInManager m_apple;
     LoginModel m_login;
+    // The support chat and the diagnostics log.
+    PortalFileDialogs m_fileDialogs;
+    SupportChatStore m_supportChat;
+    SupportAttachments m_supportAttachments;
+    SupportChatModel m_supportChatModel;
+    SupportTabModel m_supportTab;
+    LogViewModel m_logView;
     // Last, so that the window goes before the models it shows.
     QQmlApplicationEngine m_engine;
     std::unique_ptr<ThemeFollower> m_themeFollower;

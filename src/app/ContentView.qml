@@ -4,6 +4,7 @@ import Tavik.App
 import Tavik.System
 import Tavik.Screens.Connection
 import Tavik.Screens.SignIn
+import Tavik.Screens.Support
 
 // The window's content: the sign-in screen or the main window, one replacing the other with a short movement, and
 // the alerts and the prompt that belong to the whole window.
@@ -16,6 +17,10 @@ Item {
     required property ServerListModel serverList
     required property LoginModel login
     required property MacAppUpdater updater
+    required property SupportTabModel supportTab
+    required property SupportChatModel supportChat
+    // The diagnostics log, for the profile screen to push.
+    required property LogViewModel logView
 
     Component.onCompleted: root.appeared()
 
@@ -59,6 +64,9 @@ Item {
                                              shell: content.shell,
                                              connection: content.connection,
                                              serverList: content.serverList,
+                                             supportTab: content.supportTab,
+                                             supportChat: content.supportChat,
+                                             logView: content.logView,
                                              focus: true
                                          })
         opacity: content.root.isAuthenticated ? 1 : 0

@@ -5,6 +5,7 @@ import Tavik.App
 import Tavik.System
 import Tavik.Screens.Connection
 import Tavik.Screens.SignIn
+import Tavik.Screens.Support
 
 // The application's window, and the one place that puts its screens together.
 Window {
@@ -18,6 +19,10 @@ Window {
     required property MacAppUpdater updater
     required property PasskeyConsentModel passkeyConsent
     required property string displayName
+    required property SupportTabModel supportTab
+    required property SupportChatModel supportChat
+    // The diagnostics log, for the profile screen to push.
+    required property LogViewModel logView
 
     visible: true
     title: displayName
@@ -38,6 +43,9 @@ Window {
         serverList: window.serverList
         login: window.login
         updater: window.updater
+        supportTab: window.supportTab
+        supportChat: window.supportChat
+        logView: window.logView
     }
 
     // Asks before a passkey is made or used, wherever in the window that happens.

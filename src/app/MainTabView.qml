@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Tavik.Design
 import Tavik.App
 import Tavik.Screens.Connection
+import Tavik.Screens.Support
 
 // The main window of a signed-in user: the sidebar of three sections and the screen of the chosen one.
 Item {
@@ -11,6 +12,10 @@ Item {
     required property ShellModel shell
     required property ConnectionModel connection
     required property ServerListModel serverList
+    required property SupportTabModel supportTab
+    required property SupportChatModel supportChat
+    // The diagnostics log, for the profile screen to push.
+    required property LogViewModel logView
 
     Component.onCompleted: shell.appeared()
 
@@ -121,6 +126,29 @@ Item {
                             font: Theme.body
                             color: Theme.textPrimary
                         }
+                        // The support chat's unread replies.
+                        Rectangle {
+                            readonly property int count: entry.modelData.tag === ShellModel.Support
+                                                         ? shellView.shell.supportUnread : 0
+
+                            visible: count > 0
+                            Layout.preferredHeight: 20
+                            Layout.preferredWidth: Math.max(20, unreadText.implicitWidth + 12)
+                            radius: 10
+                            color: Theme.accent
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: unreadText.text
+
+                            Text {
+                                id: unreadText
+
+                                anchors.centerIn: parent
+                                text: parent.count > 99 ? "99+" : String(parent.count)
+                                textFormat: Text.PlainText
+                                font: Theme.caption2Bold
+                                color: Theme.onAccent
+                            }
+                        }
                     }
                 }
             }
@@ -156,10 +184,10 @@ Item {
                 anchors.fill: parent
                 active: shellView.shell.selectedTab === ShellModel.Support
                 focus: active
-                Component.onCompleted: setSource("qrc:/qt/qml/Tavik/App/AccountPlaceholder.qml", {
-                                                     symbol: "message",
-                                                     title: qsTrId("tab.support"),
-                                                     message: qsTrId("support.placeholder")
+                Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Support/SupportTabView.qml", {
+                                                     model: shellView.supportTab,
+                                                     chat: shellView.supportChat,
+                                                     focus: true
                                                  })
             }
         }

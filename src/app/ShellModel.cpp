@@ -59,8 +59,26 @@ void ShellModel::appeared()
     selectTab(Home);
     if (m_services.serverListRequest.pending)
         serveServerListRequest();
-    m_tasks.spawn(
-        u"remote configuration"_s, [this](std::stop_token stop) { return m_services.remoteConfig.refresh(stop); });
+    m_tasks.spawn(u"remote configuration"_s, [this](std::stop_token stop) -> Task<> {
+        co_await m_services.remoteConfig.refresh(stop);
+        if (m_supportChat && m_services.remoteConfig.supportChatEnabled() && !stop.stop_requested())
+            co_await m_supportChat->loadMessages(true, stop);
+    });
+}
+
+void ShellModel::followSupportChat(SupportChatStore& store)
+{
+    m_supportChat = &store;
+    connect(&store, &SupportChatStore::unreadChanged, this, &ShellModel::supportUnreadChanged);
+    connect(&m_services.notifications, &Notifications::supportReplyReceived, this, &ShellModel::reloadSupportChat);
+    Q_EMIT supportUnreadChanged();
+}
+
+void ShellModel::reloadSupportChat()
+{
+    if (m_supportChat)
+        m_tasks.spawn(
+            u"support chat"_s, [this](std::stop_token stop) { return m_supportChat->loadMessages(true, stop); });
 }
 
 void ShellModel::serveServerListRequest()
@@ -81,6 +99,8 @@ void ShellModel::becameActive()
 {
     if (!m_services.remoteConfig.supportChatEnabled())
         m_services.userNotifications.setBadgeCount(0);
+    else
+        reloadSupportChat();
 }
 
 } // namespace tavik

@@ -9,6 +9,7 @@
 #include "base/TaskScope.h"
 #include "platform/ApplicationActivity.h"
 #include "platform/UserNotifications.h"
+#include "screens/support/SupportChatStore.h"
 #include "system/ServerListRequest.h"
 
 #include <QObject>
@@ -23,6 +24,7 @@ class ShellModel : public QObject {
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(int selectedTab READ selectedTab WRITE pick NOTIFY selectedTabChanged)
     Q_PROPERTY(QVariantList sections READ sections CONSTANT)
+    Q_PROPERTY(int supportUnread READ supportUnread NOTIFY supportUnreadChanged)
 
 public:
     // The tab numbers; any other number shows the connection screen.
@@ -61,17 +63,25 @@ public:
     // Each time the shell is shown.
     Q_INVOKABLE void appeared();
 
+    // The support chat whose unread count the sidebar shows, and which the shell keeps fresh: when it is shown, when
+    // the application becomes active and when a reply arrives.
+    void followSupportChat(SupportChatStore& store);
+    int supportUnread() const { return m_supportChat ? m_supportChat->unreadForDisplay() : 0; }
+
 Q_SIGNALS:
     void selectedTabChanged();
+    void supportUnreadChanged();
 
 private:
     void serveServerListRequest();
     Task<> openServerListSoon(std::stop_token stop);
     void becameActive();
+    void reloadSupportChat();
 
     Services m_services;
     int m_selectedTab = Home;
     int m_lastActiveTab = Home;
+    SupportChatStore* m_supportChat = nullptr;
     TaskScope m_tasks;
 };
 

@@ -46,6 +46,8 @@ public:
     virtual Task<> show(QString identifier, Content content) = 0;
     // Withdraws a notification that is still on screen; an identifier that is not is ignored.
     virtual void remove(const QString& identifier) = 0;
+    // Withdraws every notification still on screen whose payload's "type" is this text.
+    virtual void removeDelivered(const QString& payloadType) = 0;
 
     // The count on the launcher icon; zero or less hides it.
     virtual void setBadgeCount(qint64 count) = 0;

@@ -13,6 +13,7 @@ Q_IMPORT_QML_PLUGIN(Tavik_SystemPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_Screens_SupportPlugin)
 
 using namespace tavik;
 using namespace tavik::e2e;

@@ -12,13 +12,26 @@
 #include "screens/signin/GoogleSignInManager.h"
 #include "screens/signin/LoginModel.h"
 #include "screens/signin/PasskeyConsentModel.h"
+#include "screens/support/LogViewModel.h"
+#include "screens/support/SupportAttachments.h"
+#include "screens/support/SupportChatModel.h"
+#include "screens/support/SupportChatStore.h"
+#include "screens/support/SupportImages.h"
+#include "screens/support/SupportTabModel.h"
+#include "support/FakeFileDialogs.h"
 #include "support/FakeSignIn.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -29,6 +42,7 @@ Q_IMPORT_QML_PLUGIN(Tavik_SystemPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_Screens_SupportPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -88,12 +102,16 @@ struct ShotWorld : AppWorld {
             ServerListModel::Services {manager, access, catalogue, pings, displayNames, api, notifications, clock});
         login = std::make_unique<LoginModel>(
             LoginModel::Services {api, keychain, identity, urlOpener, clock, preferences, passkeys, google, device});
+        openSupport();
         design::installDesign(engine);
         engine.setInitialProperties({{u"root"_s, QVariant::fromValue(root.get())},
             {u"shell"_s, QVariant::fromValue(shell.get())}, {u"connection"_s, QVariant::fromValue(connection.get())},
             {u"serverList"_s, QVariant::fromValue(serverList.get())}, {u"login"_s, QVariant::fromValue(login.get())},
             {u"displayName"_s, u"Tavik VPN"_s}, {u"updater"_s, QVariant::fromValue(&updater)},
-            {u"passkeyConsent"_s, QVariant::fromValue(&passkeyConsent)}});
+            {u"passkeyConsent"_s, QVariant::fromValue(&passkeyConsent)},
+            {u"supportTab"_s, QVariant::fromValue(supportTab.get())},
+            {u"supportChat"_s, QVariant::fromValue(supportChatModel.get())},
+            {u"logView"_s, QVariant::fromValue(logView.get())}});
         engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
         if (engine.rootObjects().isEmpty())
             return false;
@@ -104,6 +122,78 @@ struct ShotWorld : AppWorld {
         follower = std::make_unique<ThemeFollower>(appearance, *root, *theme);
         return true;
     }
+    // ---- The support chat and the diagnostics log ----
+    void openSupport()
+    {
+        supportChat = std::make_unique<SupportChatStore>(
+            SupportChatStore::Services {api, log, userNotifications, notifications, clock});
+        supportAttachments = std::make_unique<SupportAttachments>(api, notifications,
+            SupportAttachments::Folders {
+                QDir(supportFiles.path()).filePath(u"images"_s), QDir(supportFiles.path()).filePath(u"documents"_s)});
+        supportChatModel = std::make_unique<SupportChatModel>(SupportChatModel::Services {
+            *supportChat, *supportAttachments, fileDialogs, urlOpener, notifications, clock});
+        supportTab = std::make_unique<SupportTabModel>(
+            SupportTabModel::Services {remoteConfig, urlOpener, QUrl(u"https://t.me/tavik_support_bot"_s)});
+        logView = std::make_unique<LogViewModel>(
+            LogViewModel::Services {log, *supportChat, remoteConfig, fileDialogs, notifications, clock});
+        shell->followSupportChat(*supportChat);
+        installSupportImages(engine, *supportAttachments);
+    }
+    sandbox::Account& account() { return *service.accounts().byEmail(u"window@tavik.test"_s); }
+    // A conversation with a bit of everything: a quote, Markdown, a picture, a file, a reply on its way.
+    void converse()
+    {
+        service.support().setAgentDelay(std::nullopt);
+        drive(supportChat->send(u"Здравствуйте! Не подключается к серверу в Германии, пишет «нет ответа»."_s, {}));
+        drive(supportChat->loadMessages(true));
+        const SupportMessage question = supportChat->messages().first();
+        service.support().addReply(
+            account(), u"Попробуйте протокол **Hysteria2** в профиле, а потом пришлите журнал: `Профиль → Журнал`."_s);
+        drive(supportChat->loadMessages(true));
+        QImage picture(480, 300, QImage::Format_RGB32);
+        picture.fill(QColor(0x2b, 0x6c, 0xb0));
+        {
+            QPainter painter(&picture);
+            painter.fillRect(40, 40, 400, 60, QColor(0xf2, 0xf2, 0xf7));
+            painter.fillRect(40, 130, 260, 30, QColor(0xff, 0xcc, 0x00));
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        drive(supportChat->sendAttachment(u"screen.png"_s, u"image/png"_s, png, std::nullopt, question));
+        drive(supportChat->sendLogs(u"Вот журнал"_s));
+        drive(supportChat->loadMessages(true));
+    }
+    void showLog()
+    {
+        log.log(LogCategory::connect, u"Connected to Frankfurt #2 over VLESS (xhttp)"_s);
+        log.log(LogCategory::switching, u"Wi-Fi → cellular: moving the tunnel to LTE Moscow"_s);
+        log.log(LogCategory::disconnect, u"Disconnected: the server stopped answering (probe timed out after 8 s)"_s);
+        log.log(LogCategory::reconnect, u"Reconnecting, attempt 2 of 3"_s);
+        log.log(LogCategory::net, u"Network: Wi-Fi «Home», IPv4 only"_s);
+        log.log(LogCategory::error, u"Core exited with status 23"_s);
+        QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Tavik/Screens/Support/LogView.qml"_s));
+        auto* item = qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(logView.get())}}));
+        if (!item)
+            return;
+        item->setParentItem(window->contentItem());
+        item->setParent(window);
+        item->setSize(window->size());
+        QObject::connect(window, &QQuickWindow::widthChanged, item, [this, item] { item->setSize(window->size()); });
+        QObject::connect(window, &QQuickWindow::heightChanged, item, [this, item] { item->setSize(window->size()); });
+        item->setZ(1000);
+    }
+
+    FakeFileDialogs fileDialogs;
+    QTemporaryDir supportFiles;
+    std::unique_ptr<SupportChatStore> supportChat;
+    std::unique_ptr<SupportAttachments> supportAttachments;
+    std::unique_ptr<SupportChatModel> supportChatModel;
+    std::unique_ptr<SupportTabModel> supportTab;
+    std::unique_ptr<LogViewModel> logView;
+
     // Lets the screens settle: the springs and fades end, the layouts take their sizes.
     void settle()
     {
@@ -229,6 +319,44 @@ QList<Scene> scenes()
             [](ShotWorld& world) { world.connection->selectSplitMode(); }},
         {u"profile"_s, signedIn, [](ShotWorld& world) { world.shell->selectTab(ShellModel::Profile); }},
         {u"support"_s, signedIn, [](ShotWorld& world) { world.shell->selectTab(ShellModel::Support); }},
+        {u"support-chat"_s, signedIn,
+            [](ShotWorld& world) {
+                world.converse();
+                world.shell->selectTab(ShellModel::Support);
+                world.pass(1s);
+                world.service.support().addReply(world.account(), u"Спасибо, журнал получили. Смотрим."_s);
+                world.supportChatModel->startReply(world.supportChat->messages().at(1).id);
+                world.supportChatModel->setDraft(u"Хорошо, жду"_s);
+            }},
+        {u"support-failed"_s, signedIn,
+            [](ShotWorld& world) {
+                world.converse();
+                world.shell->selectTab(ShellModel::Support);
+                world.pass(1s);
+                world.service.fail({"POST", u"/user/support/messages"_s}, 500);
+                world.supportChatModel->setDraft(u"Это сообщение не уйдёт"_s);
+                world.supportChatModel->sendDraft();
+            }},
+        {u"support-unavailable"_s,
+            [](ShotWorld& world) {
+                world.signIn();
+                world.service.fail({"GET", u"/app-config"_s}, 500);
+            },
+            [](ShotWorld& world) { world.shell->selectTab(ShellModel::Support); }},
+        {u"support-badge"_s, signedIn,
+            [](ShotWorld& world) {
+                world.service.support().setAgentDelay(std::chrono::seconds(1));
+                world.drive(world.supportChat->send(u"Привет"_s, {}));
+                world.pass(2s);
+                world.drive(world.supportChat->loadMessages(true));
+            }},
+        {u"support-log"_s, signedIn, [](ShotWorld& world) { world.showLog(); }},
+        {u"support-log-sent"_s, signedIn,
+            [](ShotWorld& world) {
+                world.showLog();
+                world.logView->sendToSupport();
+                world.pass(2s);
+            }},
         {u"update"_s, signedIn,
             [](ShotWorld& world) {
                 VersionCheckResponse reply;

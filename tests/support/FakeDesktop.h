@@ -36,6 +36,7 @@ public:
     // Records the notification and tells presented(), as the desktop would.
     Task<> show(QString identifier, Content content) override;
     void remove(const QString& identifier) override { removed.append(identifier); }
+    void removeDelivered(const QString& payloadType) override { removedTypes.append(payloadType); }
     void setBadgeCount(qint64 count) override { badgeCount = count; }
 
     void click(const QVariantMap& payload) { Q_EMIT activated(payload); }
@@ -45,6 +46,7 @@ public:
     std::optional<QByteArray> deviceToken;
     QList<std::pair<QString, Content>> shown;
     QStringList removed;
+    QStringList removedTypes;
     qint64 badgeCount = 0;
 };
 

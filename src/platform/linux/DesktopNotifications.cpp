@@ -99,6 +99,12 @@ void DesktopNotifications::remove(const QString& identifier)
     m_ledger.closed(*serverId);
 }
 
+void DesktopNotifications::removeDelivered(const QString& payloadType)
+{
+    for (const QString& identifier : m_ledger.identifiersOfType(payloadType))
+        remove(identifier);
+}
+
 void DesktopNotifications::setBadgeCount(qint64 count)
 {
     if (!m_bus.isConnected())

@@ -26,6 +26,7 @@ public:
     Task<QByteArray> registerForRemoteNotifications() override;
     Task<> show(QString identifier, Content content) override;
     void remove(const QString& identifier) override;
+    void removeDelivered(const QString& payloadType) override;
     void setBadgeCount(qint64 count) override;
 
 private Q_SLOTS:

@@ -35,4 +35,15 @@ void NotificationLedger::closed(quint32 serverId)
     m_entries.erase(found);
 }
 
+QStringList NotificationLedger::identifiersOfType(const QString& type) const
+{
+    QStringList identifiers;
+    for (const Entry& entry : m_entries) {
+        const QVariant value = entry.payload.value(QStringLiteral("type"));
+        if (value.typeId() == QMetaType::QString && value.toString() == type)
+            identifiers.append(entry.identifier);
+    }
+    return identifiers;
+}
+
 } // namespace tavik

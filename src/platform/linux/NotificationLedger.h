@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
@@ -17,6 +18,9 @@ public:
     std::optional<quint32> serverId(const QString& identifier) const;
     // The payload of one of the application's notifications; none for another client's.
     std::optional<QVariantMap> payload(quint32 serverId) const;
+
+    // The identifiers of the notifications on screen whose payload's "type" is this text.
+    QStringList identifiersOfType(const QString& type) const;
 
     // The server showed a notification under this id, perhaps in place of the identifier's earlier one.
     void shown(const QString& identifier, quint32 serverId, QVariantMap payload);

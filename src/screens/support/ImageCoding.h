@@ -1,0 +1,25 @@
+// Pictures of the support chat: decoding with a bound on the decoded size, so that a damaged or hostile file cannot
+// take the memory, and the JPEG that the composer sends in place of a photo, shrunk until it fits a byte budget.
+// Both are plain functions of their input, safe to run on a worker thread.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+
+namespace tavik {
+
+// The largest picture decoded: 8,192 pixels a side and 64 MiB decoded.
+inline constexpr int maxImageSide = 8192;
+inline constexpr qint64 maxDecodedImageBytes = qint64(64) * 1024 * 1024;
+
+// None when the bytes are no picture, are damaged, or would decode larger than the bounds above.
+std::optional<QImage> decodeImage(const QByteArray& bytes);
+
+// A JPEG of the image within maxBytes when one of the steps gets there: (1600 px, 0.8), (1600, 0.65), (1280, 0.65),
+// (1024, 0.6), (800, 0.55), as the longest side and the quality, never enlarged, drawn on white. Otherwise the last
+// JPEG made, and none when no step made one (an empty image).
+std::optional<QByteArray> downscaledJPEG(const QImage& image, qint64 maxBytes);
+
+} // namespace tavik

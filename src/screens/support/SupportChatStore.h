@@ -1,0 +1,115 @@
+// The one store of the support chat: the conversation as the screens show it, the unread count that the launcher
+// badge follows, two progress flags and the last failure's text. It loads and polls the conversation, sends text,
+// files and the diagnostic log with optimistic local copies (negative ids until the service confirms them), and
+// marks the conversation read. Sign-out forgets all of it, and nothing that was under way for the old account
+// lands in the next one's.
+#pragma once
+
+#include "api/APIClient.h"
+#include "base/Clock.h"
+#include "base/Notifications.h"
+#include "base/TaskScope.h"
+#include "models/LogStore.h"
+#include "models/SupportMessage.h"
+#include "platform/UserNotifications.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QtQmlIntegration>
+
+#include <optional>
+
+namespace tavik {
+
+class SupportChatStore : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    Q_PROPERTY(int unread READ unreadForDisplay NOTIFY unreadChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
+    Q_PROPERTY(QString errorText READ errorTextOrEmpty NOTIFY errorTextChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorTextChanged)
+
+public:
+    static constexpr Duration pollPeriod = std::chrono::seconds(5);
+    // The largest file sent; exactly this many bytes still go.
+    static constexpr qint64 maxAttachmentBytes = 26'214'400;
+
+    struct Services {
+        APIClient& api;
+        LogStore& log;
+        UserNotifications& userNotifications;
+        Notifications& notifications;
+        Clock& clock;
+    };
+
+    explicit SupportChatStore(Services services, QObject* parent = nullptr);
+
+    // The service's messages in its order, then the local ones still waiting for it.
+    const QList<SupportMessage>& messages() const { return m_messages; }
+    bool isPending(qint64 id) const { return m_pendingIds.contains(id); }
+    qint64 unread() const { return m_unread; }
+    int unreadForDisplay() const { return int(std::max<qint64>(0, m_unread)); }
+    bool isLoading() const { return m_isLoading; }
+    bool isSending() const { return m_isSending; }
+    const std::optional<QString>& errorText() const { return m_errorText; }
+    QString errorTextOrEmpty() const { return m_errorText.value_or(QString()); }
+    bool hasError() const { return m_errorText.has_value(); }
+    // The screens set their own failures here, and the banner's close button clears it.
+    void setErrorText(std::optional<QString> text);
+    Q_INVOKABLE void clearError() { setErrorText(std::nullopt); }
+
+    // Never fails. Silent loads show no progress and leave the error text alone when they fail.
+    Task<> loadMessages(bool silent, std::stop_token stop = {});
+    // One poll loop at most: a silent load every five seconds after the last one ended.
+    void startPolling();
+    void stopPolling();
+    bool isPolling() const { return m_polling; }
+
+    // Each says whether the message reached the service; a failure is left in the error text.
+    Task<bool> send(QString text, std::optional<SupportMessage> replyTo, std::stop_token stop = {});
+    Task<bool> sendAttachment(QString fileName, QString mime, QByteArray data, std::optional<QString> caption,
+        std::optional<SupportMessage> replyTo, std::stop_token stop = {});
+    Task<bool> sendLogs(std::optional<QString> caption, std::stop_token stop = {});
+    Task<> markRead(std::stop_token stop = {});
+
+    // The local kind of a MIME type: "image", "video", "audio" or "file".
+    static QString kindOf(const QString& mime);
+
+Q_SIGNALS:
+    // After every change of the message list or of which messages are pending.
+    void messagesChanged();
+    void unreadChanged();
+    void isLoadingChanged();
+    void isSendingChanged();
+    void errorTextChanged();
+
+private:
+    void forget();
+    void applyFetched(QList<SupportMessage> fetched, qint64 unread);
+    qint64 appendPending(QString text, QList<SupportAttachment> attachments, std::optional<SupportReplyRef> replyTo);
+    void confirmPending(qint64 localId, SupportMessage confirmed);
+    void dropPending(qint64 localId);
+    void setUnread(qint64 unread);
+    void setLoading(bool loading);
+    void setSending(bool sending);
+    Task<> pollLoop(std::stop_token stop);
+    static std::optional<SupportReplyRef> replyReference(const std::optional<SupportMessage>& message);
+
+    Services m_services;
+    QList<SupportMessage> m_messages;
+    QSet<qint64> m_pendingIds;
+    qint64 m_unread = 0;
+    bool m_isLoading = false;
+    bool m_isSending = false;
+    std::optional<QString> m_errorText;
+    qint64 m_nextLocalId = -1;
+    // Moves on at every sign-out: work that began before it changes nothing when it ends.
+    quint64 m_account = 0;
+    bool m_polling = false;
+    TaskScope m_poll;
+};
+
+} // namespace tavik

@@ -1,0 +1,263 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import Tavik.Design
+import Tavik.Screens.Support
+
+// The chat: the conversation above, the error banner and the composer below. Only the rows in view exist; the list
+// keeps to its end when the model asks, and centres a quoted message when its quote is clicked.
+FocusScope {
+    id: view
+
+    required property SupportChatModel model
+
+    Component.onCompleted: view.model.appeared()
+    Component.onDestruction: view.model.disappeared()
+
+    function toEnd() {
+        if (list.count === 0)
+            return;
+        list.positionViewAtEnd();
+        endAgain.restart();
+    }
+
+    // Rows measured while the first pass placed them can move the end once more.
+    Timer {
+        id: endAgain
+
+        interval: 0
+        onTriggered: {
+            if (list.count > 0)
+                list.positionViewAtEnd();
+        }
+    }
+
+    Connections {
+        target: view.model
+        function onScrollToEnd() {
+            view.toEnd();
+        }
+        function onFocusComposer() {
+            composer.focusField();
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            ListView {
+                id: list
+
+                anchors.fill: parent
+                topMargin: 16
+                bottomMargin: 16
+                spacing: 12
+                model: view.model.rows
+                boundsBehavior: Flickable.StopAtBounds
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                currentIndex: -1
+                Accessible.role: Accessible.List
+                Accessible.name: qsTrId("support.title")
+                onHeightChanged: view.toEnd()
+
+                delegate: SupportBubble {
+                    chat: view.model
+                    x: 16
+                    width: list.width - 32
+                    onQuoteTapped: id => {
+                        const row = view.model.jumpTo(id);
+                        if (row >= 0)
+                            list.positionViewAtIndex(row, ListView.Center);
+                    }
+                    onMenuRequested: (messageId, canReply, hasText, at) => menu.openFor(messageId, canReply, hasText, at)
+                }
+
+                TapHandler {
+                    onTapped: composer.unfocusField()
+                }
+            }
+
+            SupportSpinner {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 48
+                visible: view.model.showsSpinner
+            }
+
+            ColumnLayout {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 60
+                width: Math.min(parent.width - 64, 420)
+                visible: view.model.showsEmptyState
+                spacing: 12
+
+                TavikSymbol {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "message"
+                    size: 40
+                    color: Theme.textTertiary
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTrId("support.empty.title")
+                    textFormat: Text.PlainText
+                    font: Theme.headline
+                    color: Theme.textPrimary
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTrId("support.empty.subtitle")
+                    textFormat: Text.PlainText
+                    font: Theme.subheadline
+                    color: Theme.textSecondary
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            Rectangle {
+                width: parent.width
+                height: 0.5
+                color: Theme.hairline
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: bottomBar.implicitHeight + 8
+            color: Theme.background
+
+            Rectangle {
+                width: parent.width
+                height: 0.5
+                color: Theme.hairline
+            }
+
+            ColumnLayout {
+                id: bottomBar
+
+                anchors.fill: parent
+                anchors.topMargin: 8
+                spacing: 8
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    visible: view.model.store.hasError
+                    implicitHeight: errorRow.implicitHeight
+                    radius: 14
+                    color: Qt.rgba(Theme.pending.r, Theme.pending.g, Theme.pending.b, 0.14)
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: view.model.store.errorText
+
+                    RowLayout {
+                        id: errorRow
+
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 16
+                        spacing: 8
+
+                        TavikSymbol {
+                            name: "exclamationmark.triangle.fill"
+                            size: 16
+                            color: Theme.pending
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            Layout.topMargin: 8
+                            Layout.bottomMargin: 8
+                            text: view.model.store.errorText
+                            textFormat: Text.PlainText
+                            font: Theme.footnote
+                            color: Theme.textPrimary
+                            wrapMode: Text.Wrap
+                        }
+                        SupportTextButton {
+                            text: qsTrId("common.close")
+                            onClicked: view.model.store.clearError()
+                        }
+                    }
+                }
+
+                SupportComposer {
+                    id: composer
+
+                    Layout.fillWidth: true
+                    model: view.model
+                    focus: true
+                    onAttachRequested: at => attachMenu.open(at)
+                }
+            }
+        }
+    }
+
+    SupportMenu {
+        id: attachMenu
+
+        entries: [
+            { text: qsTrId("support.attach.photo"), symbol: "photo.on.rectangle" },
+            { text: qsTrId("support.attach.file"), symbol: "doc" },
+            { text: qsTrId("support.attach.log"), symbol: "list.bullet.rectangle" }
+        ]
+        onChosen: index => {
+            close();
+            if (index === 0)
+                view.model.pickPhoto();
+            else if (index === 1)
+                view.model.pickFile();
+            else
+                view.model.attachLogs();
+            composer.focusField();
+        }
+    }
+
+    SupportMenu {
+        id: menu
+
+        property var messageId: 0
+        property bool canReply: false
+
+        function openFor(id, reply, copy, at) {
+            messageId = id;
+            canReply = reply;
+            const shown = [];
+            if (reply)
+                shown.push({ text: qsTrId("support.reply.action"), symbol: "arrowshape.turn.up.left" });
+            if (copy)
+                shown.push({ text: qsTrId("support.copy"), symbol: "doc.on.doc" });
+            if (shown.length === 0)
+                return;
+            entries = shown;
+            open(menu.mapFromItem(null, at));
+        }
+
+        onChosen: index => {
+            close();
+            if (index === 0 && canReply)
+                view.model.startReply(messageId);
+            else
+                view.model.copyText(messageId);
+        }
+    }
+
+    SupportPreview {
+        anchors.fill: parent
+        model: view.model
+    }
+}

@@ -1,0 +1,111 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import Tavik.Design
+
+// A small menu over its parent, opened at a point: one entry a row, each with its symbol. A click outside or
+// Escape closes it; the arrows move between the entries and Return takes one.
+FocusScope {
+    id: menu
+
+    // Each entry: { text, symbol, tone ("neutral", "critical") }.
+    property var entries: []
+    property bool shown: false
+    property point at: Qt.point(0, 0)
+
+    signal chosen(int index)
+
+    function open(point) {
+        at = point;
+        shown = true;
+        list.currentIndex = 0;
+        list.forceActiveFocus();
+    }
+    function close() {
+        shown = false;
+    }
+
+    anchors.fill: parent
+    visible: shown
+    z: 90
+
+    Keys.onEscapePressed: menu.close()
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onPressed: menu.close()
+    }
+
+    Rectangle {
+        id: card
+
+        x: Math.max(Theme.space8, Math.min(menu.at.x, menu.width - width - Theme.space8))
+        y: Math.max(Theme.space8, Math.min(menu.at.y, menu.height - height - Theme.space8))
+        width: Math.max(200, list.contentItem.childrenRect.width)
+        height: list.contentHeight + 2 * Theme.space4
+        radius: Theme.radiusTile
+        color: Theme.surface
+        border.color: Theme.hairline
+        border.width: Theme.hairlineWidth
+        Accessible.role: Accessible.PopupMenu
+
+        ListView {
+            id: list
+
+            anchors.fill: parent
+            anchors.margins: Theme.space4
+            interactive: false
+            focus: true
+            keyNavigationEnabled: true
+            model: menu.entries
+            Keys.onReturnPressed: menu.chosen(currentIndex)
+            Keys.onEnterPressed: menu.chosen(currentIndex)
+            Keys.onSpacePressed: menu.chosen(currentIndex)
+
+            delegate: Rectangle {
+                id: entry
+
+                required property var modelData
+                required property int index
+
+                width: Math.max(192, label.implicitWidth + 56)
+                height: 36
+                radius: Theme.radiusTile - 2
+                color: ListView.isCurrentItem && list.activeFocus || hover.hovered ? Theme.fill : "transparent"
+                Accessible.role: Accessible.MenuItem
+                Accessible.name: entry.modelData.text
+
+                HoverHandler {
+                    id: hover
+                }
+                TapHandler {
+                    onTapped: menu.chosen(entry.index)
+                }
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: Theme.space12
+                    anchors.rightMargin: Theme.space12
+                    spacing: Theme.space8
+
+                    TavikSymbol {
+                        name: entry.modelData.symbol
+                        size: 16
+                        color: entry.modelData.tone === "critical" ? Theme.critical : Theme.textSecondary
+                    }
+                    Text {
+                        id: label
+
+                        Layout.fillWidth: true
+                        text: entry.modelData.text
+                        textFormat: Text.PlainText
+                        font: Theme.body
+                        color: entry.modelData.tone === "critical" ? Theme.critical : Theme.textPrimary
+                    }
+                }
+            }
+        }
+    }
+}

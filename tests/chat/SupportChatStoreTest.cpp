@@ -1,0 +1,257 @@
+// The support chat's store against the stand-in service: sends with their optimistic copies and failures, loads
+// and the poll, the read mark and the badge, and sign-out.
+#include "ChatFixture.h"
+#include "base/Localization.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tavik;
+using namespace tavik::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString messages = u"/user/support/messages"_s;
+const QString attachmentsPath = u"/user/support/attachments"_s;
+
+class SupportStore : public testing::Test, protected ChatSurroundings {
+protected:
+    void SetUp() override { service.support().setAgentDelay(std::nullopt); }
+};
+
+TEST_F(SupportStore, SendsTextAsALocalCopyThatTheServiceReplacesInPlace)
+{
+    Task<bool> sending = store.send(u"  Не подключается  \n"_s, std::nullopt);
+    // At once, before the service answers: the trimmed text under the first local id, pending.
+    ASSERT_EQ(ids(), (QList<qint64> {-1}));
+    EXPECT_TRUE(store.isPending(-1));
+    EXPECT_EQ(store.messages().first().text, u"Не подключается"_s);
+    EXPECT_TRUE(store.isSending());
+    EXPECT_TRUE(await(std::move(sending)));
+
+    EXPECT_FALSE(store.isSending());
+    EXPECT_FALSE(store.isPending(-1));
+    EXPECT_EQ(lastBody("POST", messages), (QJsonObject {{u"content"_s, u"Не подключается"_s}}));
+    ASSERT_FALSE(store.messages().isEmpty());
+    EXPECT_GT(store.messages().first().id, 0);
+
+    // Blank text sends nothing; the next local id is the next one down.
+    EXPECT_FALSE(await(store.send(u" \n\t"_s, std::nullopt)));
+    EXPECT_EQ(count("POST", messages), 1);
+    Task<bool> second = store.send(u"Ещё"_s, std::nullopt);
+    EXPECT_EQ(store.messages().last().id, -2);
+    await(std::move(second));
+}
+
+TEST_F(SupportStore, AReplyQuotesItsMessageUnlessThatIsStillPending)
+{
+    await(store.send(u"Привет"_s, std::nullopt));
+    await(store.loadMessages(false));
+    const SupportMessage* greeting = nullptr;
+    for (const SupportMessage& message : store.messages())
+        if (!message.isFromUser())
+            greeting = &message;
+    ASSERT_NE(greeting, nullptr);
+    const SupportMessage target = *greeting;
+
+    await(store.send(u"Спасибо"_s, target));
+    EXPECT_EQ(lastBody("POST", messages).value(u"reply_to_message_id"_s).toInteger(), target.id);
+    const SupportMessage* reply = find(u"Спасибо"_s);
+    ASSERT_NE(reply, nullptr);
+    ASSERT_TRUE(reply->replyTo.has_value());
+    EXPECT_EQ(reply->replyTo->id, target.id);
+
+    // A reply to a message that is itself still local goes as a plain message.
+    SupportMessage local = target;
+    local.id = -7;
+    await(store.send(u"Без цитаты"_s, local));
+    EXPECT_FALSE(lastBody("POST", messages).contains(u"reply_to_message_id"_s));
+}
+
+TEST_F(SupportStore, AFailedTextSendTakesItsCopyBackAndSaysSo)
+{
+    service.fail({"POST", messages}, 500);
+    EXPECT_FALSE(await(store.send(u"Пропадёт"_s, std::nullopt)));
+    EXPECT_TRUE(store.messages().isEmpty());
+    EXPECT_FALSE(store.isSending());
+    EXPECT_EQ(store.errorText(), localized("support.error.send"));
+
+    // The next success clears the error.
+    service.clearFaults();
+    EXPECT_TRUE(await(store.send(u"Дошло"_s, std::nullopt)));
+    EXPECT_FALSE(store.hasError());
+}
+
+TEST_F(SupportStore, SendsFilesWithTheirKindAndRefusesEmptyAndOversizedOnes)
+{
+    struct Case {
+        QString mime;
+        QString kind;
+    };
+    for (const auto& [mime, kind] : {Case {u"image/png"_s, u"image"_s}, Case {u"application/pdf"_s, u"file"_s},
+             Case {u"Image/PNG"_s, u"file"_s}, Case {u"video/mp4"_s, u"video"_s}}) {
+        Task<bool> sending = store.sendAttachment(u"f.bin"_s, mime, "bytes", u"подпись"_s, std::nullopt);
+        const SupportMessage local = store.messages().last();
+        EXPECT_LT(local.id, 0);
+        ASSERT_EQ(local.attachments.size(), 1);
+        EXPECT_EQ(local.attachments.first().kind, kind) << mime.toStdString();
+        EXPECT_EQ(local.attachments.first().id, local.id);
+        EXPECT_TRUE(await(std::move(sending)));
+        const QJsonObject body = lastBody("POST", attachmentsPath);
+        EXPECT_EQ(body.value(u"mime"_s).toString(), mime);
+        EXPECT_EQ(QByteArray::fromBase64(body.value(u"data_base64"_s).toString().toLatin1()), "bytes");
+        EXPECT_EQ(body.value(u"content"_s).toString(), u"подпись"_s);
+    }
+    const int sent = count("POST", attachmentsPath);
+
+    EXPECT_FALSE(await(store.sendAttachment(u"empty.txt"_s, u"text/plain"_s, {}, std::nullopt, std::nullopt)));
+    EXPECT_EQ(store.errorText(), localized("support.error.read_file"));
+    const QByteArray over(SupportChatStore::maxAttachmentBytes + 1, 'x');
+    EXPECT_FALSE(await(store.sendAttachment(u"big.bin"_s, u"text/plain"_s, over, std::nullopt, std::nullopt)));
+    EXPECT_EQ(store.errorText(), localized("api.too_large"));
+    EXPECT_EQ(count("POST", attachmentsPath), sent);
+    EXPECT_FALSE(store.isSending());
+}
+
+TEST_F(SupportStore, AFailedFileSendShowsTheServiceWordsOrItsOwn)
+{
+    // The stand-in takes 8 MiB: a larger file is refused by the service with its own words.
+    const QByteArray nineMegabytes(9 * 1024 * 1024, 'x');
+    EXPECT_FALSE(await(store.sendAttachment(u"a.txt"_s, u"text/plain"_s, nineMegabytes, std::nullopt, std::nullopt)));
+    EXPECT_TRUE(store.messages().isEmpty());
+    EXPECT_EQ(store.errorText(), localized("api.too_large"));
+
+    service.fail({"POST", attachmentsPath}, 500);
+    EXPECT_FALSE(await(store.sendAttachment(u"a.txt"_s, u"text/plain"_s, "abc", std::nullopt, std::nullopt)));
+    EXPECT_TRUE(store.messages().isEmpty());
+    EXPECT_EQ(store.errorText(), localized("support.error.send_file"));
+}
+
+TEST_F(SupportStore, SendsTheLogAsATextFileAndSaysWhetherItWent)
+{
+    log.log(LogCategory::connect, u"Подключено к Амстердаму"_s);
+    EXPECT_TRUE(await(store.sendLogs(u"Журнал"_s)));
+    const QJsonObject body = lastBody("POST", attachmentsPath);
+    EXPECT_TRUE(body.value(u"filename"_s).toString().startsWith(u"tavik-log-"_s));
+    EXPECT_EQ(body.value(u"mime"_s).toString(), u"text/plain"_s);
+    const QString text = QString::fromUtf8(QByteArray::fromBase64(body.value(u"data_base64"_s).toString().toLatin1()));
+    EXPECT_TRUE(text.startsWith(log.diagnosticHeader()));
+    EXPECT_TRUE(text.contains(u"Подключено к Амстердаму"_s));
+
+    service.fail({"POST", attachmentsPath}, 503);
+    EXPECT_FALSE(await(store.sendLogs(std::nullopt)));
+}
+
+TEST_F(SupportStore, APollThatBringsASentMessageFirstLeavesOneCopy)
+{
+    // The service takes the message at once and answers two seconds later; a poll in between sees it.
+    service.stall({"POST", messages}, 2s, 1);
+    bool sent = false;
+    auto sending = [&]() -> Task<> { sent = co_await store.send(u"Гонка"_s, std::nullopt); };
+    Task<> running = sending();
+    ASSERT_TRUE(store.isPending(-1));
+    await(store.loadMessages(true));
+    // The service's copy and the local one, for as long as the send is under way.
+    EXPECT_EQ(store.messages().last().id, -1);
+
+    await(std::move(running));
+    EXPECT_TRUE(sent);
+    int copies = 0;
+    for (const SupportMessage& message : store.messages())
+        copies += message.text == u"Гонка"_s ? 1 : 0;
+    EXPECT_EQ(copies, 1);
+    EXPECT_FALSE(store.isPending(-1));
+}
+
+TEST_F(SupportStore, LoadsShowTheirFailuresOnlyWhenNotSilent)
+{
+    service.fail({"GET", messages}, 500);
+    await(store.loadMessages(true));
+    EXPECT_FALSE(store.hasError());
+    await(store.loadMessages(false));
+    EXPECT_EQ(store.errorText(), localized("support.error.load"));
+    EXPECT_FALSE(store.isLoading());
+    service.clearFaults();
+    await(store.loadMessages(true));
+    EXPECT_FALSE(store.hasError());
+}
+
+TEST_F(SupportStore, TheBadgeFollowsTheUnreadRepliesUntilTheyAreRead)
+{
+    service.support().setAgentDelay(3s);
+    await(store.send(u"Помогите"_s, std::nullopt));
+    clock.advance(4s);
+    await(store.loadMessages(true));
+    // The greeting and the agent's answer, which quotes the message.
+    EXPECT_EQ(store.unread(), 2);
+    EXPECT_EQ(userNotifications.badgeCount, 2);
+    const SupportMessage& answer = store.messages().last();
+    ASSERT_TRUE(answer.replyTo.has_value());
+    EXPECT_EQ(answer.replyTo->textPreview, u"Помогите"_s);
+
+    await(store.markRead());
+    EXPECT_EQ(store.unread(), 0);
+    EXPECT_EQ(userNotifications.badgeCount, 0);
+    EXPECT_EQ(userNotifications.removedTypes, QStringList {u"support_reply"_s});
+    EXPECT_EQ(lastBody("POST", u"/user/support/read"_s).value(u"message_id"_s).toInteger(), answer.id);
+    await(store.loadMessages(true));
+    EXPECT_EQ(store.unread(), 0);
+}
+
+TEST_F(SupportStore, MarkingReadWithNothingFromSupportDoesNothing)
+{
+    await(store.markRead());
+    EXPECT_EQ(count("POST", u"/user/support/read"_s), 0);
+}
+
+TEST_F(SupportStore, PollsEveryFiveSecondsUntilStopped)
+{
+    store.startPolling();
+    store.startPolling();
+    clock.advance(4900ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count("GET", messages), 0);
+    ASSERT_TRUE(settle([this] { return count("GET", messages) == 2; }, 500ms));
+    store.stopPolling();
+    EXPECT_FALSE(store.isPolling());
+    for (int turn = 0; turn < 60; ++turn) {
+        clock.advance(500ms);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(count("GET", messages), 2);
+}
+
+TEST_F(SupportStore, WithoutASignInTheConversationIsEmptyAndTheBadgeCleared)
+{
+    service.support().setAgentDelay(1s);
+    await(store.send(u"Привет"_s, std::nullopt));
+    clock.advance(2s);
+    await(store.loadMessages(true));
+    ASSERT_GT(store.unread(), 0);
+    keychain.remove(KeychainManager::kAuthToken);
+    await(store.loadMessages(false));
+    EXPECT_TRUE(store.messages().isEmpty());
+    EXPECT_EQ(userNotifications.badgeCount, 0);
+    EXPECT_FALSE(store.hasError());
+}
+
+TEST_F(SupportStore, SignOutForgetsTheConversationAndWhatWasUnderWay)
+{
+    await(store.send(u"Личное"_s, std::nullopt));
+    store.startPolling();
+    service.stall({"POST", messages}, 2s, 1);
+    Task<bool> late = store.send(u"В пути"_s, std::nullopt);
+
+    Q_EMIT notifications.userLoggedOut();
+    EXPECT_TRUE(store.messages().isEmpty());
+    EXPECT_FALSE(store.isPolling());
+    EXPECT_FALSE(store.isSending());
+    // The send that was under way ends into nothing.
+    EXPECT_FALSE(await(std::move(late)));
+    EXPECT_TRUE(store.messages().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// The chat screen as drawn, with a long conversation: only the rows in view are made, and a poll that brings
+// nothing new leaves the rows and the reader's place as they were.
+#include "ChatFixture.h"
+#include "design/DesignModule.h"
+#include "screens/support/SupportImages.h"
+
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tavik;
+using namespace tavik::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The chat's rows that exist now, by the message each shows.
+void collectRows(QQuickItem* item, QList<QQuickItem*>& rows)
+{
+    if (item->property("messageId").isValid() && item->property("markup").isValid()) {
+        rows.append(item);
+        return;
+    }
+    for (QQuickItem* child : item->childItems())
+        collectRows(child, rows);
+}
+
+QQuickItem* listOf(QQuickItem* item)
+{
+    if (item->inherits("QQuickListView"))
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = listOf(child))
+            return found;
+    return nullptr;
+}
+
+class SupportChatView : public testing::Test, protected ChatSurroundings {
+protected:
+    void SetUp() override { service.support().setAgentDelay(std::nullopt); }
+};
+
+TEST_F(SupportChatView, WithFiveThousandMessagesMakesOnlyTheRowsInViewAndAQuietPollChangesNothing)
+{
+    const sandbox::Account& account = *service.accounts().byEmail(email);
+    for (int i = 1; i <= 5000; ++i)
+        service.support().addReply(account, u"Message number %1"_s.arg(i));
+
+    QQmlEngine engine;
+    design::installDesign(engine);
+    installSupportImages(engine, attachments);
+    QQuickWindow window;
+    window.resize(720, 640);
+    QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Tavik/Screens/Support/SupportChatView.qml"_s));
+    std::unique_ptr<QQuickItem> view(
+        qobject_cast<QQuickItem*>(component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(&chat)}})));
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    view->setParentItem(window.contentItem());
+    view->setSize(window.size());
+    window.show();
+    ASSERT_TRUE(settle([this] { return store.messages().size() == 5000 && store.isPolling(); }));
+    QQuickItem* list = listOf(view.get());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(settle([&] { return list->property("count").toInt() == 5000; }));
+    QCoreApplication::processEvents();
+
+    // The end of the conversation is shown, with its rows and a few around them only.
+    QList<QQuickItem*> rows;
+    collectRows(list, rows);
+    EXPECT_GT(rows.size(), 3);
+    EXPECT_LT(rows.size(), 80);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+        [&](QQuickItem* row) { return row->property("messageId").toLongLong() == store.messages().last().id; }));
+
+    // The reader scrolls back to the middle; the next polls bring nothing new.
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 2500), Q_ARG(int, 0));
+    // The rows below the place are made over the next frames.
+    QTest::qWait(300);
+    const double place = list->property("contentY").toDouble();
+    rows.clear();
+    collectRows(list, rows);
+    QList<QPointer<QQuickItem>> made(rows.begin(), rows.end());
+    const int polls = count("GET", u"/user/support/messages"_s);
+    // Two polls, so that the first has surely been taken in; each carries all five thousand messages.
+    for (const int poll : {1, 2})
+        ASSERT_TRUE(settle([&] { return count("GET", u"/user/support/messages"_s) >= polls + poll; }, 500ms));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->property("contentY").toDouble(), place);
+    for (const QPointer<QQuickItem>& row : made)
+        EXPECT_TRUE(row) << "a row was made again";
+    rows.clear();
+    collectRows(list, rows);
+    EXPECT_EQ(rows.size(), made.size());
+}
+
+} // namespace

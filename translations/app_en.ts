@@ -51,10 +51,6 @@
         <source>Download</source>
         <translation>Download</translation>
     </message>
-    <message id="profile.placeholder">
-        <source>Your account, plans and sign-in methods will appear here in the next version.</source>
-        <translation>Your account, plans and sign-in methods will appear here in the next version.</translation>
-    </message>
     <message id="support.placeholder">
         <source>Chat with our support team right from the app in the next version.</source>
         <translation>Chat with our support team right from the app in the next version.</translation>

@@ -51,10 +51,6 @@
         <source>Download</source>
         <translation>Скачать</translation>
     </message>
-    <message id="profile.placeholder">
-        <source>Your account, plans and sign-in methods will appear here in the next version.</source>
-        <translation>Аккаунт, тарифы и способы входа появятся здесь в следующей версии.</translation>
-    </message>
     <message id="support.placeholder">
         <source>Chat with our support team right from the app in the next version.</source>
         <translation>В следующей версии с поддержкой можно будет переписываться прямо в приложении.</translation>

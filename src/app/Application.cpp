@@ -29,13 +29,26 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
     , m_connection({m_services.manager, m_services.access, m_services.api, m_services.remoteConfig,
                        m_services.preferences, m_services.group, m_services.subscriptionCache, m_services.displayNames,
                        m_services.notifications, m_services.clock},
-          // The plans sheet comes with the account's screens; until then the plans are the site's own page.
-          [this] { m_urlOpener.open(QUrl(settings::siteUrl + u"/pricing"_s)); })
+          // The plans sheet, which the store offers only while the service allows purchase links.
+          [this] { m_purchaseFlow.present(); })
     , m_serverList({m_services.manager, m_services.access, m_services.catalogue, m_services.pings,
           m_services.displayNames, m_services.api, m_services.notifications, m_services.clock})
     , m_login({m_services.api, m_services.keychain, m_services.identity, m_urlOpener})
+    , m_purchaseFlow(m_services.remoteConfig, m_services.notifications, m_services.clock)
+    , m_planPicker({m_services.api, m_purchaseFlow, m_urlOpener, m_services.device, m_services.notifications,
+                       m_services.log},
+          {settings::paymentUrl, settings::siteUrl})
+    , m_profile({m_services.api, m_services.manager, m_services.remoteConfig, m_purchaseFlow, m_services.preferences,
+                    m_services.notifications, m_urlOpener, m_services.device, m_services.clock},
+          {settings::relayEmailDomain}, {})
 {
     QObject::connect(&m_login, &LoginModel::authenticated, &m_root, [this] { m_root.setAuthenticated(true); });
+
+    // The profile and the plans: each activation may be the return from the payment page, and a sign-out from the
+    // profile returns to the sign-in screen.
+    QObject::connect(&m_services.activity, &ApplicationActivity::didBecomeActive, &m_purchaseFlow,
+        [this] { m_purchaseFlow.handleAppActivation(); });
+    QObject::connect(&m_profile, &ProfileModel::signedOut, &m_root, [this] { m_root.setAuthenticated(false); });
 }
 
 Application::~Application() = default;
@@ -46,7 +59,8 @@ bool Application::start(const QStringList& links)
     m_engine.setInitialProperties({{u"root"_s, QVariant::fromValue(&m_root)},
         {u"shell"_s, QVariant::fromValue(&m_shell)}, {u"connection"_s, QVariant::fromValue(&m_connection)},
         {u"serverList"_s, QVariant::fromValue(&m_serverList)}, {u"login"_s, QVariant::fromValue(&m_login)},
-        {u"displayName"_s, settings::displayName}});
+        {u"profile"_s, QVariant::fromValue(&m_profile)}, {u"planPicker"_s, QVariant::fromValue(&m_planPicker)},
+        {u"purchaseFlow"_s, QVariant::fromValue(&m_purchaseFlow)}, {u"displayName"_s, settings::displayName}});
     m_engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
     if (!window())
         return false;

@@ -16,6 +16,9 @@
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
 #include "screens/signin/LoginModel.h"
+#include "screens/profile/PlanPickerModel.h"
+#include "screens/profile/ProfileModel.h"
+#include "screens/profile/PurchaseFlowStore.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -52,6 +55,10 @@ private:
     ConnectionModel m_connection;
     ServerListModel m_serverList;
     LoginModel m_login;
+    // The profile, the account's sheets and the plans.
+    PurchaseFlowStore m_purchaseFlow;
+    PlanPickerModel m_planPicker;
+    ProfileModel m_profile;
     // Last, so that the window goes before the models it shows.
     QQmlApplicationEngine m_engine;
     std::unique_ptr<ThemeFollower> m_themeFollower;

@@ -3,6 +3,7 @@ import Tavik.Design
 import Tavik.App
 import Tavik.Screens.Connection
 import Tavik.Screens.SignIn
+import Tavik.Screens.Profile
 
 // The window's content: the sign-in screen or the main window, one replacing the other with a short movement, and
 // the alerts and the prompt that belong to the whole window.
@@ -14,6 +15,9 @@ Item {
     required property ConnectionModel connection
     required property ServerListModel serverList
     required property LoginModel login
+    required property ProfileModel profile
+    required property PlanPickerModel planPicker
+    required property PurchaseFlowStore purchaseFlow
 
     Component.onCompleted: root.appeared()
 
@@ -57,6 +61,9 @@ Item {
                                              shell: content.shell,
                                              connection: content.connection,
                                              serverList: content.serverList,
+                                             profile: content.profile,
+                                             planPicker: content.planPicker,
+                                             purchaseFlow: content.purchaseFlow,
                                              focus: true
                                          })
         opacity: content.root.isAuthenticated ? 1 : 0

@@ -4,6 +4,7 @@ import Tavik.Design
 import Tavik.App
 import Tavik.Screens.Connection
 import Tavik.Screens.SignIn
+import Tavik.Screens.Profile
 
 // The application's window, and the one place that puts its screens together.
 Window {
@@ -14,6 +15,9 @@ Window {
     required property ConnectionModel connection
     required property ServerListModel serverList
     required property LoginModel login
+    required property ProfileModel profile
+    required property PlanPickerModel planPicker
+    required property PurchaseFlowStore purchaseFlow
     required property string displayName
 
     visible: true
@@ -34,5 +38,8 @@ Window {
         connection: window.connection
         serverList: window.serverList
         login: window.login
+        profile: window.profile
+        planPicker: window.planPicker
+        purchaseFlow: window.purchaseFlow
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Tavik.Design
 import Tavik.App
 import Tavik.Screens.Connection
+import Tavik.Screens.Profile
 
 // The main window of a signed-in user: the sidebar of three sections and the screen of the chosen one.
 Item {
@@ -11,6 +12,9 @@ Item {
     required property ShellModel shell
     required property ConnectionModel connection
     required property ServerListModel serverList
+    required property ProfileModel profile
+    required property PlanPickerModel planPicker
+    required property PurchaseFlowStore purchaseFlow
 
     Component.onCompleted: shell.appeared()
 
@@ -146,10 +150,9 @@ Item {
                 anchors.fill: parent
                 active: shellView.shell.selectedTab === ShellModel.Profile
                 focus: active
-                Component.onCompleted: setSource("qrc:/qt/qml/Tavik/App/AccountPlaceholder.qml", {
-                                                     symbol: "person.crop.circle",
-                                                     title: qsTrId("tab.profile"),
-                                                     message: qsTrId("profile.placeholder")
+                Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Profile/ProfileView.qml", {
+                                                     model: shellView.profile,
+                                                     focus: true
                                                  })
             }
             Loader {
@@ -163,5 +166,12 @@ Item {
                                                  })
             }
         }
+    }
+
+    // The plans sheet, over the whole main window, while the purchase flow asks for it.
+    PlanPickerView {
+        anchors.fill: parent
+        model: shellView.planPicker
+        flow: shellView.purchaseFlow
     }
 }

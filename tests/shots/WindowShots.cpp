@@ -10,6 +10,9 @@
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
 #include "screens/signin/LoginModel.h"
+#include "screens/profile/PlanPickerModel.h"
+#include "screens/profile/ProfileModel.h"
+#include "screens/profile/PurchaseFlowStore.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -25,6 +28,7 @@ Q_IMPORT_QML_PLUGIN(Tavik_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_Screens_ProfilePlugin)
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -83,11 +87,21 @@ struct ShotWorld : AppWorld {
         serverList = std::make_unique<ServerListModel>(
             ServerListModel::Services {manager, access, catalogue, pings, displayNames, api, notifications, clock});
         login = std::make_unique<LoginModel>(LoginModel::Services {api, keychain, identity, urlOpener});
+        // The profile, the account's sheets and the plans.
+        purchaseFlow = std::make_unique<PurchaseFlowStore>(remoteConfig, notifications, clock);
+        planPicker = std::make_unique<PlanPickerModel>(
+            PlanPickerModel::Services {api, *purchaseFlow, urlOpener, device, notifications, log},
+            PlanPickerModel::Addresses {u"https://tavik.test/pay/"_s, u"https://tavik.test"_s});
+        profile = std::make_unique<ProfileModel>(
+            ProfileModel::Services {
+                api, manager, remoteConfig, *purchaseFlow, preferences, notifications, urlOpener, device, clock},
+            ProfileModel::Settings {u"@relay.tavik.test"_s}, SignInMethodsModel::Identity {});
         design::installDesign(engine);
         engine.setInitialProperties({{u"root"_s, QVariant::fromValue(root.get())},
             {u"shell"_s, QVariant::fromValue(shell.get())}, {u"connection"_s, QVariant::fromValue(connection.get())},
             {u"serverList"_s, QVariant::fromValue(serverList.get())}, {u"login"_s, QVariant::fromValue(login.get())},
-            {u"displayName"_s, u"Tavik VPN"_s}});
+            {u"profile"_s, QVariant::fromValue(profile.get())}, {u"planPicker"_s, QVariant::fromValue(planPicker.get())},
+            {u"purchaseFlow"_s, QVariant::fromValue(purchaseFlow.get())}, {u"displayName"_s, u"Tavik VPN"_s}});
         engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
         if (engine.rootObjects().isEmpty())
             return false;
@@ -116,6 +130,9 @@ struct ShotWorld : AppWorld {
     std::unique_ptr<ConnectionModel> connection;
     std::unique_ptr<ServerListModel> serverList;
     std::unique_ptr<LoginModel> login;
+    std::unique_ptr<PurchaseFlowStore> purchaseFlow;
+    std::unique_ptr<PlanPickerModel> planPicker;
+    std::unique_ptr<ProfileModel> profile;
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
     design::Theme* theme = nullptr;
@@ -206,6 +223,72 @@ QList<Scene> scenes()
                 world.root->applyVersionCheck(reply);
             }},
         {u"move-offer"_s, [](ShotWorld& world) { world.location.installed = false; }, nothing},
+        // The profile, the account's sheets and the plans.
+        {u"profile-offline"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.service.fail({"GET", u"/user/profile"_s}, 503);
+                world.profile->reload();
+            }},
+        {u"profile-signout"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.profile->askSignOut();
+            }},
+        {u"profile-email-code"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openEmailSheet();
+                world.profile->emailSheet()->setNewEmail(u"taken@tavik.test"_s);
+                world.service.fail({"POST", u"/auth/request-email-change"_s}, 422,
+                    R"({"success":false,"error":{"code":"EMAIL_TAKEN","message":"Этот адрес уже занят"}})");
+                world.profile->emailSheet()->sendCode();
+            }},
+        {u"profile-methods"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openSignInMethods();
+            }},
+        {u"profile-password"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openSignInMethods();
+                world.profile->signInMethods()->openPasswordSheet();
+                world.profile->signInMethods()->passwordSheet()->setNewPassword(u"Horse42"_s);
+                world.profile->signInMethods()->passwordSheet()->setConfirmPassword(u"Horse4"_s);
+            }},
+        {u"profile-delete"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openDeleteAccount();
+                world.profile->deleteAccount()->setTyped(u"window@tavik.test"_s);
+            }},
+        {u"plans"_s, signedIn, [](ShotWorld& world) { world.purchaseFlow->present(); }},
+        {u"plans-personal"_s,
+            [](ShotWorld& world) {
+                world.signIn();
+                world.service.accounts().setSubscription(u"window@tavik.test"_s, u"active"_s,
+                    world.clock.now().addDays(-2));
+            },
+            [](ShotWorld& world) { world.purchaseFlow->present(); }},
+        {u"plans-failed"_s, signedIn,
+            [](ShotWorld& world) {
+                world.service.fail({"GET", u"/payments/plans"_s}, 500);
+                world.purchaseFlow->present();
+            }},
+        {u"plans-price-changed"_s, signedIn,
+            [](ShotWorld& world) {
+                world.purchaseFlow->present();
+                world.pass(1s);
+                world.service.fail({"POST", u"/payments/create-order"_s}, 200,
+                    R"({"success":true,"order":{"token":"t1","currency":"USD","amount_usd":4.49},"free":false})");
+                world.planPicker->choose(0);
+            }},
     };
 }
 

@@ -14,6 +14,7 @@ Q_IMPORT_QML_PLUGIN(Tavik_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_Screens_ProfilePlugin)
 
 using namespace tavik;
 using namespace Qt::StringLiterals;

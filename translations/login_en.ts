@@ -155,5 +155,121 @@
         <source>Wrong e-mail or password.</source>
         <translation>Wrong e-mail or password.</translation>
     </message>
+    <message id="login.google_not_available">
+        <source>Google sign-in is not available in this build</source>
+        <translation>Google sign-in is not available in this build</translation>
+    </message>
+    <message id="login.google_no_presenter">
+        <source>Could not open the Google sign-in page</source>
+        <translation>Could not open the Google sign-in page</translation>
+    </message>
+    <message id="login.google_no_token">
+        <source>Google did not return a sign-in token</source>
+        <translation>Google did not return a sign-in token</translation>
+    </message>
+    <message id="login.sign_in_cancelled">
+        <source>Sign-in cancelled</source>
+        <translation>Sign-in cancelled</translation>
+    </message>
+    <message id="login.apple_no_token">
+        <source>Apple did not return a sign-in token</source>
+        <translation>Apple did not return a sign-in token</translation>
+    </message>
+    <message id="login.sign_in_in_progress">
+        <source>Sign-in is already in progress</source>
+        <translation>Sign-in is already in progress</translation>
+    </message>
+    <message id="login.params_error">
+        <source>The service sent an answer we could not use. Please try again.</source>
+        <translation>The service sent an answer we could not use. Please try again.</translation>
+    </message>
+    <message id="login.passkey_error">
+        <source>The passkey was not accepted.</source>
+        <translation>The passkey was not accepted.</translation>
+    </message>
+    <message id="login.browser.passkey_fallback">
+        <source>The passkey could not be used here. Sign in on the web page that has opened in your browser instead.</source>
+        <translation>The passkey could not be used here. Sign in on the web page that has opened in your browser instead.</translation>
+    </message>
+    <message id="login.browser.failed">
+        <source>Could not start signing in through the browser. Please try again.</source>
+        <translation>Could not start signing in through the browser. Please try again.</translation>
+    </message>
+    <message id="login.browser.expired">
+        <source>The sign-in link has expired. Start again to get a new one.</source>
+        <translation>The sign-in link has expired. Start again to get a new one.</translation>
+    </message>
+    <message id="login.browser">
+        <source>Sign in with the browser</source>
+        <translation>Sign in with the browser</translation>
+    </message>
+    <message id="login.browser.waiting">
+        <source>Waiting for the browser…</source>
+        <translation>Waiting for the browser…</translation>
+    </message>
+    <message id="login.browser.hint">
+        <source>Opens the web site, where you sign in and confirm this computer</source>
+        <translation>Opens the web site, where you sign in and confirm this computer</translation>
+    </message>
+    <message id="login.signin_passkey">
+        <source>Sign in with a passkey</source>
+        <translation>Sign in with a passkey</translation>
+    </message>
+    <message id="login.signup_passkey">
+        <source>Create an account with a passkey</source>
+        <translation>Create an account with a passkey</translation>
+    </message>
+    <message id="login.passkey_devices">
+        <source>Kept in this computer's keyring</source>
+        <translation>Kept in this computer's keyring</translation>
+    </message>
+    <message id="login.signin_telegram">
+        <source>Sign in with Telegram</source>
+        <translation>Sign in with Telegram</translation>
+    </message>
+    <message id="login.signup_telegram">
+        <source>Sign up with Telegram</source>
+        <translation>Sign up with Telegram</translation>
+    </message>
+    <message id="login.signin_google">
+        <source>Sign in with Google</source>
+        <translation>Sign in with Google</translation>
+    </message>
+    <message id="login.signup_google">
+        <source>Sign up with Google</source>
+        <translation>Sign up with Google</translation>
+    </message>
+    <message id="login.authorizing">
+        <source>Signing in…</source>
+        <translation>Signing in…</translation>
+    </message>
+    <message id="common.or">
+        <source>or</source>
+        <translation>or</translation>
+    </message>
+    <message id="login.use_email_password">
+        <source>Use e-mail and password</source>
+        <translation>Use e-mail and password</translation>
+    </message>
+    <message id="passkey.consent.create_title">
+        <source>Create a passkey?</source>
+        <translation>Create a passkey?</translation>
+    </message>
+    <message id="passkey.consent.sign_in_title">
+        <source>Sign in with your passkey?</source>
+        <translation>Sign in with your passkey?</translation>
+    </message>
+    <message id="passkey.consent.create_message">
+        <source>%1 asks to keep a new passkey for %2 in this computer's keychain.</source>
+        <translation>%1 asks to keep a new passkey for %2 in this computer's keychain.</translation>
+    </message>
+    <message id="passkey.consent.sign_in_message">
+        <source>%1 asks to sign you in as %2 with the passkey kept on this computer.</source>
+        <translation>%1 asks to sign you in as %2 with the passkey kept on this computer.</translation>
+    </message>
+    <message id="passkey.consent.continue">
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
 </context>
 </TS>

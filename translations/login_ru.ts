@@ -155,5 +155,121 @@
         <source>Wrong e-mail or password.</source>
         <translation>Неверная почта или пароль.</translation>
     </message>
+    <message id="login.google_not_available">
+        <source>Google sign-in is not available in this build</source>
+        <translation>Вход через Google недоступен в этой сборке</translation>
+    </message>
+    <message id="login.google_no_presenter">
+        <source>Could not open the Google sign-in page</source>
+        <translation>Не удалось открыть окно входа Google</translation>
+    </message>
+    <message id="login.google_no_token">
+        <source>Google did not return a sign-in token</source>
+        <translation>Google не вернул токен входа</translation>
+    </message>
+    <message id="login.sign_in_cancelled">
+        <source>Sign-in cancelled</source>
+        <translation>Вход отменён</translation>
+    </message>
+    <message id="login.apple_no_token">
+        <source>Apple did not return a sign-in token</source>
+        <translation>Apple не вернул токен входа</translation>
+    </message>
+    <message id="login.sign_in_in_progress">
+        <source>Sign-in is already in progress</source>
+        <translation>Вход уже выполняется</translation>
+    </message>
+    <message id="login.params_error">
+        <source>The service sent an answer we could not use. Please try again.</source>
+        <translation>Сервис прислал ответ, который не удалось разобрать. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="login.passkey_error">
+        <source>The passkey was not accepted.</source>
+        <translation>Ключ доступа не подошёл.</translation>
+    </message>
+    <message id="login.browser.passkey_fallback">
+        <source>The passkey could not be used here. Sign in on the web page that has opened in your browser instead.</source>
+        <translation>Не удалось войти с ключом доступа. Войдите на странице, которая открылась в браузере.</translation>
+    </message>
+    <message id="login.browser.failed">
+        <source>Could not start signing in through the browser. Please try again.</source>
+        <translation>Не удалось начать вход через браузер. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="login.browser.expired">
+        <source>The sign-in link has expired. Start again to get a new one.</source>
+        <translation>Ссылка для входа устарела. Начните заново, чтобы получить новую.</translation>
+    </message>
+    <message id="login.browser">
+        <source>Sign in with the browser</source>
+        <translation>Войти через браузер</translation>
+    </message>
+    <message id="login.browser.waiting">
+        <source>Waiting for the browser…</source>
+        <translation>Ждём подтверждения в браузере…</translation>
+    </message>
+    <message id="login.browser.hint">
+        <source>Opens the web site, where you sign in and confirm this computer</source>
+        <translation>Откроет сайт, где нужно войти и подтвердить этот компьютер</translation>
+    </message>
+    <message id="login.signin_passkey">
+        <source>Sign in with a passkey</source>
+        <translation>Войти с ключом доступа</translation>
+    </message>
+    <message id="login.signup_passkey">
+        <source>Create an account with a passkey</source>
+        <translation>Создать аккаунт с ключом доступа</translation>
+    </message>
+    <message id="login.passkey_devices">
+        <source>Kept in this computer's keyring</source>
+        <translation>Хранится в связке ключей этого компьютера</translation>
+    </message>
+    <message id="login.signin_telegram">
+        <source>Sign in with Telegram</source>
+        <translation>Войти через Telegram</translation>
+    </message>
+    <message id="login.signup_telegram">
+        <source>Sign up with Telegram</source>
+        <translation>Регистрация через Telegram</translation>
+    </message>
+    <message id="login.signin_google">
+        <source>Sign in with Google</source>
+        <translation>Войти через Google</translation>
+    </message>
+    <message id="login.signup_google">
+        <source>Sign up with Google</source>
+        <translation>Регистрация через Google</translation>
+    </message>
+    <message id="login.authorizing">
+        <source>Signing in…</source>
+        <translation>Выполняем вход…</translation>
+    </message>
+    <message id="common.or">
+        <source>or</source>
+        <translation>или</translation>
+    </message>
+    <message id="login.use_email_password">
+        <source>Use e-mail and password</source>
+        <translation>По почте и паролю</translation>
+    </message>
+    <message id="passkey.consent.create_title">
+        <source>Create a passkey?</source>
+        <translation>Создать ключ доступа?</translation>
+    </message>
+    <message id="passkey.consent.sign_in_title">
+        <source>Sign in with your passkey?</source>
+        <translation>Войти с ключом доступа?</translation>
+    </message>
+    <message id="passkey.consent.create_message">
+        <source>%1 asks to keep a new passkey for %2 in this computer's keychain.</source>
+        <translation>%1 просит сохранить новый ключ доступа для %2 в связке ключей этого компьютера.</translation>
+    </message>
+    <message id="passkey.consent.sign_in_message">
+        <source>%1 asks to sign you in as %2 with the passkey kept on this computer.</source>
+        <translation>%1 просит войти как %2 с ключом доступа, сохранённым на этом компьютере.</translation>
+    </message>
+    <message id="passkey.consent.continue">
+        <source>Continue</source>
+        <translation>Продолжить</translation>
+    </message>
 </context>
 </TS>

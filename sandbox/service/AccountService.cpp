@@ -49,6 +49,7 @@ AccountService::AccountService(Clock& clock, ServiceConfig config)
     , m_payments(m_accounts)
     , m_misc(clock, m_catalogue)
     , m_internet(m_catalogue)
+    , m_signInPages(clock, m_config, m_accounts)
 {
     m_accounts.addRoutes(m_router);
     m_catalogue.addRoutes(m_router);
@@ -108,6 +109,8 @@ Reply AccountService::dispatch(const Request& request, const QString& urlPath)
     if (host == m_apiHost && urlPath.startsWith(m_apiPrefix + u'/')) {
         key = urlPath.mid(m_apiPrefix.size());
         produce = [&] { return api(request, key); };
+    } else if (auto pageReply = m_signInPages.handle(request, urlPath)) {
+        produce = [reply = std::move(*pageReply)] { return reply; };
     } else if (urlPath == u"/generate_204"_s) {
         produce = [] { return Internet::connectivityCheck(); };
     } else if (urlPath == u"/library/test/success.html"_s) {

@@ -16,6 +16,7 @@
 #include "sandbox/service/Payments.h"
 #include "sandbox/service/Router.h"
 #include "sandbox/service/ServiceConfig.h"
+#include "sandbox/service/SignInPages.h"
 #include "sandbox/service/Subscriptions.h"
 #include "sandbox/service/Support.h"
 
@@ -117,6 +118,7 @@ private:
     Payments m_payments;
     Misc m_misc;
     Internet m_internet;
+    SignInPages m_signInPages;
     Router m_router;
     QList<Fault> m_faults;
     QList<Seen> m_seen;

@@ -1,6 +1,7 @@
 #include "sandbox/service/Accounts.h"
 
 #include "sandbox/service/Secrets.h"
+#include "sandbox/service/WebAuthn.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -431,6 +432,18 @@ QString Accounts::issueProviderToken(const QString& provider, const QString& ema
     return token;
 }
 
+void Accounts::acceptProviderToken(const QString& provider, const QString& token, const QString& email)
+{
+    m_providerTokens.insert(token, {provider, normalised(email), m_clock.now().addSecs(600)});
+}
+
+bool Accounts::passwordIsRight(const QString& email, const QString& password)
+{
+    const Account* account = byEmail(email);
+    return account && !account->passwordHash.isEmpty()
+        && passwordMatches(password, account->salt, account->passwordHash);
+}
+
 std::optional<QString> Accounts::takeProviderToken(const QString& provider, const QString& token)
 {
     const auto found = m_providerTokens.constFind(token);
@@ -535,16 +548,23 @@ Reply Accounts::passkeyLoginVerify(Call& call)
     const Body credential(call.body.object(u"credential"_s).value_or(QJsonObject()));
     const QString id = credential.requiredText(u"id"_s, 1024);
     const Body response(credential.object(u"response"_s).value_or(QJsonObject()));
-    // The authenticator data opens with the hash of the relying party it signed for.
     const auto authenticatorData = fromBase64Url(response.requiredText(u"authenticatorData"_s, 4096));
-    const QByteArray rpHash = QCryptographicHash::hash(m_config.site.toUtf8(), QCryptographicHash::Sha256);
-    if (!authenticatorData || authenticatorData->size() < 37 || !authenticatorData->startsWith(rpHash))
+    const auto signature = fromBase64Url(response.requiredText(u"signature"_s, 4096));
+    const auto clientData = fromBase64Url(response.requiredText(u"clientDataJSON"_s, 8192));
+    if (!authenticatorData || !signature || !clientData)
         reject(400, u"INVALID_CREDENTIAL"_s, u"Ключ доступа не подошёл"_s);
-    response.requiredText(u"signature"_s, 4096);
-    takeChallenge(credential.json(), u"webauthn.get"_s, std::nullopt);
+    const QString challenge = takeChallenge(credential.json(), u"webauthn.get"_s, std::nullopt);
     for (auto& [accountId, account] : m_accounts)
         for (Passkey& passkey : account.passkeys)
             if (passkey.credentialId == id) {
+                try {
+                    passkey.signCount = webauthn::verifyAssertion(*authenticatorData, *clientData, *signature,
+                        passkey.publicKey, passkey.signCount,
+                        {u"webauthn.get"_s, challenge, m_config.site, u"https://"_s + m_config.site});
+                } catch (const webauthn::Refusal& refusal) {
+                    say(u"🔒 A passkey sign-in was refused: %1"_s.arg(refusal.why));
+                    reject(400, u"INVALID_CREDENTIAL"_s, u"Ключ доступа не подошёл"_s);
+                }
                 passkey.lastUsedAt = m_clock.now();
                 return signedIn(account);
             }
@@ -583,13 +603,28 @@ Reply Accounts::passkeyRegisterVerify(Call& call)
     const QString id = credential.requiredText(u"id"_s, 1024);
     const QString name = call.body.requiredText(u"name"_s, 100);
     const Body response(credential.object(u"response"_s).value_or(QJsonObject()));
-    response.requiredText(u"attestationObject"_s, 16384);
-    takeChallenge(credential.json(), u"webauthn.create"_s, call.account->id);
+    const auto attestation = fromBase64Url(response.requiredText(u"attestationObject"_s, 16384));
+    const auto clientData = fromBase64Url(response.requiredText(u"clientDataJSON"_s, 8192));
+    if (!attestation || !clientData)
+        reject(400, u"INVALID_CREDENTIAL"_s, u"Ключ доступа не подошёл"_s);
+    const QString challenge = takeChallenge(credential.json(), u"webauthn.create"_s, call.account->id);
+    webauthn::NewCredential made;
+    try {
+        made = webauthn::verifyRegistration(
+            *attestation, *clientData, {u"webauthn.create"_s, challenge, m_config.site, u"https://"_s + m_config.site});
+    } catch (const webauthn::Refusal& refusal) {
+        say(u"🔒 A new passkey was refused: %1"_s.arg(refusal.why));
+        reject(400, u"INVALID_CREDENTIAL"_s, u"Ключ доступа не подошёл"_s);
+    }
+    // The id the client names is the one the authenticator made.
+    if (base64Url(made.id) != id)
+        reject(400, u"INVALID_CREDENTIAL"_s, u"Ключ доступа не подошёл"_s);
     for (const auto& [accountId, account] : m_accounts)
         for (const Passkey& passkey : account.passkeys)
             if (passkey.credentialId == id)
                 reject(422, u"CREDENTIAL_EXISTS"_s, u"Этот ключ доступа уже зарегистрирован"_s);
-    call.account->passkeys.append({m_nextPasskeyId++, id, name, m_clock.now(), std::nullopt});
+    call.account->passkeys.append(
+        {m_nextPasskeyId++, id, name, m_clock.now(), std::nullopt, made.publicKey, made.signCount});
     return messageReply(u"Ключ доступа добавлен"_s);
 }
 
@@ -638,6 +673,7 @@ Reply Accounts::telegramCode(Call&)
 {
     const QString code = randomCode(10, u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
     m_telegramCodes.insert(code, {m_clock.now().addSecs(300), std::nullopt, std::nullopt});
+    say(u"🤖 The bot waits for code %1: answer it at https://%2/bot?start=login_%1"_s.arg(code, m_config.site));
     return okReply({{u"code"_s, code}, {u"bot_username"_s, botUsername}});
 }
 
@@ -710,7 +746,7 @@ Reply Accounts::deviceCode(Call&)
     const QString alphabet = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789"_s;
     const QString code = randomCode(4, alphabet) + u'-' + randomCode(4, alphabet);
     m_deviceCodes.insert(code, {m_clock.now().addSecs(600), std::nullopt, std::nullopt});
-    say(u"🔑 Device code %1 waits for confirmation"_s.arg(code));
+    say(u"🔑 Device code %1 waits: confirm it at https://%2/device?code=%1"_s.arg(code, m_config.site));
     return okReply({{u"code"_s, code}});
 }
 

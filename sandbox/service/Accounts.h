@@ -25,6 +25,9 @@ struct Passkey {
     QString name;
     QDateTime createdAt;
     std::optional<QDateTime> lastUsedAt;
+    // The credential's ES256 key, an uncompressed P-256 point, and the last counter it signed with.
+    QByteArray publicKey;
+    quint32 signCount = 0;
 };
 
 struct AccessKey {
@@ -88,6 +91,13 @@ public:
     std::optional<QString> seededPassword(const QString& email) const;
     // A Google ID token or an Apple identity token for the address, as the provider would hand the client one.
     QString issueProviderToken(const QString& provider, const QString& email);
+    // A token the stand-in provider made, good once for the address.
+    void acceptProviderToken(const QString& provider, const QString& token, const QString& email);
+    // The address has an account with that password.
+    bool passwordIsRight(const QString& email, const QString& password);
+    // A line for the person at the sandbox's console.
+    void say(const QString& line) const;
+    // A line for the person at the sandbox's console.
     // The user signs in on the web site's device page, or talks to the Telegram bot.
     bool confirmDeviceCode(const QString& code, const QString& email);
     bool confirmTelegramLogin(const QString& code, const QString& telegramUsername);
@@ -159,7 +169,6 @@ private:
     std::optional<QString> takeProviderToken(const QString& provider, const QString& token);
     QString takeChallenge(const QJsonObject& credential, const QString& type, std::optional<qint64> accountId);
     void seed();
-    void say(const QString& line) const;
 
     Clock& m_clock;
     const ServiceConfig& m_config;

@@ -30,6 +30,8 @@ struct ServiceConfig {
         {QStringLiteral("api.tavik.test"), QStringLiteral("192.88.99.2")},
         {QStringLiteral("api2.tavik.test"), QStringLiteral("192.88.99.3")},
         {QStringLiteral("tavik.test"), QStringLiteral("192.88.99.4")},
+        // The identity provider that stands in for Google and Apple.
+        {QStringLiteral("accounts.tavik.test"), QStringLiteral("192.88.99.10")},
         {QStringLiteral("ipinfo.tavik.test"), QStringLiteral("192.88.99.5")},
         {QStringLiteral("probe.tavik.test"), QStringLiteral("192.88.99.6")},
         {QStringLiteral("probe1.tavik.test"), QStringLiteral("192.88.99.6")},

@@ -4,6 +4,7 @@
 #include "base/Localization.h"
 #include "design/DesignModule.h"
 #include "design/Theme.h"
+#include "screens/signin/PasskeyManager.h"
 
 #include <QDBusConnection>
 
@@ -33,14 +34,25 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
           [this] { m_purchaseFlow.present(); })
     , m_serverList({m_services.manager, m_services.access, m_services.catalogue, m_services.pings,
           m_services.displayNames, m_services.api, m_services.notifications, m_services.clock})
-    , m_login({m_services.api, m_services.keychain, m_services.identity, m_urlOpener})
+    , m_passkeys(m_services.keychainStore, m_passkeyConsent, QUrl(settings::siteUrl).host())
+    , m_identityProvider(m_services.http, m_urlOpener, m_services.clock,
+          {{IdentityProviderClient::Provider::google,
+               {QUrl(settings::googleAuthorizationUrl), QUrl(settings::googleTokenUrl), settings::googleIssuer,
+                   u"openid email profile"_s}},
+              {IdentityProviderClient::Provider::apple,
+                  {QUrl(settings::appleAuthorizationUrl), QUrl(settings::appleTokenUrl), settings::appleIssuer,
+                      u"openid name email"_s}}})
+    , m_google(m_identityProvider, settings::googleClientId)
+    , m_apple(m_identityProvider, settings::appleClientId)
+    , m_login({m_services.api, m_services.keychain, m_services.identity, m_urlOpener, m_services.clock,
+          m_services.preferences, m_passkeys, m_google, m_services.device})
     , m_purchaseFlow(m_services.remoteConfig, m_services.notifications, m_services.clock)
-    , m_planPicker({m_services.api, m_purchaseFlow, m_urlOpener, m_services.device, m_services.notifications,
-                       m_services.log},
+    , m_planPicker(
+          {m_services.api, m_purchaseFlow, m_urlOpener, m_services.device, m_services.notifications, m_services.log},
           {settings::paymentUrl, settings::siteUrl})
     , m_profile({m_services.api, m_services.manager, m_services.remoteConfig, m_purchaseFlow, m_services.preferences,
                     m_services.notifications, m_urlOpener, m_services.device, m_services.clock},
-          {settings::relayEmailDomain}, {})
+          {settings::relayEmailDomain}, accountIdentity())
 {
     QObject::connect(&m_login, &LoginModel::authenticated, &m_root, [this] { m_root.setAuthenticated(true); });
 
@@ -53,13 +65,32 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
 
 Application::~Application() = default;
 
+SignInMethodsModel::Identity Application::accountIdentity()
+{
+    SignInMethodsModel::Identity identity;
+    if (!settings::googleClientId.isEmpty())
+        identity.googleToken = [this](std::stop_token stop) { return m_google.signIn(std::move(stop)); };
+    if (!settings::appleClientId.isEmpty())
+        identity.appleToken = [this](std::stop_token stop) -> Task<QString> {
+            co_return (co_await m_apple.signIn(std::move(stop))).identityToken;
+        };
+    identity.registerPasskey = [this](PasskeyRegisterOptions options, std::stop_token stop) -> Task<QJsonObject> {
+        PasskeyManager manager(m_passkeys);
+        const PasskeyRegistrationResult result = co_await manager.registerPasskey(options.challenge, options.rp.id,
+            options.rp.name, options.user.id, options.user.name, options.user.displayName, std::move(stop));
+        co_return result.credential();
+    };
+    return identity;
+}
+
 bool Application::start(const QStringList& links)
 {
     design::installDesign(m_engine);
     m_engine.setInitialProperties({{u"root"_s, QVariant::fromValue(&m_root)},
         {u"shell"_s, QVariant::fromValue(&m_shell)}, {u"connection"_s, QVariant::fromValue(&m_connection)},
         {u"serverList"_s, QVariant::fromValue(&m_serverList)}, {u"login"_s, QVariant::fromValue(&m_login)},
-        {u"profile"_s, QVariant::fromValue(&m_profile)}, {u"planPicker"_s, QVariant::fromValue(&m_planPicker)},
+        {u"passkeyConsent"_s, QVariant::fromValue(&m_passkeyConsent)}, {u"profile"_s, QVariant::fromValue(&m_profile)},
+        {u"planPicker"_s, QVariant::fromValue(&m_planPicker)},
         {u"purchaseFlow"_s, QVariant::fromValue(&m_purchaseFlow)}, {u"displayName"_s, settings::displayName}});
     m_engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
     if (!window())
@@ -69,6 +100,7 @@ bool Application::start(const QStringList& links)
     if (!theme)
         return false;
     m_themeFollower = std::make_unique<ThemeFollower>(m_appearance, m_root, *theme);
+    m_google.configure();
     m_delegate.didFinishLaunching();
     m_startUp.windowShown();
     m_services.start();
@@ -78,8 +110,10 @@ bool Application::start(const QStringList& links)
 
 void Application::open(const QStringList& links)
 {
+    // The identity provider's redirect is the sign-in's; only what it does not take is a deep link.
     for (const QString& link : links)
-        m_deepLinks.open(link);
+        if (!m_google.handle(QUrl(link)))
+            m_deepLinks.open(link);
 }
 
 QQuickWindow* Application::window() const

@@ -10,15 +10,20 @@
 #include "app/ShellModel.h"
 #include "app/StartUp.h"
 #include "app/ThemeFollower.h"
+#include "platform/linux/BrowserIdentityProvider.h"
 #include "platform/linux/DesktopNotifications.h"
 #include "platform/linux/DesktopUrlOpener.h"
 #include "platform/linux/PortalAppearance.h"
+#include "platform/linux/SoftwarePasskeyAuthenticator.h"
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
-#include "screens/signin/LoginModel.h"
 #include "screens/profile/PlanPickerModel.h"
 #include "screens/profile/ProfileModel.h"
 #include "screens/profile/PurchaseFlowStore.h"
+#include "screens/signin/AppleSignInManager.h"
+#include "screens/signin/GoogleSignInManager.h"
+#include "screens/signin/LoginModel.h"
+#include "screens/signin/PasskeyConsentModel.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -42,6 +47,9 @@ public:
     AppServices& services() { return m_services; }
 
 private:
+    // What the sign-in methods screen links and adds with: the identity providers this build has, and passkeys.
+    SignInMethodsModel::Identity accountIdentity();
+
     AppServices m_services;
     DesktopNotifications m_userNotifications;
     PortalAppearance m_appearance;
@@ -54,6 +62,12 @@ private:
     ShellModel m_shell;
     ConnectionModel m_connection;
     ServerListModel m_serverList;
+    // Passkeys and the identity providers: one of each for the whole application.
+    PasskeyConsentModel m_passkeyConsent;
+    SoftwarePasskeyAuthenticator m_passkeys;
+    BrowserIdentityProvider m_identityProvider;
+    GoogleSignInManager m_google;
+    AppleSignInManager m_apple;
     LoginModel m_login;
     // The profile, the account's sheets and the plans.
     PurchaseFlowStore m_purchaseFlow;

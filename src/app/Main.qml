@@ -18,6 +18,7 @@ Window {
     required property ProfileModel profile
     required property PlanPickerModel planPicker
     required property PurchaseFlowStore purchaseFlow
+    required property PasskeyConsentModel passkeyConsent
     required property string displayName
 
     visible: true
@@ -41,5 +42,11 @@ Window {
         profile: window.profile
         planPicker: window.planPicker
         purchaseFlow: window.purchaseFlow
+    }
+
+    // Asks before a passkey is made or used, wherever in the window that happens.
+    PasskeyConsentSheet {
+        anchors.fill: parent
+        model: window.passkeyConsent
     }
 }

@@ -186,7 +186,9 @@ TEST_F(ServiceTest, BrowserAndTelegramCodesSignInOnceConfirmed)
     EXPECT_EQ(check(u"/auth/device/check/"_s + late).value(u"status"_s), QJsonValue(u"expired"_s));
 }
 
-TEST_F(ServiceTest, PasskeysAnswerOnlyTheirOwnChallenge)
+// A real passkey's whole road, with its signatures checked by an independent verifier, is in the sign-in tests; here
+// the service refuses what is not one, and answers each challenge once.
+TEST_F(ServiceTest, PasskeysNeedARealCredentialAndAnswerOnlyTheirOwnChallenge)
 {
     const QString token = signUp(u"a@tavik.test"_s);
     const auto clientData = [](const QString& type, const QString& challenge) {
@@ -199,17 +201,15 @@ TEST_F(ServiceTest, PasskeysAnswerOnlyTheirOwnChallenge)
                                      .toObject()
                                      .value(u"challenge"_s)
                                      .toString();
+    // An attestation that names its format and nothing else: no authenticator data, no key.
     const QJsonObject created {{u"id"_s, u"cred-1"_s}, {u"rawId"_s, u"cred-1"_s}, {u"type"_s, u"public-key"_s},
         {u"response"_s,
-            QJsonObject {{u"attestationObject"_s, u"o2NmbXRkbm9uZQ"_s},
+            QJsonObject {{u"attestationObject"_s, u"oWNmbXRkbm9uZQ"_s},
                 {u"clientDataJSON"_s, clientData(u"webauthn.create"_s, registration)}}}};
-    EXPECT_EQ(
-        call("POST", u"/auth/passkey/register/verify"_s, {{u"credential"_s, created}, {u"name"_s, u"Mac"_s}}, token)
-            .status,
-        200);
-    const QJsonArray passkeys = json(call("GET", u"/auth/passkey/list"_s, {}, token)).value(u"passkeys"_s).toArray();
-    ASSERT_EQ(passkeys.size(), 1);
-    EXPECT_EQ(passkeys[0].toObject().value(u"device_type"_s), QJsonValue(u"singleDevice"_s));
+    EXPECT_EQ(errorCode(call("POST", u"/auth/passkey/register/verify"_s,
+                  {{u"credential"_s, created}, {u"name"_s, u"Mac"_s}}, token)),
+        u"INVALID_CREDENTIAL"_s);
+    EXPECT_TRUE(json(call("GET", u"/auth/passkey/list"_s, {}, token)).value(u"passkeys"_s).toArray().isEmpty());
 
     const QJsonObject options = json(call("GET", u"/auth/passkey/login/options"_s)).value(u"options"_s).toObject();
     EXPECT_EQ(options.value(u"rp_id"_s), QJsonValue(u"tavik.test"_s));
@@ -224,9 +224,8 @@ TEST_F(ServiceTest, PasskeysAnswerOnlyTheirOwnChallenge)
                         {u"userHandle"_s, u""_s}}}}}};
     };
     const QString challenge = options.value(u"challenge"_s).toString();
-    const Reply signedIn = call("POST", u"/auth/passkey/login/verify"_s, assertion(challenge, u"cred-1"_s));
-    EXPECT_EQ(signedIn.status, 200);
-    EXPECT_FALSE(json(signedIn).value(u"token"_s).toString().isEmpty());
+    EXPECT_EQ(errorCode(call("POST", u"/auth/passkey/login/verify"_s, assertion(challenge, u"cred-1"_s))),
+        u"UNKNOWN_CREDENTIAL"_s);
     EXPECT_EQ(errorCode(call("POST", u"/auth/passkey/login/verify"_s, assertion(challenge, u"cred-1"_s))),
         u"INVALID_CHALLENGE"_s)
         << "a challenge is answered once";

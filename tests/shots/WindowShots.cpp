@@ -9,10 +9,13 @@
 #include "design/Theme.h"
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
-#include "screens/signin/LoginModel.h"
 #include "screens/profile/PlanPickerModel.h"
 #include "screens/profile/ProfileModel.h"
 #include "screens/profile/PurchaseFlowStore.h"
+#include "screens/signin/GoogleSignInManager.h"
+#include "screens/signin/LoginModel.h"
+#include "screens/signin/PasskeyConsentModel.h"
+#include "support/FakeSignIn.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -48,6 +51,16 @@ void countWarnings(QtMsgType type, const QMessageLogContext& context, const QStr
         return;
     ++warnings;
     std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// Every way of signing in offered, so that the sign-in methods screen shows all its rows; none is used here.
+SignInMethodsModel::Identity shownIdentity()
+{
+    SignInMethodsModel::Identity identity;
+    identity.googleToken = [](std::stop_token) -> Task<QString> { co_return QString(); };
+    identity.appleToken = [](std::stop_token) -> Task<QString> { co_return QString(); };
+    identity.registerPasskey = [](PasskeyRegisterOptions, std::stop_token) -> Task<QJsonObject> { co_return {}; };
+    return identity;
 }
 
 // The whole application over the session of fakes, with its window.
@@ -86,21 +99,23 @@ struct ShotWorld : AppWorld {
             [] { });
         serverList = std::make_unique<ServerListModel>(
             ServerListModel::Services {manager, access, catalogue, pings, displayNames, api, notifications, clock});
-        login = std::make_unique<LoginModel>(LoginModel::Services {api, keychain, identity, urlOpener});
+        login = std::make_unique<LoginModel>(
+            LoginModel::Services {api, keychain, identity, urlOpener, clock, preferences, passkeys, google, device});
         // The profile, the account's sheets and the plans.
         purchaseFlow = std::make_unique<PurchaseFlowStore>(remoteConfig, notifications, clock);
         planPicker = std::make_unique<PlanPickerModel>(
             PlanPickerModel::Services {api, *purchaseFlow, urlOpener, device, notifications, log},
             PlanPickerModel::Addresses {u"https://tavik.test/pay/"_s, u"https://tavik.test"_s});
-        profile = std::make_unique<ProfileModel>(
-            ProfileModel::Services {
-                api, manager, remoteConfig, *purchaseFlow, preferences, notifications, urlOpener, device, clock},
-            ProfileModel::Settings {u"@relay.tavik.test"_s}, SignInMethodsModel::Identity {});
+        profile = std::make_unique<ProfileModel>(ProfileModel::Services {api, manager, remoteConfig, *purchaseFlow,
+                                                     preferences, notifications, urlOpener, device, clock},
+            ProfileModel::Settings {u"@relay.tavik.test"_s}, shownIdentity());
         design::installDesign(engine);
         engine.setInitialProperties({{u"root"_s, QVariant::fromValue(root.get())},
             {u"shell"_s, QVariant::fromValue(shell.get())}, {u"connection"_s, QVariant::fromValue(connection.get())},
             {u"serverList"_s, QVariant::fromValue(serverList.get())}, {u"login"_s, QVariant::fromValue(login.get())},
-            {u"profile"_s, QVariant::fromValue(profile.get())}, {u"planPicker"_s, QVariant::fromValue(planPicker.get())},
+            {u"passkeyConsent"_s, QVariant::fromValue(&passkeyConsent)},
+            {u"profile"_s, QVariant::fromValue(profile.get())},
+            {u"planPicker"_s, QVariant::fromValue(planPicker.get())},
             {u"purchaseFlow"_s, QVariant::fromValue(purchaseFlow.get())}, {u"displayName"_s, u"Tavik VPN"_s}});
         engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
         if (engine.rootObjects().isEmpty())
@@ -125,6 +140,10 @@ struct ShotWorld : AppWorld {
     }
 
     FakeAppearance appearance;
+    FakePasskeyAuthenticator passkeys;
+    PasskeyConsentModel passkeyConsent;
+    FakeIdentityProviderClient identityProvider;
+    GoogleSignInManager google {identityProvider, u"tavik-desktop"_s};
     std::unique_ptr<RootModel> root;
     std::unique_ptr<ShellModel> shell;
     std::unique_ptr<ConnectionModel> connection;
@@ -175,8 +194,30 @@ QList<Scene> scenes()
         {u"signin-register"_s, nothing,
             [](ShotWorld& world) {
                 world.login->toggleRegistrationMode();
+                world.login->toggleEmailPasswordForm();
                 world.login->setEmail(u"new@tavik.test"_s);
                 world.login->setPassword(u"Correct horse 42"_s);
+            }},
+        {u"signin-register-methods"_s, nothing, [](ShotWorld& world) { world.login->toggleRegistrationMode(); }},
+        {u"signin-waiting"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->startBrowserLogin();
+                world.login->startTelegramLogin();
+            }},
+        {u"signin-passkey-sheet"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->toggleRegistrationMode();
+                world.login->startPasskeyFlow();
+            }},
+        {u"verification-resent"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->toggleRegistrationMode();
+                world.login->toggleEmailPasswordForm();
+                world.login->setEmail(u"new@tavik.test"_s);
+                world.login->setPassword(u"Correct horse 42"_s);
+                world.login->submitEmailForm();
+                world.pass(500ms);
+                world.login->resendVerificationCode();
             }},
         {u"verification"_s, nothing,
             [](ShotWorld& world) {
@@ -272,14 +313,29 @@ QList<Scene> scenes()
         {u"plans-personal"_s,
             [](ShotWorld& world) {
                 world.signIn();
-                world.service.accounts().setSubscription(u"window@tavik.test"_s, u"active"_s,
-                    world.clock.now().addDays(-2));
+                world.service.accounts().setSubscription(
+                    u"window@tavik.test"_s, u"active"_s, world.clock.now().addDays(-2));
             },
             [](ShotWorld& world) { world.purchaseFlow->present(); }},
         {u"plans-failed"_s, signedIn,
             [](ShotWorld& world) {
                 world.service.fail({"GET", u"/payments/plans"_s}, 500);
                 world.purchaseFlow->present();
+            }},
+        {u"plans-empty"_s, signedIn,
+            [](ShotWorld& world) {
+                world.service.fail({"GET", u"/payments/plans"_s}, 200, R"({"success":true,"plans":[]})");
+                world.purchaseFlow->present();
+            }},
+        {u"profile-methods-refused"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openSignInMethods();
+                world.pass(1s);
+                world.service.fail({"GET", u"/auth/passkey/register/options"_s}, 200,
+                    R"({"success":false,"message":"Слишком много ключей входа"})");
+                world.profile->signInMethods()->addPasskey();
             }},
         {u"plans-price-changed"_s, signedIn,
             [](ShotWorld& world) {

@@ -6,9 +6,11 @@
 #include "../api/ServiceRoute.h"
 #include "api/APIClient.h"
 #include "sandbox/service/AccountService.h"
+#include "screens/signin/GoogleSignInManager.h"
 #include "screens/signin/LoginModel.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeHttp.h"
+#include "support/FakeSignIn.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -35,7 +37,14 @@ struct LoginSurroundings : ClientSurroundings {
     APIClient api {transport, http, keychain, identity, device, preferences, notifications, log, clock,
         {QStringLiteral("https://api.tavik.test/api/v2"), QStringLiteral("https://ipinfo.tavik.test")}};
     FakeUrlOpener urls;
-    LoginModel model {{api, keychain, identity, urls}};
+    FakePasskeyAuthenticator passkeys;
+    FakeIdentityProviderClient identityProvider;
+    GoogleSignInManager google {identityProvider, QStringLiteral("tavik-desktop")};
+    LoginModel::Services services()
+    {
+        return {api, keychain, identity, urls, clock, preferences, passkeys, google, device};
+    }
+    LoginModel model {services()};
 
     // Turns the event loop, moving the virtual clock, until the condition holds; false when it never does.
     bool settle(const std::function<bool()>& done)

@@ -196,7 +196,7 @@ TEST_F(SigningIn, ARegistrationThatCarriesATokenKeepsItItself)
     EXPECT_TRUE(model.isAuthenticated());
 
     // A second screen whose keychain refuses: not signed in, and told why.
-    LoginModel another {{api, keychain, identity, urls}};
+    LoginModel another {services()};
     keychainStore.items.clear();
     keychainStore.refuseAdds = true;
     another.toggleRegistrationMode();

@@ -3,6 +3,8 @@
 #include "LoginFixture.h"
 #include "base/Localization.h"
 #include "design/DesignModule.h"
+#include "design/Theme.h"
+#include "screens/signin/Globe.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -131,3 +133,35 @@ TEST_F(LoginScreen, TypesTabsAndSubmitsFromTheKeyboard)
 }
 
 } // namespace
+
+TEST_F(LoginScreen, TheGlobeDrawsOnlyWhileItsWindowShowsItAndMotionIsAllowed)
+{
+    auto* globe = view->rootObject()->findChild<Globe*>();
+    ASSERT_TRUE(globe);
+    auto* theme = view->engine()->singletonInstance<design::Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
+    ASSERT_TRUE(theme);
+    const auto framesAfter = [&](int turns) {
+        const int before = globe->framesPainted();
+        for (int turn = 0; turn < turns; ++turn) {
+            QTest::qWait(20);
+            if (view->isVisible())
+                view->grabWindow();
+        }
+        return globe->framesPainted() - before;
+    };
+    EXPECT_GT(framesAfter(5), 2) << "it turns while shown";
+
+    // Reduced motion: one still picture, then nothing however often the window is drawn.
+    theme->setReduceMotion(true);
+    framesAfter(1);
+    EXPECT_EQ(framesAfter(5), 0);
+    const double stillAt = globe->time();
+    QTest::qWait(50);
+    EXPECT_EQ(globe->time(), stillAt);
+
+    theme->setReduceMotion(false);
+    EXPECT_GT(framesAfter(5), 2);
+    view->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(framesAfter(5), 0) << "a hidden window asks for no frames";
+}

@@ -5,20 +5,22 @@ import Tavik.Design
 TavikRowButton {
     id: button
 
-    property string icon
+    property string symbol
     property string iconTone: "neutral"
     property string title
     property string subtitle
     property color titleColor: Theme.textPrimary
     property bool chevron: true
 
+    // The row's own height: marks laid over it, centred on it, must not count towards it.
+    implicitHeight: row.implicitHeight
     text: title
     Accessible.description: subtitle
 
     TavikRow {
         id: row
 
-        icon: button.icon
+        icon: button.symbol
         iconTone: button.iconTone
         title: button.title
         subtitle: button.subtitle

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tavik.Design
@@ -328,7 +329,7 @@ FocusScope {
                         required property var modelData
                         required property int index
 
-                        icon: option.index === 0 ? "bolt.fill" : "network"
+                        symbol: option.index === 0 ? "bolt.fill" : "network"
                         iconTone: option.modelData.selected ? "accent" : "neutral"
                         title: option.modelData.title
                         subtitle: option.modelData.detail
@@ -379,24 +380,24 @@ FocusScope {
                 header: qsTrId("profile.account")
 
                 ProfileRowButton {
-                    icon: "envelope"
+                    symbol: "envelope"
                     title: qsTrId("profile.email")
                     subtitle: view.model.email
                     onClicked: view.model.openEmailSheet()
                 }
                 ProfileRowButton {
-                    icon: "person.badge.key.fill"
+                    symbol: "person.badge.key.fill"
                     title: qsTrId("profile.signin_methods")
                     onClicked: view.model.openSignInMethods()
                 }
                 ProfileRowButton {
                     visible: view.diagnosticsPage !== null
-                    icon: "doc.text.magnifyingglass"
+                    symbol: "doc.text.magnifyingglass"
                     title: qsTrId("profile.diagnostics")
                     onClicked: view.model.openDiagnostics()
                 }
                 ProfileRowButton {
-                    icon: "trash"
+                    symbol: "trash"
                     iconTone: "critical"
                     title: qsTrId("profile.delete_account")
                     titleColor: Theme.critical

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Layouts
 import Tavik.Design
 import Tavik.Screens.Profile
 
@@ -21,7 +21,7 @@ ProfileSheet {
         header: qsTrId("profile.security")
 
         ProfileRowButton {
-            icon: "lock"
+            symbol: "lock"
             title: sheet.model.passwordTitle
             subtitle: sheet.model.passwordSubtitle
             onClicked: sheet.model.openPasswordSheet()
@@ -37,7 +37,7 @@ ProfileSheet {
         ProfileRowButton {
             visible: sheet.model.googleAvailable || sheet.model.googleLinked
             enabled: sheet.model.methodsKnown && sheet.model.busyProvider === ""
-            icon: "g.circle.fill"
+            symbol: "g.circle.fill"
             title: "Google"
             subtitle: sheet.model.googleLinked ? qsTrId("profile.linked_tap_unlink") : qsTrId("profile.not_linked_tap_link")
             chevron: false
@@ -54,7 +54,7 @@ ProfileSheet {
         ProfileRowButton {
             visible: sheet.model.appleAvailable || sheet.model.appleLinked
             enabled: sheet.model.methodsKnown && sheet.model.busyProvider === ""
-            icon: "apple.logo"
+            symbol: "apple.logo"
             title: "Apple"
             subtitle: sheet.model.appleLinked ? qsTrId("profile.linked_tap_unlink") : qsTrId("profile.not_linked_tap_link")
             chevron: false
@@ -76,7 +76,7 @@ ProfileSheet {
 
         ProfileRowButton {
             visible: sheet.model.isTelegramLinked
-            icon: "paperplane.circle.fill"
+            symbol: "paperplane.circle.fill"
             iconTone: "accent"
             title: "@" + sheet.model.telegramUsername
             subtitle: qsTrId("profile.unlink")
@@ -95,7 +95,7 @@ ProfileSheet {
         ProfileRowButton {
             visible: !sheet.model.isTelegramLinked
             enabled: !sheet.model.isTelegramLinking
-            icon: "paperplane.circle.fill"
+            symbol: "paperplane.circle.fill"
             title: qsTrId("profile.link_telegram")
             subtitle: qsTrId("profile.link_telegram_hint")
             onClicked: sheet.model.linkTelegram()
@@ -115,7 +115,7 @@ ProfileSheet {
                 required property var modelData
                 required property int index
 
-                icon: "key"
+                symbol: "key"
                 title: passkey.modelData.name
                 subtitle: passkey.modelData.detail
                 chevron: false
@@ -140,7 +140,7 @@ ProfileSheet {
         ProfileRowButton {
             visible: sheet.model.passkeysAvailable
             enabled: !sheet.model.isPasskeyLoading
-            icon: "plus.circle.fill"
+            symbol: "plus.circle.fill"
             iconTone: "accent"
             title: qsTrId("profile.add_passkey")
             chevron: false

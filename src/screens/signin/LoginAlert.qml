@@ -15,6 +15,8 @@ FocusScope {
     property alias fieldText: field.text
     property string cancelText
     property string acceptText
+    // The main choice waits for what it needs, such as an address in the field.
+    property bool acceptEnabled: true
 
     signal accepted
     signal cancelled
@@ -30,8 +32,14 @@ FocusScope {
             acceptButton.forceActiveFocus();
     }
     Keys.onEscapePressed: alert.cancelText !== "" ? alert.cancelled() : alert.accepted()
-    Keys.onReturnPressed: alert.accepted()
-    Keys.onEnterPressed: alert.accepted()
+    Keys.onReturnPressed: {
+        if (alert.acceptEnabled)
+            alert.accepted();
+    }
+    Keys.onEnterPressed: {
+        if (alert.acceptEnabled)
+            alert.accepted();
+    }
 
     // Holds every pointer event away from the screen below.
     MouseArea {
@@ -102,7 +110,10 @@ FocusScope {
                 icon: "envelope.fill"
                 keyboard: "email"
                 submitLabel: Qt.EnterKeySend
-                onSubmitted: alert.accepted()
+                onSubmitted: {
+                    if (alert.acceptEnabled)
+                        alert.accepted();
+                }
             }
 
             RowLayout {
@@ -122,6 +133,7 @@ FocusScope {
 
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
+                    enabled: alert.acceptEnabled
                     text: alert.acceptText
                     onClicked: alert.accepted()
                 }

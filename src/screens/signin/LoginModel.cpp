@@ -137,7 +137,17 @@ void LoginModel::toggleRegistrationMode()
     Q_EMIT isRegisteringChanged();
     if (passwordStrengthScore() != score)
         Q_EMIT passwordStrengthChanged();
+    if (m_showEmailPasswordForm) {
+        m_showEmailPasswordForm = false;
+        Q_EMIT showEmailPasswordFormChanged();
+    }
     clearError();
+}
+
+void LoginModel::toggleEmailPasswordForm()
+{
+    m_showEmailPasswordForm = !m_showEmailPasswordForm;
+    Q_EMIT showEmailPasswordFormChanged();
 }
 
 Task<> LoginModel::runEmailAuth(std::stop_token stop)
@@ -196,10 +206,7 @@ Task<LoginModel::Outcome> LoginModel::registerAccount(std::stop_token stop)
 void LoginModel::decide(const Outcome& outcome)
 {
     if (outcome.needsVerification) {
-        m_verificationEmail = outcome.verificationEmail.value_or(m_email);
-        Q_EMIT verificationEmailChanged();
-        m_showVerification = true;
-        Q_EMIT showVerificationChanged();
+        showVerificationStep(outcome.verificationEmail.value_or(m_email));
         return;
     }
     if (outcome.tokenStored) {
@@ -293,12 +300,20 @@ Task<> LoginModel::runEmailVerification(QString code, std::stop_token stop)
     try {
         const SignInResult<VerifyEmailResponse> result
             = co_await m_services.api.verifyEmail(m_verificationEmail, code, stop);
-        if (!result.reply.success || result.token == TokenStorage::notGiven)
+        if (!result.reply.success || result.token == TokenStorage::notGiven) {
             showErrorText(localized("verify.invalid_code"));
-        else if (result.token == TokenStorage::refused)
+        } else if (result.token == TokenStorage::refused) {
             showErrorText(localized("login.token_error"));
-        else
+        } else {
+            // A passkey sign-up makes its passkey now that the account has a session; whatever becomes of it, the
+            // account is signed in.
+            if (m_pendingPasskeyAfterVerify) {
+                m_pendingPasskeyAfterVerify = false;
+                Q_EMIT pendingPasskeyChanged();
+                co_await registerPasskey(stop);
+            }
             completeSignIn();
+        }
     } catch (const Cancelled&) {
         setVerifying(false);
         throw;
@@ -394,7 +409,29 @@ void LoginModel::completeSignIn()
     if (m_isAuthenticated)
         return;
     m_isAuthenticated = true;
+    // Whichever way got in first, the others stop: a poll that went on would bring a token of its own.
+    m_browser.cancelAll();
+    m_telegram.cancelAll();
+    m_appearance.cancelAll();
+    m_flows.cancelAll();
     Q_EMIT authenticated();
+}
+
+bool LoginModel::storeTokenAndSignIn(const QString& token)
+{
+    KeychainManager& keychain = m_services.keychain;
+    if (!keychain.save(token, KeychainManager::kAuthToken) || keychain.read(KeychainManager::kAuthToken) != token)
+        return false;
+    completeSignIn();
+    return true;
+}
+
+void LoginModel::showVerificationStep(const QString& email)
+{
+    m_verificationEmail = email;
+    Q_EMIT verificationEmailChanged();
+    m_showVerification = true;
+    Q_EMIT showVerificationChanged();
 }
 
 void LoginModel::setLoading(bool loading)

@@ -1,7 +1,9 @@
 // The sign-in screen's state and every decision behind it: the e-mail form's checks, signing in and registering by
-// e-mail, the password reset, and the e-mail verification step that a new account goes through. The view only lays
-// this out. A sign-in counts only once its session token is in the keychain: then isAuthenticated turns true and
-// authenticated() is emitted, once.
+// e-mail, the password reset, the e-mail verification step that a new account goes through, and the other ways in:
+// a passkey (signing in, or signing up and registering one once the address is confirmed), the web site's device
+// page, the Telegram bot and Google. The view only lays this out. A sign-in counts only once its session token is in
+// the keychain and reads back the same: then isAuthenticated turns true and authenticated() is emitted, once, and
+// every other sign-in still running is cancelled, so that no late token replaces the account's.
 #pragma once
 
 #include "base/TaskScope.h"
@@ -16,8 +18,13 @@
 namespace tavik {
 
 class APIClient;
+class Clock;
+class DeviceFacts;
 class DeviceIdentity;
+class GoogleSignInManager;
 class KeychainManager;
+class KeyValueStore;
+class PasskeyAuthenticator;
 class UrlOpener;
 
 class LoginModel : public QObject {
@@ -53,6 +60,19 @@ class LoginModel : public QObject {
     // The notice says a code went out, rather than that one may have.
     Q_PROPERTY(bool verificationNoticeIsSuccess READ verificationNoticeIsSuccess NOTIFY verificationNoticeChanged)
 
+    // The other ways in, each with its busy flag.
+    Q_PROPERTY(bool isPasskeyLoading READ isPasskeyLoading NOTIFY methodsBusyChanged)
+    Q_PROPERTY(bool isBrowserLoading READ isBrowserLoading NOTIFY methodsBusyChanged)
+    Q_PROPERTY(bool isTelegramLoading READ isTelegramLoading NOTIFY methodsBusyChanged)
+    Q_PROPERTY(bool isGoogleLoading READ isGoogleLoading NOTIFY methodsBusyChanged)
+    // Registration mode: the e-mail form folds away under the other methods.
+    Q_PROPERTY(bool showEmailPasswordForm READ showEmailPasswordForm NOTIFY showEmailPasswordFormChanged)
+    // The sheet that asks for an address before a passkey sign-up.
+    Q_PROPERTY(bool showPasskeyEmailSheet READ showPasskeyEmailSheet NOTIFY passkeySheetChanged)
+    Q_PROPERTY(QString passkeySheetEmail READ passkeySheetEmail WRITE setPasskeySheetEmail NOTIFY passkeySheetChanged)
+    // A passkey is to be made once the address is confirmed.
+    Q_PROPERTY(bool pendingPasskeyAfterVerify READ pendingPasskeyAfterVerify NOTIFY pendingPasskeyChanged)
+
     Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY authenticated)
 
 public:
@@ -64,7 +84,16 @@ public:
         KeychainManager& keychain;
         DeviceIdentity& identity;
         UrlOpener& urls;
+        Clock& clock;
+        // The user's preferences: a Telegram sign-in that the profile started waits there.
+        KeyValueStore& preferences;
+        PasskeyAuthenticator& passkeys;
+        GoogleSignInManager& google;
+        const DeviceFacts& device;
     };
+
+    // The preference that the profile sets when it starts a Telegram sign-in for this screen to resume.
+    static inline const QString kPendingTelegram = QStringLiteral("login_pending_telegram");
 
     explicit LoginModel(Services services, QObject* parent = nullptr);
     ~LoginModel() override;
@@ -96,7 +125,34 @@ public:
     VerificationResendStyle verificationNoticeStyle() const { return m_verificationNoticeStyle; }
     bool verificationNoticeIsSuccess() const { return m_verificationNoticeStyle == VerificationResendStyle::success; }
 
+    bool isPasskeyLoading() const { return m_isPasskeyLoading; }
+    bool isBrowserLoading() const { return m_browserRun.busy; }
+    bool isTelegramLoading() const { return m_telegramRun.busy; }
+    bool isGoogleLoading() const { return m_isGoogleLoading; }
+    bool showEmailPasswordForm() const { return m_showEmailPasswordForm; }
+    bool showPasskeyEmailSheet() const { return m_showPasskeyEmailSheet; }
+    const QString& passkeySheetEmail() const { return m_passkeySheetEmail; }
+    void setPasskeySheetEmail(const QString& email);
+    bool pendingPasskeyAfterVerify() const { return m_pendingPasskeyAfterVerify; }
+
     bool isAuthenticated() const { return m_isAuthenticated; }
+
+    // What runs each time the screen is shown: a Telegram sign-in that the profile started is resumed, or, outside
+    // registration, a passkey that is at hand is tried without a word. shown() starts it, hidden() stops it.
+    Q_INVOKABLE void shown();
+    Q_INVOKABLE void hidden();
+
+    // The passkey button: a sign-in, or in registration a sign-up with the form's address, or the sheet for one.
+    Q_INVOKABLE void startPasskeyFlow();
+    Q_INVOKABLE void confirmPasskeySheet();
+    Q_INVOKABLE void dismissPasskeySheet();
+    // The browser button; a new start replaces a running one. The notice, when given, is shown first.
+    Q_INVOKABLE void startBrowserLogin() { startBrowserLoginWith(std::nullopt); }
+    void startBrowserLoginWith(std::optional<QString> notice);
+    // The Telegram button; a new start replaces a running one.
+    Q_INVOKABLE void startTelegramLogin();
+    Q_INVOKABLE void startGoogleLogin();
+    Q_INVOKABLE void toggleEmailPasswordForm();
 
     // The form's submit: checks the fields, then signs in or registers by the mode. Nothing while one runs.
     Q_INVOKABLE void submitEmailForm();
@@ -123,6 +179,16 @@ public:
     Task<> runPasswordReset(QString email, std::stop_token stop);
     Task<> runEmailVerification(QString code, std::stop_token stop);
     Task<> runResendVerificationCode(std::stop_token stop);
+    Task<> runPasskeyLogin(std::stop_token stop);
+    Task<> runPasskeySignup(QString email, std::stop_token stop);
+    Task<> runBrowserLogin(std::optional<QString> notice, std::stop_token stop);
+    Task<> runTelegramLogin(std::stop_token stop);
+    Task<> runGoogleLogin(std::stop_token stop);
+    Task<> attemptAutomaticPasskeyLogin(std::stop_token stop);
+    // Makes a passkey for the account just signed in; fails quietly, as the account exists either way.
+    Task<> registerPasskey(std::stop_token stop);
+    // The name a new passkey is listed under: the device, then the day it was made.
+    QString passkeyName() const;
 
 Q_SIGNALS:
     void emailChanged();
@@ -140,6 +206,10 @@ Q_SIGNALS:
     void isVerifyingChanged();
     void isResendingChanged();
     void verificationNoticeChanged();
+    void methodsBusyChanged();
+    void showEmailPasswordFormChanged();
+    void passkeySheetChanged();
+    void pendingPasskeyChanged();
     // The session token is stored: the window may leave the sign-in screen.
     void authenticated();
 
@@ -164,6 +234,12 @@ private:
     // The text of a failure that is not the service's own: "login.error_format" with its description.
     static QString unexpectedErrorText(const std::exception& error);
     void completeSignIn();
+    // The one way a received token ends a sign-in: stored, read back unchanged, then the sign-in completes. False,
+    // and nothing completes, when the keychain would not keep it.
+    bool storeTokenAndSignIn(const QString& token);
+    void setPasskeyLoading(bool loading);
+    void setGoogleLoading(bool loading);
+    void showVerificationStep(const QString& email);
     void setLoading(bool loading);
     void setVerifying(bool verifying);
     void setResending(bool resending);
@@ -189,10 +265,28 @@ private:
     bool m_isResending = false;
     std::optional<QString> m_verificationNotice;
     VerificationResendStyle m_verificationNoticeStyle = VerificationResendStyle::success;
+    bool m_isPasskeyLoading = false;
+    bool m_isGoogleLoading = false;
+    bool m_showEmailPasswordForm = false;
+    bool m_showPasskeyEmailSheet = false;
+    QString m_passkeySheetEmail;
+    bool m_pendingPasskeyAfterVerify = false;
     bool m_isAuthenticated = false;
 
-    // Last, so that its flows are cancelled and drained while the state they write still exists.
+    // A sign-in that polls and that a new start replaces: its busy flag belongs to the run that raised it.
+    struct PollingRun {
+        bool busy = false;
+        quint64 current = 0;
+    };
+    PollingRun m_browserRun;
+    PollingRun m_telegramRun;
+    void setRunBusy(PollingRun& run, quint64 id, bool busy);
+
+    // Last, so that their flows are cancelled and drained while the state they write still exists.
     TaskScope m_flows;
+    TaskScope m_appearance;
+    TaskScope m_browser;
+    TaskScope m_telegram;
 };
 
 } // namespace tavik

@@ -21,11 +21,155 @@ FocusScope {
         color: lit ? litColor : Theme.hairline
     }
 
+    // The line with "or" between the e-mail form and the other ways in.
+    component OrDivider: RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 2
+        Layout.bottomMargin: 2
+        spacing: Theme.space12
+        Accessible.ignored: true
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.hairline
+        }
+
+        Text {
+            text: qsTrId("common.or")
+            textFormat: Text.PlainText
+            font: Theme.captionSemibold
+            color: Theme.textTertiary
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.hairline
+        }
+    }
+
+    // The passkey, the browser, Telegram and Google. In registration the passkey leads, on the accent.
+    component Methods: ColumnLayout {
+        id: methods
+
+        required property LoginModel model
+        property bool registering
+
+        Layout.fillWidth: true
+        spacing: Theme.space16
+
+        LoginMethodButton {
+            visible: !methods.registering
+            enabled: !methods.model.isPasskeyLoading
+            busy: methods.model.isPasskeyLoading
+            symbol: "person.badge.key.fill"
+            text: qsTrId("login.signin_passkey")
+            onClicked: methods.model.startPasskeyFlow()
+        }
+
+        TavikPrimaryButton {
+            id: passkeySignup
+
+            visible: methods.registering
+            Layout.fillWidth: true
+            enabled: !methods.model.isPasskeyLoading && !methods.model.isTelegramLoading
+            text: qsTrId("login.signup_passkey")
+            onClicked: methods.model.startPasskeyFlow()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+
+            contentItem: ColumnLayout {
+                spacing: 2
+
+                LoginBusyMark {
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: methods.model.isPasskeyLoading
+                    color: Theme.onAccent
+                }
+
+                RowLayout {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: Theme.space8
+                    visible: !methods.model.isPasskeyLoading
+                    spacing: Theme.space8
+
+                    TavikSymbol {
+                        name: "person.badge.key.fill"
+                        size: 18
+                        color: Theme.onAccent
+                    }
+
+                    Text {
+                        text: passkeySignup.text
+                        textFormat: Text.PlainText
+                        font: Theme.button
+                        color: Theme.onAccent
+                    }
+                }
+
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: passkeySignup.availableWidth
+                    Layout.bottomMargin: Theme.space8
+                    visible: !methods.model.isPasskeyLoading
+                    text: qsTrId("login.passkey_devices")
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: Theme.caption2Bold
+                    color: Theme.onAccent
+                    opacity: 0.6
+                }
+            }
+        }
+
+        LoginMethodButton {
+            enabled: !methods.model.isBrowserLoading
+            busy: methods.model.isBrowserLoading
+            symbol: "safari"
+            text: methods.model.isBrowserLoading ? qsTrId("login.browser.waiting") : qsTrId("login.browser")
+            Accessible.description: qsTrId("login.browser.hint")
+            onClicked: methods.model.startBrowserLogin()
+        }
+
+        LoginMethodButton {
+            enabled: !methods.model.isTelegramLoading
+            busy: methods.model.isTelegramLoading
+            logo: "TelegramLogo"
+            logoSize: 19
+            text: methods.model.isTelegramLoading ? qsTrId("login.authorizing")
+                                               : methods.registering ? qsTrId("login.signup_telegram")
+                                                                     : qsTrId("login.signin_telegram")
+            onClicked: methods.model.startTelegramLogin()
+        }
+
+        LoginMethodButton {
+            enabled: !methods.model.isGoogleLoading
+            busy: methods.model.isGoogleLoading
+            logo: "GoogleLogo"
+            text: methods.model.isGoogleLoading ? qsTrId("login.authorizing")
+                                             : methods.registering ? qsTrId("login.signup_google")
+                                                                   : qsTrId("login.signin_google")
+            onClicked: methods.model.startGoogleLogin()
+        }
+    }
+
     // The address is where typing starts.
     Component.onCompleted: emailField.forceActiveFocus()
 
     TavikBackground {
         anchors.fill: parent
+    }
+
+    // The turning globe, as wide as the window and a little below its middle; still when motion is reduced.
+    Globe {
+        x: 0
+        y: (view.height - width) / 2 + 0.12 * width
+        width: view.width
+        height: width
+        opacity: 0.5
+        paused: Theme.reduceMotion
+        Accessible.ignored: true
     }
 
     // The fade at the bottom.
@@ -138,9 +282,58 @@ FocusScope {
                         width: parent.width - 2 * Theme.space24
                         spacing: Theme.space16
 
+                        Methods {
+                            visible: view.model.isRegistering
+                            model: view.model
+                            registering: true
+                        }
+
+                        OrDivider {
+                            visible: view.model.isRegistering
+                        }
+
+                        // Registration: the e-mail form folds away under the other ways in.
+                        LoginTextButton {
+                            id: emailToggle
+
+                            readonly property color tint: view.model.showEmailPasswordForm ? Theme.textPrimary
+                                                                                           : Theme.textSecondary
+
+                            visible: view.model.isRegistering
+                            Layout.fillWidth: true
+                            text: qsTrId("login.use_email_password")
+                            onClicked: view.model.toggleEmailPasswordForm()
+
+                            contentItem: RowLayout {
+                                spacing: Theme.space8
+
+                                TavikSymbol {
+                                    name: "at"
+                                    size: 16
+                                    color: emailToggle.tint
+                                }
+
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: emailToggle.text
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font: Theme.subheadlineSemibold
+                                    color: emailToggle.tint
+                                }
+
+                                TavikSymbol {
+                                    name: view.model.showEmailPasswordForm ? "chevron.up" : "chevron.down"
+                                    size: 12
+                                    color: emailToggle.tint
+                                }
+                            }
+                        }
+
                         TavikTextField {
                             id: emailField
 
+                            visible: !view.model.isRegistering || view.model.showEmailPasswordForm
                             Layout.fillWidth: true
                             activeFocusOnTab: true
                             focus: true
@@ -157,6 +350,7 @@ FocusScope {
                         TavikTextField {
                             id: passwordField
 
+                            visible: emailField.visible
                             Layout.fillWidth: true
                             activeFocusOnTab: true
                             label: qsTrId("login.password")
@@ -173,7 +367,8 @@ FocusScope {
                         ColumnLayout {
                             Layout.fillWidth: true
                             Layout.topMargin: -4
-                            visible: view.model.isRegistering && view.model.password !== ""
+                            visible: view.model.isRegistering && view.model.showEmailPasswordForm
+                                     && view.model.password !== ""
                             spacing: 5
 
                             RowLayout {
@@ -229,7 +424,7 @@ FocusScope {
 
                         LoginNotice {
                             Layout.fillWidth: true
-                            visible: view.model.showError
+                            visible: view.model.showError && !view.model.isRegistering
                             text: view.model.errorMessage
                             icon: "exclamationmark.triangle.fill"
                             tone: "critical"
@@ -241,6 +436,7 @@ FocusScope {
                             readonly property string label: view.model.isRegistering ? qsTrId("login.create")
                                                                                      : qsTrId("login.signin")
 
+                            visible: emailField.visible
                             Layout.fillWidth: true
                             enabled: !view.model.isLoading
                             text: view.model.isLoading ? "" : label
@@ -254,6 +450,24 @@ FocusScope {
                                 visible: view.model.isLoading
                                 color: Theme.onAccent
                             }
+                        }
+
+                        LoginNotice {
+                            Layout.fillWidth: true
+                            visible: view.model.showError && view.model.isRegistering
+                            text: view.model.errorMessage
+                            icon: "exclamationmark.triangle.fill"
+                            tone: "critical"
+                        }
+
+                        OrDivider {
+                            visible: !view.model.isRegistering
+                        }
+
+                        Methods {
+                            visible: !view.model.isRegistering
+                            model: view.model
+                            registering: false
                         }
 
                         LoginTextButton {
@@ -334,5 +548,21 @@ FocusScope {
         message: view.model.statusMessage
         acceptText: qsTrId("common.ok")
         onAccepted: view.model.dismissStatusAlert()
+    }
+    // Registration by passkey asks for the address first, when the form has none.
+    LoginAlert {
+        anchors.fill: parent
+        shown: view.model.showPasskeyEmailSheet
+        title: qsTrId("login.signup_passkey")
+        message: qsTrId("login.enter_email")
+        hasField: true
+        fieldLabel: "Email"
+        fieldText: view.model.passkeySheetEmail
+        onFieldTextChanged: view.model.passkeySheetEmail = fieldText
+        acceptEnabled: view.model.passkeySheetEmail.trim() !== ""
+        cancelText: qsTrId("common.cancel")
+        acceptText: qsTrId("login.signup_passkey")
+        onAccepted: view.model.confirmPasskeySheet()
+        onCancelled: view.model.dismissPasskeySheet()
     }
 }

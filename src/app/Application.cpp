@@ -71,16 +71,24 @@ SignInMethodsModel::Identity Application::accountIdentity()
     if (!settings::googleClientId.isEmpty())
         identity.googleToken = [this](std::stop_token stop) { return m_google.signIn(std::move(stop)); };
     if (!settings::appleClientId.isEmpty())
-        identity.appleToken = [this](std::stop_token stop) -> Task<QString> {
-            co_return (co_await m_apple.signIn(std::move(stop))).identityToken;
-        };
-    identity.registerPasskey = [this](PasskeyRegisterOptions options, std::stop_token stop) -> Task<QJsonObject> {
-        PasskeyManager manager(m_passkeys);
-        const PasskeyRegistrationResult result = co_await manager.registerPasskey(options.challenge, options.rp.id,
-            options.rp.name, options.user.id, options.user.name, options.user.displayName, std::move(stop));
-        co_return result.credential();
+        identity.appleToken = [this](std::stop_token stop) { return appleIdentityToken(std::move(stop)); };
+    identity.registerPasskey = [this](PasskeyRegisterOptions options, std::stop_token stop) {
+        return passkeyRegistration(std::move(options), std::move(stop));
     };
     return identity;
+}
+
+Task<QString> Application::appleIdentityToken(std::stop_token stop)
+{
+    co_return (co_await m_apple.signIn(std::move(stop))).identityToken;
+}
+
+Task<QJsonObject> Application::passkeyRegistration(PasskeyRegisterOptions options, std::stop_token stop)
+{
+    PasskeyManager manager(m_passkeys);
+    const PasskeyRegistrationResult result = co_await manager.registerPasskey(options.challenge, options.rp.id,
+        options.rp.name, options.user.id, options.user.name, options.user.displayName, std::move(stop));
+    co_return result.credential();
 }
 
 bool Application::start(const QStringList& links)

@@ -49,6 +49,8 @@ public:
 private:
     // What the sign-in methods screen links and adds with: the identity providers this build has, and passkeys.
     SignInMethodsModel::Identity accountIdentity();
+    Task<QString> appleIdentityToken(std::stop_token stop);
+    Task<QJsonObject> passkeyRegistration(PasskeyRegisterOptions options, std::stop_token stop);
 
     AppServices m_services;
     DesktopNotifications m_userNotifications;

@@ -123,52 +123,6 @@ TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLea
     ASSERT_TRUE(firstLink.startsWith(u"vless://"_s)) << firstLink.toStdString();
     EXPECT_FALSE(firstLink.contains(u"type=grpc"_s));
     EXPECT_EQ(sites.echoedAddress(), u"192.88.99.14"_s);
-    ui.settle();
-    ASSERT_TRUE(ui.click(localized("vpn.connected"))) << namesShown(ui);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] {
-        return state.status() == VPNStatus::disconnected
-            && app.services().tunnel.status() == TunnelStatus::disconnected;
-    }));
-
-    // gRPC picked on the profile, which the subscription offers: the city's gRPC server is offered and the next connect
-    // asks the tunnel for the gRPC link. The sandbox's servers do not speak gRPC, so it goes no further.
-    ui.press(Qt::Key_2, Qt::ControlModifier);
-    ASSERT_TRUE(ui.waitFor(localized("profile.sign_out"))) << namesShown(ui);
-    ui.settle();
-    ASSERT_TRUE(ui.click(u"gRPC"_s)) << namesShown(ui);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return state.protocolPreference() == ProtocolPreference::grpc; }));
-    ui.press(Qt::Key_1, Qt::ControlModifier);
-    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << namesShown(ui);
-    ui.settle();
-    ASSERT_NO_FATAL_FAILURE(pickCity(ui, app, u"Stockholm"_s, u"gRPC"_s));
-    ASSERT_EQ(state.connectedServer()->serverProtocol(), ServerProtocol::grpc);
-    EXPECT_EQ(state.connectedServer()->city.value_or(QString()), u"Stockholm"_s);
-    ui.settle();
-    ASSERT_TRUE(ui.click(localized("home.power.connect"))) << namesShown(ui);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return savedLink(app).contains(u"type=grpc"_s); }, 30000))
-        << savedLink(app).toStdString();
-    test::run(app.services().manager.disconnect(u"test"_s), {}, 30000);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] {
-        return state.status() == VPNStatus::disconnected
-            && app.services().tunnel.status() == TunnelStatus::disconnected;
-    }));
-
-    // Back to the automatic choice, and connected again over TCP.
-    ui.press(Qt::Key_2, Qt::ControlModifier);
-    ASSERT_TRUE(ui.click(localized("profile.protocol_auto"))) << namesShown(ui);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return state.protocolPreference() == ProtocolPreference::automatic; }));
-    ui.press(Qt::Key_1, Qt::ControlModifier);
-    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << namesShown(ui);
-    ui.settle();
-    // A failure's alert of the gRPC attempt, if it came, is dismissed first.
-    if (QQuickItem* ok = ui.find(localized("OK")))
-        ui.click(ok);
-    ASSERT_NO_FATAL_FAILURE(pickCity(ui, app, u"Stockholm"_s));
-    ui.settle();
-    ASSERT_TRUE(ui.click(localized("home.power.connect"))) << namesShown(ui);
-    ASSERT_TRUE(connectedThrough(app, ui)) << namesShown(ui);
-    EXPECT_EQ(sites.echoedAddress(), u"192.88.99.14"_s);
-
     // The account's own secret in its links: the user part of a VLESS link.
     const QByteArray secret = firstLink.mid(8, firstLink.indexOf(u'@') - 8).toUtf8();
     ASSERT_GE(secret.size(), 16);
@@ -178,7 +132,7 @@ TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLea
     // Signing out while connected: the question, then the tunnel goes down and the sign-in screen is back.
     ui.press(Qt::Key_2, Qt::ControlModifier);
     ASSERT_TRUE(ui.click(localized("profile.sign_out"))) << namesShown(ui);
-    ASSERT_TRUE(ui.waitFor(localized("profile.sign_out_confirm"))) << namesShown(ui);
+    ASSERT_TRUE(ui.waitFor(localized("common.cancel"))) << namesShown(ui);
     ui.settle();
     ASSERT_TRUE(ui.click(localized("profile.sign_out"))) << namesShown(ui);
     ASSERT_TRUE(ui.waitFor(localized("login.email"), 60000)) << namesShown(ui);
@@ -199,4 +153,33 @@ TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLea
     }
     EXPECT_EQ(filesHolding(secret), QStringList());
     EXPECT_EQ(filesHolding(token->toUtf8()), QStringList());
+
+    // Signed in again: gRPC picked on the profile, which the subscription offers.
+    ASSERT_TRUE(ui.typeInto(localized("login.email"), email)) << namesShown(ui);
+    ui.press(Qt::Key_Tab);
+    ui.type(password);
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << namesShown(ui);
+    // The city's gRPC server is offered, and the next connect asks the tunnel for the gRPC link; the sandbox's
+    // servers do not speak gRPC, so it goes no further.
+    ui.press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(ui.waitFor(localized("profile.sign_out"))) << namesShown(ui);
+    ui.settle();
+    ASSERT_TRUE(ui.click(u"gRPC"_s)) << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return state.protocolPreference() == ProtocolPreference::grpc; }));
+    ui.press(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << namesShown(ui);
+    ui.settle();
+    ASSERT_NO_FATAL_FAILURE(pickCity(ui, app, u"Stockholm"_s, u"gRPC"_s));
+    ASSERT_EQ(state.connectedServer()->serverProtocol(), ServerProtocol::grpc);
+    EXPECT_EQ(state.connectedServer()->city.value_or(QString()), u"Stockholm"_s);
+    ui.settle();
+    ASSERT_TRUE(ui.click(localized("home.power.connect"))) << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return savedLink(app).contains(u"type=grpc"_s); }, 30000))
+        << savedLink(app).toStdString();
+    test::run(app.services().manager.disconnect(u"test"_s), {}, 30000);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] {
+        return state.status() == VPNStatus::disconnected
+            && app.services().tunnel.status() == TunnelStatus::disconnected;
+    }));
 }

@@ -7,6 +7,7 @@ set(TAVIK_PAYMENT_URL "https://tavik.test/pay/" CACHE STRING "The web payment pa
 set(TAVIK_DEVICE_PAGE_URL "https://tavik.test/device" CACHE STRING "The device-code verification page")
 set(TAVIK_PRIVACY_URL "https://tavik.test/privacy" CACHE STRING "The privacy page")
 set(TAVIK_TERMS_URL "https://tavik.test/terms" CACHE STRING "The terms page")
+set(TAVIK_RELAY_EMAIL_DOMAIN "@relay.tavik.test" CACHE STRING "The address ending of an account that has only the service's relay address")
 set(TAVIK_TELEGRAM_BOT "tavik_login_bot" CACHE STRING "The Telegram bot that signs users in")
 set(TAVIK_SUPPORT_BOT "tavik_support_bot" CACHE STRING "The Telegram support bot")
 set(TAVIK_GOOGLE_CLIENT_ID "tavik-desktop.google.tavik.test" CACHE STRING "The Google OpenID Connect client identifier; empty turns Google sign-in off")

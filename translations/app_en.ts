@@ -43,9 +43,5 @@
         <source>A new version of Tavik VPN is available.</source>
         <translation>A new version of Tavik VPN is available.</translation>
     </message>
-    <message id="profile.placeholder">
-        <source>Your account, plans and sign-in methods will appear here in the next version.</source>
-        <translation>Your account, plans and sign-in methods will appear here in the next version.</translation>
-    </message>
 </context>
 </TS>

@@ -43,9 +43,5 @@
         <source>A new version of Tavik VPN is available.</source>
         <translation>Доступна новая версия Tavik VPN.</translation>
     </message>
-    <message id="profile.placeholder">
-        <source>Your account, plans and sign-in methods will appear here in the next version.</source>
-        <translation>Аккаунт, тарифы и способы входа появятся здесь в следующей версии.</translation>
-    </message>
 </context>
 </TS>

@@ -119,6 +119,8 @@ Reply AccountService::dispatch(const Request& request, const QString& urlPath)
         produce = [&] { return m_internet.trace(request); };
     } else if (host == m_config.site && pathMatches(u"/sub/{}"_s, urlPath) && method == "GET") {
         produce = [&] { return m_subscriptions.feed(request, urlPath.mid(5)); };
+    } else if (host == m_config.site && pathMatches(u"/pay/{}"_s, urlPath) && method == "GET") {
+        produce = [&] { return m_payments.paymentPage(urlPath.mid(5)); };
     } else if (host == m_config.ipInfoHost && urlPath == u"/"_s) {
         produce = [&] { return m_internet.ipInformation(request); };
     } else if (m_config.resolverHosts.contains(host) && (urlPath == u"/dns-query"_s || urlPath == u"/resolve"_s)) {

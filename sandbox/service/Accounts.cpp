@@ -357,7 +357,9 @@ Reply Accounts::changePassword(Call& call)
 Reply Accounts::addEmail(Call& call)
 {
     const QString email = checkedEmail(call.body, u"email"_s);
-    if (!call.account->email.isEmpty())
+    // An account with only a relay address may get its first real one.
+    const bool relay = !m_config.relayEmailDomain.isEmpty() && call.account->email.endsWith(m_config.relayEmailDomain);
+    if (!call.account->email.isEmpty() && !relay)
         reject(400, u"EMAIL_ALREADY_SET"_s, u"У аккаунта уже есть адрес; измените его"_s);
     if (byEmail(email))
         reject(422, u"EMAIL_TAKEN"_s, u"Этот адрес уже занят"_s, u"email"_s);

@@ -1,5 +1,5 @@
 // Plans on sale with prices per currency, personal prices for a signed-in user whose subscription has run out,
-// and orders, which the web payment page would settle; here a test or the console settles them.
+// and orders, which the web payment page settles; in the sandbox, opening the page pays the order.
 #pragma once
 
 #include "sandbox/service/Accounts.h"
@@ -15,6 +15,8 @@ public:
     void addRoutes(Router& router);
     // The payment page's part: pays the order, which extends the subscription by the plan's days.
     bool settleOrder(const QString& orderToken);
+    // The web payment page of an order, opened in the browser: the sandbox's stand-in pays at once, and says so.
+    Reply paymentPage(const QString& orderToken);
     void reset() { m_orders.clear(); }
 
 private:

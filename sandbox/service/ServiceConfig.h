@@ -17,6 +17,8 @@ struct ServiceConfig {
     QString fallbackHost = QStringLiteral("api2.tavik.test");
     // The web site: the subscription feeds live under /sub/ there.
     QString site = QStringLiteral("tavik.test");
+    // How a relay address ends: an account with one has no real address of its own yet.
+    QString relayEmailDomain = QStringLiteral("@relay.tavik.test");
     // The IP-information service that names the caller's network provider and country.
     QString ipInfoHost = QStringLiteral("ipinfo.tavik.test");
     // The DNS-over-HTTPS resolvers, by host; they answer for names under .test.

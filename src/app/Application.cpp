@@ -4,6 +4,7 @@
 #include "base/Localization.h"
 #include "design/DesignModule.h"
 #include "design/Theme.h"
+#include "screens/signin/PasskeyManager.h"
 #include "screens/support/SupportImages.h"
 
 #include <QCoreApplication>
@@ -66,8 +67,8 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
     , m_connection({m_services.manager, m_services.access, m_services.api, m_services.remoteConfig,
                        m_services.preferences, m_services.group, m_services.subscriptionCache, m_services.displayNames,
                        m_services.notifications, m_services.clock},
-          // The plans sheet comes with the account's screens; until then the plans are the site's own page.
-          [this] { m_urlOpener.open(QUrl(settings::siteUrl + u"/pricing"_s)); })
+          // The plans sheet, which the store offers only while the service allows purchase links.
+          [this] { m_purchaseFlow.present(); })
     , m_serverList({m_services.manager, m_services.access, m_services.catalogue, m_services.pings,
           m_services.displayNames, m_services.api, m_services.notifications, m_services.clock})
     , m_passkeys(m_services.keychainStore, m_passkeyConsent, QUrl(settings::siteUrl).host())
@@ -90,12 +91,51 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
     , m_supportTab({m_services.remoteConfig, m_urlOpener, QUrl(u"https://t.me/"_s + settings::supportBot)})
     , m_logView({m_services.log, m_supportChat, m_services.remoteConfig, m_fileDialogs, m_services.notifications,
           m_services.clock})
+    , m_purchaseFlow(m_services.remoteConfig, m_services.notifications, m_services.clock)
+    , m_planPicker(
+          {m_services.api, m_purchaseFlow, m_urlOpener, m_services.device, m_services.notifications, m_services.log},
+          {settings::paymentUrl, settings::siteUrl})
+    , m_profile({m_services.api, m_services.manager, m_services.remoteConfig, m_purchaseFlow, m_services.preferences,
+                    m_services.notifications, m_urlOpener, m_services.device, m_services.clock},
+          {settings::relayEmailDomain}, accountIdentity())
 {
     m_shell.followSupportChat(m_supportChat);
     QObject::connect(&m_login, &LoginModel::authenticated, &m_root, [this] { m_root.setAuthenticated(true); });
+
+    // The profile and the plans: each activation may be the return from the payment page, and a sign-out from the
+    // profile returns to the sign-in screen.
+    QObject::connect(&m_services.activity, &ApplicationActivity::didBecomeActive, &m_purchaseFlow,
+        [this] { m_purchaseFlow.handleAppActivation(); });
+    QObject::connect(&m_profile, &ProfileModel::signedOut, &m_root, [this] { m_root.setAuthenticated(false); });
 }
 
 Application::~Application() = default;
+
+SignInMethodsModel::Identity Application::accountIdentity()
+{
+    SignInMethodsModel::Identity identity;
+    if (!settings::googleClientId.isEmpty())
+        identity.googleToken = [this](std::stop_token stop) { return m_google.signIn(std::move(stop)); };
+    if (!settings::appleClientId.isEmpty())
+        identity.appleToken = [this](std::stop_token stop) { return appleIdentityToken(std::move(stop)); };
+    identity.registerPasskey = [this](PasskeyRegisterOptions options, std::stop_token stop) {
+        return passkeyRegistration(std::move(options), std::move(stop));
+    };
+    return identity;
+}
+
+Task<QString> Application::appleIdentityToken(std::stop_token stop)
+{
+    co_return (co_await m_apple.signIn(std::move(stop))).identityToken;
+}
+
+Task<QJsonObject> Application::passkeyRegistration(PasskeyRegisterOptions options, std::stop_token stop)
+{
+    PasskeyManager manager(m_passkeys);
+    const PasskeyRegistrationResult result = co_await manager.registerPasskey(options.challenge, options.rp.id,
+        options.rp.name, options.user.id, options.user.name, options.user.displayName, std::move(stop));
+    co_return result.credential();
+}
 
 bool Application::start(const QStringList& links)
 {
@@ -105,7 +145,9 @@ bool Application::start(const QStringList& links)
         {u"serverList"_s, QVariant::fromValue(&m_serverList)}, {u"login"_s, QVariant::fromValue(&m_login)},
         {u"updater"_s, QVariant::fromValue(&m_updater)}, {u"passkeyConsent"_s, QVariant::fromValue(&m_passkeyConsent)},
         {u"displayName"_s, settings::displayName}, {u"supportTab"_s, QVariant::fromValue(&m_supportTab)},
-        {u"supportChat"_s, QVariant::fromValue(&m_supportChatModel)}, {u"logView"_s, QVariant::fromValue(&m_logView)}});
+        {u"supportChat"_s, QVariant::fromValue(&m_supportChatModel)}, {u"logView"_s, QVariant::fromValue(&m_logView)},
+        {u"profile"_s, QVariant::fromValue(&m_profile)}, {u"planPicker"_s, QVariant::fromValue(&m_planPicker)},
+        {u"purchaseFlow"_s, QVariant::fromValue(&m_purchaseFlow)}});
     installSupportImages(m_engine, m_supportAttachments);
     m_engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
     if (!window())

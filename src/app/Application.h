@@ -18,6 +18,9 @@
 #include "platform/linux/SoftwarePasskeyAuthenticator.h"
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
+#include "screens/profile/PlanPickerModel.h"
+#include "screens/profile/ProfileModel.h"
+#include "screens/profile/PurchaseFlowStore.h"
 #include "screens/signin/AppleSignInManager.h"
 #include "screens/signin/GoogleSignInManager.h"
 #include "screens/signin/LoginModel.h"
@@ -59,6 +62,10 @@ public:
 private:
     void showWindow();
     void relaunch(const QString& program);
+    // What the sign-in methods screen links and adds with: the identity providers this build has, and passkeys.
+    SignInMethodsModel::Identity accountIdentity();
+    Task<QString> appleIdentityToken(std::stop_token stop);
+    Task<QJsonObject> passkeyRegistration(PasskeyRegisterOptions options, std::stop_token stop);
 
     AppServices m_services;
     DesktopNotifications m_userNotifications;
@@ -90,6 +97,10 @@ private:
     SupportChatModel m_supportChatModel;
     SupportTabModel m_supportTab;
     LogViewModel m_logView;
+    // The profile, the account's sheets and the plans.
+    PurchaseFlowStore m_purchaseFlow;
+    PlanPickerModel m_planPicker;
+    ProfileModel m_profile;
     // Last, so that the window goes before the models it shows.
     QQmlApplicationEngine m_engine;
     std::unique_ptr<ThemeFollower> m_themeFollower;

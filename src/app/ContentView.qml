@@ -5,6 +5,7 @@ import Tavik.System
 import Tavik.Screens.Connection
 import Tavik.Screens.SignIn
 import Tavik.Screens.Support
+import Tavik.Screens.Profile
 
 // The window's content: the sign-in screen or the main window, one replacing the other with a short movement, and
 // the alerts and the prompt that belong to the whole window.
@@ -21,6 +22,9 @@ Item {
     required property SupportChatModel supportChat
     // The diagnostics log, for the profile screen to push.
     required property LogViewModel logView
+    required property ProfileModel profile
+    required property PlanPickerModel planPicker
+    required property PurchaseFlowStore purchaseFlow
 
     Component.onCompleted: root.appeared()
 
@@ -67,6 +71,9 @@ Item {
                                              supportTab: content.supportTab,
                                              supportChat: content.supportChat,
                                              logView: content.logView,
+                                             profile: content.profile,
+                                             planPicker: content.planPicker,
+                                             purchaseFlow: content.purchaseFlow,
                                              focus: true
                                          })
         opacity: content.root.isAuthenticated ? 1 : 0

@@ -6,6 +6,7 @@ import Tavik.System
 import Tavik.Screens.Connection
 import Tavik.Screens.SignIn
 import Tavik.Screens.Support
+import Tavik.Screens.Profile
 
 // The application's window, and the one place that puts its screens together.
 Window {
@@ -17,6 +18,9 @@ Window {
     required property ServerListModel serverList
     required property LoginModel login
     required property MacAppUpdater updater
+    required property ProfileModel profile
+    required property PlanPickerModel planPicker
+    required property PurchaseFlowStore purchaseFlow
     required property PasskeyConsentModel passkeyConsent
     required property string displayName
     required property SupportTabModel supportTab
@@ -46,6 +50,9 @@ Window {
         supportTab: window.supportTab
         supportChat: window.supportChat
         logView: window.logView
+        profile: window.profile
+        planPicker: window.planPicker
+        purchaseFlow: window.purchaseFlow
     }
 
     // Asks before a passkey is made or used, wherever in the window that happens.

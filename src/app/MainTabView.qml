@@ -4,6 +4,7 @@ import Tavik.Design
 import Tavik.App
 import Tavik.Screens.Connection
 import Tavik.Screens.Support
+import Tavik.Screens.Profile
 
 // The main window of a signed-in user: the sidebar of three sections and the screen of the chosen one.
 Item {
@@ -16,6 +17,9 @@ Item {
     required property SupportChatModel supportChat
     // The diagnostics log, for the profile screen to push.
     required property LogViewModel logView
+    required property ProfileModel profile
+    required property PlanPickerModel planPicker
+    required property PurchaseFlowStore purchaseFlow
 
     Component.onCompleted: shell.appeared()
 
@@ -174,10 +178,13 @@ Item {
                 anchors.fill: parent
                 active: shellView.shell.selectedTab === ShellModel.Profile
                 focus: active
-                Component.onCompleted: setSource("qrc:/qt/qml/Tavik/App/AccountPlaceholder.qml", {
-                                                     symbol: "person.crop.circle",
-                                                     title: qsTrId("tab.profile"),
-                                                     message: qsTrId("profile.placeholder")
+                Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Profile/ProfileView.qml", {
+                                                     model: shellView.profile,
+                                                     diagnosticsSource: "qrc:/qt/qml/Tavik/Screens/Support/LogView.qml",
+                                                     diagnosticsProperties: {
+                                                         model: shellView.logView
+                                                     },
+                                                     focus: true
                                                  })
             }
             Loader {
@@ -191,5 +198,12 @@ Item {
                                                  })
             }
         }
+    }
+
+    // The plans sheet, over the whole main window, while the purchase flow asks for it.
+    PlanPickerView {
+        anchors.fill: parent
+        model: shellView.planPicker
+        flow: shellView.purchaseFlow
     }
 }

@@ -14,6 +14,7 @@ Q_IMPORT_QML_PLUGIN(Tavik_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_SupportPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_Screens_ProfilePlugin)
 
 using namespace tavik;
 using namespace tavik::e2e;
@@ -112,7 +113,7 @@ TEST(Window, ANewUserSignsUpPicksAServerConnectsSwitchesAndDisconnects)
     ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << onScreen(ui);
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return manager.state().connectedServer().has_value(); }));
     ui.press(Qt::Key_2, Qt::ControlModifier);
-    ASSERT_TRUE(ui.waitFor(localized("profile.placeholder"))) << onScreen(ui);
+    ASSERT_TRUE(ui.waitFor(localized("profile.sign_out"))) << onScreen(ui);
     ui.press(Qt::Key_1, Qt::ControlModifier);
     ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << onScreen(ui);
 

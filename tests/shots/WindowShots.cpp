@@ -9,6 +9,9 @@
 #include "design/Theme.h"
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
+#include "screens/profile/PlanPickerModel.h"
+#include "screens/profile/ProfileModel.h"
+#include "screens/profile/PurchaseFlowStore.h"
 #include "screens/signin/GoogleSignInManager.h"
 #include "screens/signin/LoginModel.h"
 #include "screens/signin/PasskeyConsentModel.h"
@@ -43,6 +46,7 @@ Q_IMPORT_QML_PLUGIN(Tavik_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_SupportPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_Screens_ProfilePlugin)
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -62,6 +66,16 @@ void countWarnings(QtMsgType type, const QMessageLogContext& context, const QStr
         return;
     ++warnings;
     std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// Every way of signing in offered, so that the sign-in methods screen shows all its rows; none is used here.
+SignInMethodsModel::Identity shownIdentity()
+{
+    SignInMethodsModel::Identity identity;
+    identity.googleToken = [](std::stop_token) -> Task<QString> { co_return QString(); };
+    identity.appleToken = [](std::stop_token) -> Task<QString> { co_return QString(); };
+    identity.registerPasskey = [](PasskeyRegisterOptions, std::stop_token) -> Task<QJsonObject> { co_return {}; };
+    return identity;
 }
 
 // The whole application over the session of fakes, with its window.
@@ -103,6 +117,14 @@ struct ShotWorld : AppWorld {
         login = std::make_unique<LoginModel>(
             LoginModel::Services {api, keychain, identity, urlOpener, clock, preferences, passkeys, google, device});
         openSupport();
+        // The profile, the account's sheets and the plans.
+        purchaseFlow = std::make_unique<PurchaseFlowStore>(remoteConfig, notifications, clock);
+        planPicker = std::make_unique<PlanPickerModel>(
+            PlanPickerModel::Services {api, *purchaseFlow, urlOpener, device, notifications, log},
+            PlanPickerModel::Addresses {u"https://tavik.test/pay/"_s, u"https://tavik.test"_s});
+        profile = std::make_unique<ProfileModel>(ProfileModel::Services {api, manager, remoteConfig, *purchaseFlow,
+                                                     preferences, notifications, urlOpener, device, clock},
+            ProfileModel::Settings {u"@relay.tavik.test"_s}, shownIdentity());
         design::installDesign(engine);
         engine.setInitialProperties({{u"root"_s, QVariant::fromValue(root.get())},
             {u"shell"_s, QVariant::fromValue(shell.get())}, {u"connection"_s, QVariant::fromValue(connection.get())},
@@ -111,7 +133,9 @@ struct ShotWorld : AppWorld {
             {u"passkeyConsent"_s, QVariant::fromValue(&passkeyConsent)},
             {u"supportTab"_s, QVariant::fromValue(supportTab.get())},
             {u"supportChat"_s, QVariant::fromValue(supportChatModel.get())},
-            {u"logView"_s, QVariant::fromValue(logView.get())}});
+            {u"logView"_s, QVariant::fromValue(logView.get())}, {u"profile"_s, QVariant::fromValue(profile.get())},
+            {u"planPicker"_s, QVariant::fromValue(planPicker.get())},
+            {u"purchaseFlow"_s, QVariant::fromValue(purchaseFlow.get())}});
         engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
         if (engine.rootObjects().isEmpty())
             return false;
@@ -216,6 +240,9 @@ struct ShotWorld : AppWorld {
     std::unique_ptr<ConnectionModel> connection;
     std::unique_ptr<ServerListModel> serverList;
     std::unique_ptr<LoginModel> login;
+    std::unique_ptr<PurchaseFlowStore> purchaseFlow;
+    std::unique_ptr<PlanPickerModel> planPicker;
+    std::unique_ptr<ProfileModel> profile;
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
     design::Theme* theme = nullptr;
@@ -396,6 +423,87 @@ QList<Scene> scenes()
                 reply.notes = u"Faster connects on networks that block VPNs."_s;
                 world.root->applyVersionCheck(reply);
                 world.updater.downloadAndInstall(*reply.downloadUrl, *reply.sha256);
+            }},
+        // The profile, the account's sheets and the plans.
+        {u"profile-offline"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.service.fail({"GET", u"/user/profile"_s}, 503);
+                world.profile->reload();
+            }},
+        {u"profile-signout"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.profile->askSignOut();
+            }},
+        {u"profile-email-code"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openEmailSheet();
+                world.profile->emailSheet()->setNewEmail(u"taken@tavik.test"_s);
+                world.service.fail({"POST", u"/auth/request-email-change"_s}, 422,
+                    R"({"success":false,"error":{"code":"EMAIL_TAKEN","message":"Этот адрес уже занят"}})");
+                world.profile->emailSheet()->sendCode();
+            }},
+        {u"profile-methods"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openSignInMethods();
+            }},
+        {u"profile-password"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openSignInMethods();
+                world.profile->signInMethods()->openPasswordSheet();
+                world.profile->signInMethods()->passwordSheet()->setNewPassword(u"Horse42"_s);
+                world.profile->signInMethods()->passwordSheet()->setConfirmPassword(u"Horse4"_s);
+            }},
+        {u"profile-delete"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openDeleteAccount();
+                world.profile->deleteAccount()->setTyped(u"window@tavik.test"_s);
+            }},
+        {u"plans"_s, signedIn, [](ShotWorld& world) { world.purchaseFlow->present(); }},
+        {u"plans-personal"_s,
+            [](ShotWorld& world) {
+                world.signIn();
+                world.service.accounts().setSubscription(
+                    u"window@tavik.test"_s, u"active"_s, world.clock.now().addDays(-2));
+            },
+            [](ShotWorld& world) { world.purchaseFlow->present(); }},
+        {u"plans-failed"_s, signedIn,
+            [](ShotWorld& world) {
+                world.service.fail({"GET", u"/payments/plans"_s}, 500);
+                world.purchaseFlow->present();
+            }},
+        {u"plans-empty"_s, signedIn,
+            [](ShotWorld& world) {
+                world.service.fail({"GET", u"/payments/plans"_s}, 200, R"({"success":true,"plans":[]})");
+                world.purchaseFlow->present();
+            }},
+        {u"profile-methods-refused"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openSignInMethods();
+                world.pass(1s);
+                world.service.fail({"GET", u"/auth/passkey/register/options"_s}, 200,
+                    R"({"success":false,"message":"Слишком много ключей входа"})");
+                world.profile->signInMethods()->addPasskey();
+            }},
+        {u"plans-price-changed"_s, signedIn,
+            [](ShotWorld& world) {
+                world.purchaseFlow->present();
+                world.pass(1s);
+                world.service.fail({"POST", u"/payments/create-order"_s}, 200,
+                    R"({"success":true,"order":{"token":"t1","currency":"USD","amount_usd":4.49},"free":false})");
+                world.planPicker->choose(0);
             }},
     };
 }

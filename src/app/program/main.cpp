@@ -19,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(Tavik_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_SupportPlugin)
+Q_IMPORT_QML_PLUGIN(Tavik_Screens_ProfilePlugin)
 
 using namespace tavik;
 using namespace Qt::StringLiterals;

@@ -1,0 +1,33 @@
+#include "screens/profile/SheetOutcome.h"
+
+#include "api/APIError.h"
+#include "base/Localization.h"
+#include "base/Text.h"
+
+#include <QTextBoundaryFinder>
+
+namespace tavik::sheet {
+
+QString failureText(const std::exception& error)
+{
+    if (const auto* api = dynamic_cast<const APIError*>(&error))
+        return api->errorDescription();
+    return localized("profile.request_failed");
+}
+
+QString refusalText(const QString& message)
+{
+    const QString trimmed = text::trimmed(message);
+    return trimmed.isEmpty() ? localized("profile.request_failed") : trimmed;
+}
+
+int visibleLength(const QString& text)
+{
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (boundaries.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
+
+} // namespace tavik::sheet

@@ -1,0 +1,185 @@
+// The profile through the real window in the sandbox: another protocol picked there is what the next connect
+// uses, and a sign-out while connected stops the tunnel and leaves nothing of the account on the machine, in the
+// saved tunnel configuration either.
+#include "RealSession.h"
+#include "app/Application.h"
+#include "base/Localization.h"
+#include "models/KeychainManager.h"
+#include "window/WindowDriver.h"
+
+#include <QDirIterator>
+
+using namespace tavik;
+using namespace tavik::e2e;
+using namespace tavik::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::string namesShown(const WindowDriver& ui)
+{
+    return ui.namesOnScreen().join(u" | "_s).toStdString();
+}
+
+bool connectedThrough(Application& app, const WindowDriver& ui)
+{
+    return WindowDriver::waitUntil(
+        [&] {
+            return app.services().state.status() == VPNStatus::connected && !app.services().state.isSwitchingServer()
+                && app.services().tunnel.status() == TunnelStatus::connected && ui.find(localized("vpn.connected"));
+        },
+        90000);
+}
+
+// Picks the city's server from the server list, as a person does: over TCP where the city has servers side by
+// side, else the city's row (the sandbox's servers speak TCP and WebSocket).
+void pickCity(WindowDriver& ui, Application& app, const QString& city, const QString& badge = u"TCP"_s)
+{
+    SessionState& state = app.services().state;
+    ASSERT_TRUE(state.connectedServer());
+    ASSERT_TRUE(
+        ui.click(ui.findStartingWith(app.services().displayNames.displayName(*state.connectedServer()) + u", "_s)))
+        << namesShown(ui);
+    ASSERT_TRUE(ui.waitFor(localized("servers.search"))) << namesShown(ui);
+    ui.settle();
+    ASSERT_TRUE(ui.typeInto(localized("servers.search"), city)) << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return ui.findStartingWith(city + u", "_s) != nullptr; }))
+        << namesShown(ui);
+    ui.settle();
+    if (ui.find(badge))
+        ASSERT_TRUE(ui.click(badge)) << namesShown(ui);
+    else
+        ASSERT_TRUE(ui.click(ui.findStartingWith(city + u", "_s))) << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] {
+        return !ui.find(localized("servers.search")) && state.connectedServer()
+            && state.connectedServer()->city.value_or(QString()) == city;
+    })) << namesShown(ui);
+}
+
+QString savedLink(Application& app)
+{
+    const QList<TunnelConfiguration> saved = test::run(app.services().tunnel.loadAll({}), {}, 10000);
+    return saved.isEmpty() ? QString() : saved.first().providerConfiguration.value(u"connection_string"_s).toString();
+}
+
+// The files of the user's that hold the text: the home folder but the installed programs, and the runtime folder.
+QStringList filesHolding(const QByteArray& text)
+{
+    QStringList found;
+    for (const QString& folder : {QDir::homePath(), qEnvironmentVariable("XDG_RUNTIME_DIR")}) {
+        QDirIterator each(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (each.hasNext()) {
+            QFile file(each.next());
+            if (file.fileName().startsWith(QDir::homePath() + u"/Applications/"_s))
+                continue;
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+                found.append(file.fileName());
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLeavesNothingBehind)
+{
+    if (!inSandbox())
+        return runInSandbox(300000);
+    if (runFromApplicationsFolder())
+        return;
+
+    TunnelServiceProgram service;
+    ASSERT_TRUE(service.start());
+    const Localization localization(Language::english);
+    Application app(*qGuiApp, openUserPreferences());
+    ASSERT_TRUE(app.start({}));
+    QQuickWindow& window = *app.window();
+    // Tall enough for the whole profile without scrolling.
+    window.resize(980, 960);
+    WindowDriver ui(window);
+    Sites sites;
+
+    // The seeded account signs in with its password.
+    QFile accounts(qEnvironmentVariable("TAVIK_SANDBOX") + u"/accounts.json"_s);
+    ASSERT_TRUE(accounts.open(QIODevice::ReadOnly));
+    const QString email = u"demo@tavik.test"_s;
+    const QString password = QJsonDocument::fromJson(accounts.readAll()).object().value(email).toString();
+    ASSERT_TRUE(ui.typeInto(localized("login.email"), email)) << namesShown(ui);
+    ui.press(Qt::Key_Tab);
+    ui.type(password);
+    ui.press(Qt::Key_Return);
+    SessionState& state = app.services().state;
+    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return state.connectedServer().has_value(); }));
+
+    // The automatic choice first, over TCP: a VLESS link over TCP, which the sandbox's servers speak.
+    ASSERT_NO_FATAL_FAILURE(pickCity(ui, app, u"Stockholm"_s));
+    ui.settle();
+    ASSERT_TRUE(ui.click(localized("home.power.connect"))) << namesShown(ui);
+    ASSERT_TRUE(ui.waitFor(localized("vpn.permission.title"))) << namesShown(ui);
+    ASSERT_TRUE(ui.click(localized("vpn.permission.continue"))) << namesShown(ui);
+    ASSERT_TRUE(connectedThrough(app, ui)) << namesShown(ui);
+    const QString firstLink = savedLink(app);
+    ASSERT_TRUE(firstLink.startsWith(u"vless://"_s)) << firstLink.toStdString();
+    EXPECT_FALSE(firstLink.contains(u"type=grpc"_s));
+    EXPECT_EQ(sites.echoedAddress(), u"192.88.99.14"_s);
+    // The account's own secret in its links: the user part of a VLESS link.
+    const QByteArray secret = firstLink.mid(8, firstLink.indexOf(u'@') - 8).toUtf8();
+    ASSERT_GE(secret.size(), 16);
+    const std::optional<QString> token = app.services().keychain.read(KeychainManager::kAuthToken);
+    ASSERT_TRUE(token && !token->isEmpty());
+
+    // Signing out while connected: the question, then the tunnel goes down and the sign-in screen is back.
+    ui.press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(ui.click(localized("profile.sign_out"))) << namesShown(ui);
+    ASSERT_TRUE(ui.waitFor(localized("common.cancel"))) << namesShown(ui);
+    ui.settle();
+    ASSERT_TRUE(ui.click(localized("profile.sign_out"))) << namesShown(ui);
+    ASSERT_TRUE(ui.waitFor(localized("login.email"), 60000)) << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] {
+        return state.status() == VPNStatus::disconnected
+            && app.services().tunnel.status() == TunnelStatus::disconnected;
+    }));
+    EXPECT_EQ(sites.echoedAddress(), clientAddress);
+    EXPECT_TRUE(TunnelServiceProgram::corePids().isEmpty());
+
+    // Nothing of the account stays: no token, no link in the saved tunnel configuration, no file that holds either.
+    EXPECT_FALSE(app.services().keychain.read(KeychainManager::kAuthToken).has_value());
+    const QList<TunnelConfiguration> saved = test::run(app.services().tunnel.loadAll({}), {}, 10000);
+    for (const TunnelConfiguration& configuration : saved) {
+        const QByteArray written = QJsonDocument(configuration.providerConfiguration).toJson();
+        EXPECT_FALSE(written.contains(secret)) << written.toStdString();
+        EXPECT_FALSE(configuration.isOnDemandEnabled);
+    }
+    EXPECT_EQ(filesHolding(secret), QStringList());
+    EXPECT_EQ(filesHolding(token->toUtf8()), QStringList());
+
+    // Signed in again: gRPC picked on the profile, which the subscription offers.
+    ASSERT_TRUE(ui.typeInto(localized("login.email"), email)) << namesShown(ui);
+    ui.press(Qt::Key_Tab);
+    ui.type(password);
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << namesShown(ui);
+    // The city's gRPC server is offered, and the next connect asks the tunnel for the gRPC link; the sandbox's
+    // servers do not speak gRPC, so it goes no further.
+    ui.press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(ui.waitFor(localized("profile.sign_out"))) << namesShown(ui);
+    ui.settle();
+    ASSERT_TRUE(ui.click(u"gRPC"_s)) << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return state.protocolPreference() == ProtocolPreference::grpc; }));
+    ui.press(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << namesShown(ui);
+    ui.settle();
+    ASSERT_NO_FATAL_FAILURE(pickCity(ui, app, u"Stockholm"_s, u"gRPC"_s));
+    ASSERT_EQ(state.connectedServer()->serverProtocol(), ServerProtocol::grpc);
+    EXPECT_EQ(state.connectedServer()->city.value_or(QString()), u"Stockholm"_s);
+    ui.settle();
+    ASSERT_TRUE(ui.click(localized("home.power.connect"))) << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return savedLink(app).contains(u"type=grpc"_s); }, 30000))
+        << savedLink(app).toStdString();
+    test::run(app.services().manager.disconnect(u"test"_s), {}, 30000);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] {
+        return state.status() == VPNStatus::disconnected
+            && app.services().tunnel.status() == TunnelStatus::disconnected;
+    }));
+}

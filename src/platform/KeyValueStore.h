@@ -29,6 +29,10 @@ public:
     using Change = std::function<std::optional<QVariant>(const std::optional<QVariant>&)>;
     virtual void update(const QString& key, const Change& change) = 0;
 
+    // Leaves nothing of what was removed or overwritten in the store's files, as a sign-out needs. A store that keeps
+    // nothing on disk has nothing to do.
+    virtual void scrub() { }
+
     // Typed readers give absent unless the stored value has that type.
     std::optional<bool> boolean(const QString& key) const;
     std::optional<qint64> integer(const QString& key) const;

@@ -122,6 +122,10 @@ Task<> VPNManager::signOut(std::stop_token stop)
     co_await disconnect(u"sign out"_s, stop);
     co_await m_tunnelController.forgetAccount(stop);
     m_access.forgetAccount();
+    // The account's links and token were overwritten or removed; nothing of them may stay in the stores' files.
+    m_state.preferences().scrub();
+    if (KeyValueStore* suite = m_state.appGroup().suite())
+        suite->scrub();
 }
 
 Task<> VPNManager::switchServer(Server server, std::stop_token stop)

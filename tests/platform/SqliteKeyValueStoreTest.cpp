@@ -146,6 +146,30 @@ TEST_F(Store, UpdateReadsAndWritesAsOneStep)
     EXPECT_TRUE(store->keys().isEmpty());
 }
 
+TEST_F(Store, AfterAScrubNothingRemovedOrOverwrittenIsInItsFiles)
+{
+    const QByteArray removed = "removed-3f9c2a7e51d04b8e";
+    const QByteArray overwritten = "overwritten-8d1e6b0c4a2f";
+    auto store = open();
+    store->set(u"token"_s, removed);
+    store->set(u"link"_s, overwritten);
+    store->set(u"other"_s, u"stays"_s);
+    store->remove(u"token"_s);
+    store->set(u"link"_s, QByteArray("vless://without-the-account"));
+    store->scrub();
+
+    const QDir folder = QFileInfo(path()).dir();
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = file.readAll();
+        EXPECT_FALSE(bytes.contains(removed)) << name.toStdString();
+        EXPECT_FALSE(bytes.contains(overwritten)) << name.toStdString();
+    }
+    EXPECT_EQ(store->string(u"other"_s), u"stays"_s);
+    EXPECT_EQ(store->value(u"link"_s), QVariant(QByteArray("vless://without-the-account")));
+}
+
 TEST_F(Store, ADamagedFileIsSetAsideAndAFreshStoreWorks)
 {
     QDir().mkpath(QFileInfo(path()).path());

@@ -135,6 +135,8 @@ Opening openFile(const QString& connection, const QString& path)
     const QString statements[] = {
         u"PRAGMA journal_mode = WAL"_s,
         u"PRAGMA synchronous = FULL"_s,
+        // What is deleted or overwritten is zeroed, not left in free space for anyone who reads the file.
+        u"PRAGMA secure_delete = ON"_s,
         u"PRAGMA quick_check"_s,
         u"CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value BLOB NOT NULL)"_s,
     };
@@ -324,6 +326,14 @@ void SqliteKeyValueStore::update(const QString& key, const Change& change)
     }
     if (!written || !execute(database, u"COMMIT"_s))
         execute(database, u"ROLLBACK"_s);
+}
+
+void SqliteKeyValueStore::scrub()
+{
+    // The log of recent writes still holds the pages as they were; folded into the file and emptied, it holds none.
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s))
+        qCWarning(lcStore) << "Cannot fold the write log into" << m_path << query.lastError().text();
 }
 
 } // namespace tavik

@@ -26,6 +26,7 @@ public:
     QStringList keys() const override;
     // The change runs inside the transaction and must not use this store itself.
     void update(const QString& key, const Change& change) override;
+    void scrub() override;
 
     const QString& path() const { return m_path; }
 

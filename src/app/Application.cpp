@@ -100,7 +100,11 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
           {settings::relayEmailDomain}, accountIdentity())
 {
     m_shell.followSupportChat(m_supportChat);
-    QObject::connect(&m_login, &LoginModel::authenticated, &m_root, [this] { m_root.setAuthenticated(true); });
+    QObject::connect(&m_login, &LoginModel::authenticated, &m_root, [this] {
+        m_root.setAuthenticated(true);
+        // The new account's own entries (its gRPC ones among them) are fetched now, not at the next activation.
+        m_services.access.refreshSubscriptionLinksInBackground();
+    });
 
     // The profile and the plans: each activation may be the return from the payment page, and a sign-out from the
     // profile returns to the sign-in screen.

@@ -50,12 +50,27 @@ TEST_F(SigningIn, WithTheRightPasswordKeepsTheTokenAndSignsInOnce)
     EXPECT_TRUE(model.isAuthenticated());
     EXPECT_EQ(signedIn.count(), 1);
     EXPECT_FALSE(model.showError());
+    // Whoever sees the screen after a sign-out does not find the password in it.
+    EXPECT_TRUE(model.password().isEmpty());
     ASSERT_TRUE(storedToken());
     // The kept token is the session's: the service knows the account by it.
     const auto profile = test::run(api.request<ProfileResponse>(APIClient::get(u"/user/profile"_s)),
         [this] { clock.advance(std::chrono::milliseconds(100)); });
     EXPECT_EQ(profile.user.email, demo);
     EXPECT_EQ(lastBodyOf(loginEndpoint).value(u"device_id"_s).toString(), identity.currentHWID());
+}
+
+TEST_F(SigningIn, AfterASignOutTheScreenSignsInAgain)
+{
+    ASSERT_TRUE(submit(demo, demoPassword()));
+    keychainStore.items.clear();
+    // Signed out: the screen is back.
+    model.shown();
+    EXPECT_FALSE(model.isAuthenticated());
+    ASSERT_TRUE(submit(demo, demoPassword()));
+    EXPECT_TRUE(model.isAuthenticated());
+    EXPECT_EQ(signedIn.count(), 2);
+    EXPECT_TRUE(storedToken());
 }
 
 TEST_F(SigningIn, WithAWrongPasswordShowsWhyAndKeepsTheForm)

@@ -92,6 +92,8 @@ void LoginModel::setRunBusy(PollingRun& run, quint64 id, bool busy)
 
 void LoginModel::shown()
 {
+    // The screen is shown only to someone signed out, as after a sign-out: the next sign-in counts again.
+    m_isAuthenticated = false;
     m_appearance.cancelAll();
     m_appearance.spawn(u"Sign-in screen shown"_s, [this](std::stop_token stop) { return appear(std::move(stop)); });
 }

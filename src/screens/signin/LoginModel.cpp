@@ -414,6 +414,8 @@ void LoginModel::completeSignIn()
     m_telegram.cancelAll();
     m_appearance.cancelAll();
     m_flows.cancelAll();
+    // The password has done its work: it is not kept for whoever finds the screen again after a sign-out.
+    setPassword({});
     Q_EMIT authenticated();
 }
 

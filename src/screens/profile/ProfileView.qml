@@ -12,7 +12,7 @@ FocusScope {
 
     required property ProfileModel model
     // The log viewer, by its file and the properties it is made with; without one the entry is not offered.
-    property url diagnosticsSource
+    property string diagnosticsSource
     property var diagnosticsProperties: ({})
 
     readonly property real columnWidth: Math.min(width - 2 * Theme.space24, 620)
@@ -39,7 +39,7 @@ FocusScope {
         target: view.model
 
         function onDiagnosticsRequested() {
-            if (view.diagnosticsSource.toString() !== "") {
+            if (view.diagnosticsSource !== "") {
                 pushed.setSource(view.diagnosticsSource, view.diagnosticsProperties);
                 pushed.active = true;
             }
@@ -394,7 +394,7 @@ FocusScope {
                     onClicked: view.model.openSignInMethods()
                 }
                 ProfileRowButton {
-                    visible: view.diagnosticsSource.toString() !== ""
+                    visible: view.diagnosticsSource !== ""
                     symbol: "doc.text.magnifyingglass"
                     title: qsTrId("profile.diagnostics")
                     onClicked: view.model.openDiagnostics()

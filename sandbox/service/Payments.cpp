@@ -129,8 +129,7 @@ Reply Payments::paymentPage(const QString& orderToken)
     if (!settleOrder(orderToken))
         return textReply(404, "<!doctype html><title>Tavik</title><p>This order is unknown or paid already.</p>\n",
             "text/html; charset=utf-8");
-    return textReply(200,
-        "<!doctype html><title>Tavik</title><p>Payment received. You can go back to the app.</p>\n",
+    return textReply(200, "<!doctype html><title>Tavik</title><p>Payment received. You can go back to the app.</p>\n",
         "text/html; charset=utf-8");
 }
 

@@ -17,7 +17,7 @@ QByteArray agentPicture()
     constexpr int height = 150;
     constexpr int rowBytes = width * 3;
     QByteArray pixels;
-    pixels.reserve(rowBytes * height);
+    pixels.reserve(qsizetype(rowBytes) * height);
     for (int y = height - 1; y >= 0; --y)
         for (int x = 0; x < width; ++x) {
             pixels.append(char(200 - y / 2));

@@ -59,6 +59,7 @@ void ShellModel::appeared()
     selectTab(Home);
     if (m_services.serverListRequest.pending)
         serveServerListRequest();
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-capturing-lambda-coroutines): the scope keeps it alive.
     m_tasks.spawn(u"remote configuration"_s, [this](std::stop_token stop) -> Task<> {
         co_await m_services.remoteConfig.refresh(stop);
         if (m_supportChat && m_services.remoteConfig.supportChatEnabled() && !stop.stop_requested())

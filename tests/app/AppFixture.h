@@ -33,9 +33,10 @@ struct AppWorld : SessionWorld {
     // The updater of a bundle that is not there: its move fails.
     QTemporaryDir folder;
     QStringList relaunched;
-    MacAppUpdater updater {{http, preferences, manager, clock, [this](const QString& program) { relaunched.append(program); }},
-        {makeUpdateKeyPair().publicKeyBase64, QStringLiteral("1"), folder.path() + QStringLiteral("/gone/Tavik VPN"), folder.path() + QStringLiteral("/Applications"),
-            folder.path() + QStringLiteral("/cache"), {}, {}}};
+    MacAppUpdater updater {
+        {http, preferences, manager, clock, [this](const QString& program) { relaunched.append(program); }},
+        {makeUpdateKeyPair().publicKeyBase64, QStringLiteral("1"), folder.path() + QStringLiteral("/gone/Tavik VPN"),
+            folder.path() + QStringLiteral("/Applications"), folder.path() + QStringLiteral("/cache"), {}, {}}};
 };
 
 class AppTest : public ::testing::Test, protected AppWorld { };

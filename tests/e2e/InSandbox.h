@@ -92,6 +92,14 @@ struct Sites {
         EXPECT_EQ(plain, secure);
         return QString::fromLatin1(plain);
     }
+
+    // Whether the echo site sees this address over both, without failing on a tunnel that comes up in between: for
+    // waiting until it is up.
+    bool seenOverBoth(const QString& address)
+    {
+        return send(QStringLiteral("http://echo.tavik.test/")).body.trimmed() == address.toLatin1()
+            && send(QStringLiteral("https://echo.tavik.test/")).body.trimmed() == address.toLatin1();
+    }
 };
 
 } // namespace tavik::e2e

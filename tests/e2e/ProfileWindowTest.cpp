@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "base/Localization.h"
 #include "models/KeychainManager.h"
+#include "screens/signin/LoginModel.h"
 #include "window/WindowDriver.h"
 
 #include <QDirIterator>
@@ -151,14 +152,19 @@ TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLea
         EXPECT_FALSE(written.contains(secret)) << written.toStdString();
         EXPECT_FALSE(configuration.isOnDemandEnabled);
     }
-    EXPECT_EQ(filesHolding(secret), QStringList());
-    EXPECT_EQ(filesHolding(token->toUtf8()), QStringList());
+    for (const QByteArray& kept : {secret, token->toUtf8()}) {
+        const QStringList holding = filesHolding(kept);
+        EXPECT_TRUE(holding.isEmpty()) << holding.join(u"\n"_s).toStdString();
+    }
 
-    // Signed in again: gRPC picked on the profile, which the subscription offers.
-    ASSERT_TRUE(ui.typeInto(localized("login.email"), email)) << namesShown(ui);
-    ui.press(Qt::Key_Tab);
-    ui.type(password);
-    ui.press(Qt::Key_Return);
+    // Signed in again: gRPC picked on the profile, which the subscription offers. The e-mail is still on the screen;
+    // the password is not.
+    auto* login = window.property("login").value<LoginModel*>();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->email(), email);
+    EXPECT_TRUE(login->password().isEmpty());
+    login->setPassword(password);
+    ASSERT_TRUE(ui.click(localized("login.signin"))) << namesShown(ui);
     ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << namesShown(ui);
     // The city's gRPC server is offered, and the next connect asks the tunnel for the gRPC link; the sandbox's
     // servers do not speak gRPC, so it goes no further.

@@ -249,7 +249,7 @@ TEST(SelfUpdate, AnOlderBuildInstallsANewerOneRelaunchesAsItAndReconnects)
             return core.size() == 1 && core != coreBefore;
         },
         120000));
-    EXPECT_TRUE(waitUntil([&] { return sites.echoedAddress() == u"192.88.99.14"_s; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return sites.seenOverBoth(u"192.88.99.14"_s); }, 60000));
     const std::unique_ptr<KeyValueStore> preferences = openUserPreferences();
     EXPECT_FALSE(preferences->boolean(kUpdateReconnect).has_value());
 

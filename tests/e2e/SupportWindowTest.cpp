@@ -137,7 +137,8 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
     Application app(*qGuiApp, openUserPreferences());
     ASSERT_TRUE(app.start({}));
     QQuickWindow& window = *app.window();
-    window.resize(980, 560);
+    // Tall enough for the whole registration form; the chat is used at a short height, where it scrolls.
+    window.resize(980, 720);
     WindowDriver ui(window);
     auto* chat = window.property("supportChat").value<SupportChatModel*>();
     auto* logView = window.property("logView").value<LogViewModel*>();
@@ -149,6 +150,8 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
     ASSERT_TRUE(ui.waitFor(localized("login.email"))) << onScreen(ui);
     ui.settle();
     ASSERT_TRUE(ui.click(localized("login.no_account") + u' ' + localized("login.create"))) << onScreen(ui);
+    // Registration leads with the other ways in; the e-mail form unfolds below them.
+    ASSERT_TRUE(ui.click(localized("login.use_email_password"))) << onScreen(ui);
     ASSERT_TRUE(ui.typeInto(localized("login.email"), email)) << onScreen(ui);
     ui.press(Qt::Key_Tab);
     ui.type(u"Correct horse 42"_s);
@@ -158,6 +161,7 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
     ASSERT_TRUE(ui.typeInto(localized("verify.code_placeholder"), mailedCode(email)));
     ASSERT_TRUE(ui.click(localized("verify.confirm")));
     ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << onScreen(ui);
+    window.resize(980, 560);
 
     // The support section, empty, and the first message typed and sent.
     ui.press(Qt::Key_3, Qt::ControlModifier);

@@ -86,7 +86,7 @@ TEST(UplinkCapture, OnlyTheServersAreSeenThroughAConnectionAndASeamlessSwitch)
     const int dnsBeforeSwitch = traffic.dnsAnswers();
 
     ASSERT_NO_THROW(test::run(client.manager().switchServer(*next), {}, 60000));
-    ASSERT_TRUE(waitUntil([&] { return sites.echoedAddress() == warsaw; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return sites.seenOverBoth(warsaw); }, 30000));
     const int afterSwitch = traffic.rounds();
     ASSERT_TRUE(waitUntil([&] { return traffic.rounds() >= afterSwitch + 30; }));
     EXPECT_TRUE(resolvesThroughTheSystem());

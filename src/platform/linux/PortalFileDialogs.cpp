@@ -48,6 +48,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, MimeFilter& filte
 {
     // Only ever sent.
     filter = {};
+    // NOLINTNEXTLINE(bugprone-return-const-ref-from-parameter): the form that Qt's D-Bus streaming calls for.
     return argument;
 }
 

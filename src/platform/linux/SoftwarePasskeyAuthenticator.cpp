@@ -155,7 +155,7 @@ QList<SoftwarePasskeyAuthenticator::Credential> SoftwarePasskeyAuthenticator::lo
     if (item.status != Keychain::Status::ok)
         throw failure(failed, u"The keychain is not available"_s);
     QList<Credential> credentials;
-    for (const QJsonValue& value : QJsonDocument::fromJson(item.data).array()) {
+    for (const auto& value : QJsonDocument::fromJson(item.data).array()) {
         const QJsonObject object = value.toObject();
         const auto decode = [&object](const QString& key) {
             return QByteArray::fromBase64(object.value(key).toString().toLatin1(), QByteArray::Base64UrlEncoding);

@@ -160,7 +160,8 @@ Task<> SignInMethodsModel::unlinkTelegram(std::stop_token stop)
         unlinked = reply.success;
     } catch (const Cancelled&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        consoleLine(u"⚠️ Telegram unlink failed: "_s + QString::fromUtf8(error.what()));
     }
     if (!unlinked) {
         showStatus(localized("profile.unlink_tg_error"));
@@ -192,7 +193,8 @@ Task<> SignInMethodsModel::startTelegramLink(std::stop_token stop)
         m_isTelegramLinking = false;
         Q_EMIT changed();
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        consoleLine(u"⚠️ Telegram link code failed: "_s + QString::fromUtf8(error.what()));
     }
     m_isTelegramLinking = false;
     Q_EMIT changed();
@@ -372,7 +374,8 @@ Task<> SignInMethodsModel::removePasskey(PasskeyItem passkey, std::stop_token st
         deleted = reply.success;
     } catch (const Cancelled&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        consoleLine(u"⚠️ Passkey deletion failed: "_s + QString::fromUtf8(error.what()));
     }
     if (!deleted) {
         m_passkeyToDelete.reset();

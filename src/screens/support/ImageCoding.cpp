@@ -17,7 +17,7 @@ std::optional<QImage> decodeImage(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(int(maxDecodedImageBytes / (1024 * 1024)));
+    reader.setAllocationLimit(int(maxDecodedImageBytes / (qint64(1024) * 1024)));
     const QSize size = reader.size();
     // A reader that cannot tell the size before decoding still has the allocation limit to stop it.
     if (size.isValid() && (size.width() > maxImageSide || size.height() > maxImageSide))

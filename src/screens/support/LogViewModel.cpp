@@ -168,7 +168,7 @@ Task<> LogViewModel::saveTo(std::stop_token stop)
     if (!path || stop.stop_requested())
         co_return;
     const QByteArray content = m_services.log.exportContent(LogStore::shareBudget);
-    const QString target = *path;
+    const QString& target = *path;
     const bool written = co_await offThread<bool>([target, content] {
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly))

@@ -70,7 +70,7 @@ QString SupportAttachments::cacheFile(qint64 id) const
 
 void SupportAttachments::keep(qint64 id, const QImage& image)
 {
-    m_memory.insert(id, new QImage(image), qsizetype(image.sizeInBytes()));
+    m_memory.insert(id, new QImage(image), image.sizeInBytes());
 }
 
 void SupportAttachments::remember(qint64 id, const QImage& image)
@@ -102,7 +102,7 @@ Task<> SupportAttachments::fetchImage(qint64 id, std::stop_token stop)
     if (!image) {
         const std::optional<QByteArray> data = co_await m_api.fetchSupportAttachment(id, stop);
         if (data && account == m_account) {
-            const QByteArray bytes = *data;
+            const QByteArray& bytes = *data;
             image = co_await offThread<std::optional<QImage>>([bytes] { return decodeImage(bytes); });
             if (image && makeOwnFolder(m_folders.images))
                 writePrivately(path, bytes);
@@ -135,7 +135,7 @@ Task<std::optional<QString>> SupportAttachments::downloadDocument(qint64 id, QSt
     if (!data || account != m_account || !makeOwnFolder(m_folders.documents))
         co_return std::nullopt;
     const QString path = QDir(m_folders.documents).filePath(safeFileName(name));
-    const QByteArray bytes = *data;
+    const QByteArray& bytes = *data;
     const bool written = co_await offThread<bool>([path, bytes] { return writePrivately(path, bytes); });
     if (!written || account != m_account)
         co_return std::nullopt;

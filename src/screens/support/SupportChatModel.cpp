@@ -51,6 +51,7 @@ SupportChatModel::SupportChatModel(Services services, QObject* parent)
     connect(&m_services.notifications, &Notifications::supportReplyReceived, this, [this] {
         if (!m_shown)
             return;
+        // NOLINTNEXTLINE(cppcoreguidelines-avoid-capturing-lambda-coroutines): the scope keeps it alive.
         m_tasks.spawn(u"support reply"_s, [this](std::stop_token stop) -> Task<> {
             co_await m_services.store.loadMessages(true, stop);
             co_await m_services.store.markRead(stop);
@@ -326,6 +327,7 @@ void SupportChatModel::attachLogs()
     if (!canAttach())
         return;
     const std::optional<QString> caption = takeCaption();
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-capturing-lambda-coroutines): the scope keeps it alive.
     m_tasks.spawn(u"log upload"_s, [this, caption](std::stop_token) -> Task<> {
         const bool sent = co_await m_services.store.sendLogs(caption);
         requestScroll();
@@ -391,7 +393,7 @@ Task<> SupportChatModel::openDocument(qint64 attachmentId, QString name)
     const QMimeType type = QMimeDatabase().mimeTypeForFile(*path);
     const QString shownName = QFileInfo(*path).fileName();
     if (type.name().startsWith(u"image/"_s)) {
-        const QString file = *path;
+        const QString& file = *path;
         const std::optional<QImage> image = co_await offThread<std::optional<QImage>>([file] {
             const std::optional<QByteArray> bytes = readWhole(file);
             return bytes ? decodeImage(*bytes) : std::nullopt;

@@ -1,5 +1,6 @@
 #include "screens/support/SupportChatStore.h"
 
+#include "base/Console.h"
 #include "base/Localization.h"
 #include "base/Text.h"
 #include "screens/support/OffThread.h"
@@ -196,7 +197,8 @@ Task<bool> SupportChatStore::send(QString text, std::optional<SupportMessage> re
     try {
         reply = co_await m_services.api.request<SupportMessageResponse>(
             APIClient::post(u"/user/support/messages"_s, supportMessageBody(trimmed, replyId)), stop);
-    } catch (const APIError&) {
+    } catch (const APIError& error) {
+        consoleLine(u"⚠️ Support message not sent: "_s + QString::fromUtf8(error.what()));
     }
     if (account != m_account)
         co_return false;
@@ -292,8 +294,9 @@ Task<> SupportChatStore::markRead(std::stop_token stop)
     m_services.userNotifications.removeDelivered(supportReplyType);
     try {
         co_await m_services.api.markSupportRead(newest, stop);
-    } catch (const APIError&) {
+    } catch (const APIError& error) {
         // The mark is a courtesy to the service; the next load brings its own count.
+        consoleLine(u"⚠️ Support messages not marked read: "_s + QString::fromUtf8(error.what()));
     }
 }
 

@@ -75,10 +75,11 @@ public:
         if (!item)
             return false;
         scrollIntoView(item);
-        // A person waits for what is coming up to have come up, and for what was going to have gone.
-        const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        waitUntil([&] { return opacityOf(item) >= 0.99 && reaches(topmostAt(middle), item); }, 5000);
-        QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+        // A person waits for what is coming up to have come up, and for what was going to have gone; the middle is
+        // taken again each time, since an item that has just appeared may still be moving into its place.
+        const auto middleOf = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+        waitUntil([&] { return opacityOf(item) >= 0.99 && reaches(topmostAt(middleOf()), item); }, 5000);
+        QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, middleOf().toPoint());
         return true;
     }
 

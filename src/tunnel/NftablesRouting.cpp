@@ -75,6 +75,9 @@ QStringList nftablesCommands(const CoreSettings& settings, const RoutingMarks& m
         u"add chain %1 prerouting { type filter hook prerouting priority mangle; policy accept; }"_s.arg(table),
         u"add rule %1 prerouting meta mark %2 meta l4proto { tcp, udp } tproxy ip to 127.0.0.1:%3 accept"_s.arg(
             table, route, QString::number(settings.inboundPort)),
+        // While a core is replaced nobody listens there: what the tunnel takes waits to be sent again, rather than
+        // going on as the machine's own traffic.
+        u"add rule %1 prerouting meta mark %2 drop"_s.arg(table, route),
         // What still leaves by an interface of its own: bound sockets of TCP and UDP. No other protocol goes that way
         // and no IPv6.
         u"add chain %1 leaving { type filter hook output priority filter; policy accept; }"_s.arg(table),

@@ -301,7 +301,9 @@ TEST(Routing, MarksAllButTheCoreAndLoopbackAndHandsItToTheInbound)
     EXPECT_LT(position(u"th dport 53 meta mark set 0x7457"_s), position(u"192.168.0.0/16"_s));
     EXPECT_LT(position(u"192.168.0.0/16"_s), generalMark);
     position(u"type route hook output"_s);
-    position(u"meta mark 0x7457 meta l4proto { tcp, udp } tproxy ip to 127.0.0.1:40001"_s);
+    // What the inbound cannot take, while a core is replaced, is dropped and sent again, never passed on.
+    EXPECT_EQ(position(u"prerouting meta mark 0x7457 meta l4proto { tcp, udp } tproxy ip to 127.0.0.1:40001"_s) + 1,
+        position(u"prerouting meta mark 0x7457 drop"_s));
     // A bound socket's name lookup is stopped where the interface it leaves by is known, after routing; the lookups
     // that the tunnel takes have loopback as their interface there.
     EXPECT_LT(position(u"add chain inet tavik bound { type filter hook postrouting"_s),

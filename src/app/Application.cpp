@@ -62,6 +62,7 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
     , m_root({m_services.keychain, m_services.remoteConfig, m_services.access, m_services.api, m_updater,
           m_services.preferences, m_services.activity, m_services.location, m_urlOpener, m_services.notifications,
           m_services.clock})
+    , m_supportChat({m_services.api, m_services.log, m_userNotifications, m_services.notifications, m_services.clock})
     , m_shell({m_services.remoteConfig, m_services.activity, m_userNotifications, m_services.notifications,
           m_serverListRequest, m_services.clock})
     , m_connection({m_services.manager, m_services.access, m_services.api, m_services.remoteConfig,
@@ -84,7 +85,6 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
     , m_login({m_services.api, m_services.keychain, m_services.identity, m_urlOpener, m_services.clock,
           m_services.preferences, m_passkeys, m_google, m_services.device})
     , m_fileDialogs(QDBusConnection::sessionBus())
-    , m_supportChat({m_services.api, m_services.log, m_userNotifications, m_services.notifications, m_services.clock})
     , m_supportAttachments(m_services.api, m_services.notifications, SupportAttachments::defaultFolders())
     , m_supportChatModel(
           {m_supportChat, m_supportAttachments, m_fileDialogs, m_urlOpener, m_services.notifications, m_services.clock})

@@ -80,6 +80,8 @@ private:
     AppDelegate m_delegate;
     StartUp m_startUp;
     RootModel m_root;
+    // Before the shell, which loads the chat in its own tasks: the chat outlives them.
+    SupportChatStore m_supportChat;
     ShellModel m_shell;
     ConnectionModel m_connection;
     ServerListModel m_serverList;
@@ -92,7 +94,6 @@ private:
     LoginModel m_login;
     // The support chat and the diagnostics log.
     PortalFileDialogs m_fileDialogs;
-    SupportChatStore m_supportChat;
     SupportAttachments m_supportAttachments;
     SupportChatModel m_supportChatModel;
     SupportTabModel m_supportTab;

@@ -132,6 +132,9 @@ TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLea
 
     // Signing out while connected: the question, then the tunnel goes down and the sign-in screen is back.
     ui.press(Qt::Key_2, Qt::ControlModifier);
+    // The profile fills in as its replies come (the gRPC choice among them): it has settled before the click.
+    ASSERT_TRUE(ui.waitFor(u"gRPC"_s)) << namesShown(ui);
+    ui.settle();
     ASSERT_TRUE(ui.click(localized("profile.sign_out"))) << namesShown(ui);
     ASSERT_TRUE(ui.waitFor(localized("common.cancel"))) << namesShown(ui);
     ui.settle();

@@ -10,6 +10,7 @@
 #include "vpn/SessionErrors.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace tavik {
@@ -302,7 +303,7 @@ Task<> TunnelController::waitForStatus(TunnelStatus target, Duration timeout, st
             else if (isDown(status))
                 throw disconnectedWhileStartingError();
         }
-        co_await m_clock.sleep(statusPoll, stop);
+        co_await pollPause(statusPoll, stop);
     }
     if (!hasConfiguration())
         co_return;
@@ -316,12 +317,25 @@ Task<> TunnelController::waitForStatus(TunnelStatus target, Duration timeout, st
                 throw disconnectedWhileStartingError();
             if (m_clock.steady() - graceStart >= grace)
                 co_return;
-            co_await m_clock.sleep(gracePoll, stop);
+            co_await pollPause(gracePoll, stop);
             status = m_tunnel.status();
         }
     }
     if (isDown(status))
         throw disconnectedWhileStartingError();
+}
+
+Task<> TunnelController::pollPause(Duration interval, std::stop_token stop)
+{
+    const auto early = std::make_shared<std::stop_source>();
+    const std::stop_callback forward(stop, [early] { early->request_stop(); });
+    // Queued: the wait goes on after everyone else has heard of the change, never inside its signal.
+    const QMetaObject::Connection changed = QObject::connect(
+        &m_tunnel, &VPNTunnel::statusDidChange, &m_tunnel, [early] { early->request_stop(); }, Qt::QueuedConnection);
+    const auto disconnect = qScopeGuard([&changed] { QObject::disconnect(changed); });
+    co_await m_clock.sleepUnlessStopped(interval, early->get_token());
+    if (stop.stop_requested())
+        throw Cancelled();
 }
 
 Task<> TunnelController::waitUntilDisconnected(Duration timeout, std::stop_token stop)
@@ -330,9 +344,13 @@ Task<> TunnelController::waitUntilDisconnected(Duration timeout, std::stop_token
         co_return;
     const Duration start = m_clock.steady();
     // A stop ends the wait: the chain that waited is over.
-    while (m_clock.steady() - start < timeout && !isDown(m_tunnel.status()))
-        if (!co_await m_clock.sleepUnlessStopped(statusPoll, stop))
+    while (m_clock.steady() - start < timeout && !isDown(m_tunnel.status())) {
+        try {
+            co_await pollPause(statusPoll, stop);
+        } catch (const Cancelled&) {
             co_return;
+        }
+    }
 }
 
 // ---- The on-demand rule ----

@@ -119,6 +119,8 @@ private:
     Task<> saveWithoutStaleRule(TunnelConfiguration configuration, std::stop_token stop);
     Task<> sendProviderMessageQuietly(QByteArray message, std::stop_token stop);
     static void setOnDemand(TunnelConfiguration& configuration, bool on);
+    // Waits one interval of a status poll, or less when the tunnel tells of a change first. Throws Cancelled on stop.
+    Task<> pollPause(Duration interval, std::stop_token stop);
 
     SessionState& m_state;
     SessionMeter& m_meter;

@@ -1,8 +1,8 @@
 #include "sandbox/service/Secrets.h"
 
-#include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
 
 namespace tavik::sandbox {
 
@@ -64,19 +64,15 @@ QString randomDigits(int length)
 
 QByteArray passwordHash(const QString& password, const QByteArray& salt)
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
-    mac.addData(salt);
-    mac.addData(QByteArray("\0\0\0\1", 4));
-    QByteArray block = mac.result();
-    QByteArray derived = block;
-    for (int round = 1; round < hashIterations; ++round) {
-        mac.reset();
-        mac.addData(block);
-        block = mac.result();
-        for (qsizetype i = 0; i < derived.size(); ++i)
-            derived[i] = char(derived[i] ^ block[i]);
-    }
-    return derived;
+    const QByteArray secret = password.toUtf8();
+    QByteArray derived(32, Qt::Uninitialized);
+    const bool derivedWell
+        = PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+              reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), hashIterations, EVP_sha256(),
+              int(derived.size()), reinterpret_cast<unsigned char*>(derived.data()))
+        == 1;
+    // A hash that could not be made matches nothing.
+    return derivedWell ? derived : QByteArray();
 }
 
 bool passwordMatches(const QString& password, const QByteArray& salt, const QByteArray& hash)

@@ -138,6 +138,7 @@ Reply AccountService::dispatch(const Request& request, const QString& urlPath)
         return reply;
     }
     Reply reply = produce();
+    tellOfSecrets(request.body, reply.body);
     if (!fault)
         return reply;
     if (fault->kind == Fault::Kind::stall) {
@@ -148,6 +149,38 @@ Reply AccountService::dispatch(const Request& request, const QString& urlPath)
     }
     useUp(*fault);
     return reply;
+}
+
+namespace {
+
+// Every text under a key that names a password or a token, at any depth of a JSON body.
+void collectSecrets(const QJsonValue& value, bool secretKey, QStringList& secrets)
+{
+    if (value.isString() && secretKey) {
+        secrets.append(value.toString());
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QString key = it.key().toLower();
+            collectSecrets(it.value(), key.contains(u"password"_s) || key.contains(u"token"_s), secrets);
+        }
+    } else if (value.isArray()) {
+        for (const QJsonValue item : value.toArray())
+            collectSecrets(item, secretKey, secrets);
+    }
+}
+
+} // namespace
+
+void AccountService::tellOfSecrets(const QByteArray& requestBody, const QByteArray& replyBody) const
+{
+    if (!m_config.secretShared)
+        return;
+    QStringList secrets;
+    for (const QByteArray& body : {requestBody, replyBody})
+        collectSecrets(QJsonDocument::fromJson(body).object(), false, secrets);
+    for (const QString& secret : std::as_const(secrets))
+        m_config.secretShared(secret);
 }
 
 Reply AccountService::api(const Request& request, const QString& path)

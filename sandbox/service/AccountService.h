@@ -104,6 +104,7 @@ private:
     Reply tunnelled(const Request& request);
     Reply dispatch(const Request& request, const QString& path);
     void see(const QByteArray& method, const QString& path, const QByteArray& body);
+    void tellOfSecrets(const QByteArray& requestBody, const QByteArray& replyBody) const;
     Fault* faultFor(const QByteArray& method, const QString& path);
     void useUp(Fault& fault);
     static Reply garbled(const Reply& reply, Garbage kind);

@@ -162,6 +162,8 @@ Account& Accounts::create(const QString& email, const std::optional<QString>& pa
     account.createdAt = m_clock.now();
     account.subscriptionEndsAt = m_clock.now().addDays(m_config.trialDays);
     account.subscriptionToken = randomToken(18);
+    if (m_config.secretShared)
+        m_config.secretShared(account.subscriptionToken);
     return m_accounts.emplace(account.id, std::move(account)).first->second;
 }
 

@@ -44,6 +44,9 @@ struct ServiceConfig {
     int trialDays = 3;
     // Told of each access key's identifier as it is made, so that the sandbox's VPN servers can take it at once.
     std::function<void(const QString& uuid)> keyIssued;
+    // Told of every secret that the client comes to hold: the passwords it sends, the tokens it is given, its
+    // subscription's token. The sandbox checks that none of them shows where it must not. None by default.
+    std::function<void(const QString& secret)> secretShared;
     // Where the lines for the person at the sandbox console go: codes sent, seeded accounts. None by default.
     std::function<void(const QString&)> console;
     // Each code sent to an address, as the mail would carry it. None by default.

@@ -103,11 +103,20 @@ World::World(const QString& folder)
     : m_folder(folder)
 {
     ServiceConfig config;
-    config.keyIssued = [this](const QString& uuid) {
+    // A test that checks where the client's secrets go names a file for them: one a line, as they are handed out.
+    const QString ledger = qEnvironmentVariable("TAVIK_SANDBOX_SECRETS");
+    const auto note = [ledger](const QString& secret) {
+        QFile file(ledger);
+        if (!ledger.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(secret.toUtf8() + '\n');
+    };
+    config.secretShared = note;
+    config.keyIssued = [this, note](const QString& uuid) {
+        note(uuid);
         if (m_nodes)
             m_nodes->addUser(uuid);
     };
-    config.console = [](const QString& line) { QTextStream(stderr) << line << '\n'; };
+    config.console = [](const QString& line) { QTextStream(stderr) << "tavik-sandbox: " << line << '\n'; };
     // The mailbox: the last code sent to each address, in a file named for it, for whoever signs up inside.
     config.codeSent = [mailbox = folder + u"/mail"_s](const QString& email, const QString& code) {
         QDir().mkpath(mailbox);

@@ -27,12 +27,15 @@ public:
         // The IP protocol number: 6 TCP, 17 UDP, 1 ICMP, 58 ICMPv6 (the first header of an IPv6 packet).
         int protocol = -1;
         bool outgoing = false;
+        // Of TCP over IPv4: the ports, the flags as letters (SYN, ACK, FIN, RST, PSH) and the payload's size.
+        QString tcp;
 
         QString text() const
         {
-            return QStringLiteral("%1 %2 %3 > %4 protocol %5")
+            return QStringLiteral("%1 %2 %3 > %4 protocol %5 %6")
                 .arg(outgoing ? QStringLiteral("out") : QStringLiteral("in"), kind, source, destination)
-                .arg(protocol);
+                .arg(protocol)
+                .arg(tcp);
         }
     };
 
@@ -102,6 +105,23 @@ private:
             packet.protocol = ip[9];
             packet.source = QHostAddress(qFromBigEndian<quint32>(ip + 12)).toString();
             packet.destination = QHostAddress(qFromBigEndian<quint32>(ip + 16)).toString();
+            const size_t header = size_t(ip[0] & 0x0f) * 4;
+            if (packet.protocol == 6 && ipSize >= header + 20) {
+                const unsigned char* segment = ip + header;
+                const unsigned char flags = segment[13];
+                QString letters;
+                for (const auto& [bit, letter] :
+                    {std::pair {0x02, 'S'}, {0x10, 'A'}, {0x01, 'F'}, {0x04, 'R'}, {0x08, 'P'}})
+                    if (flags & bit)
+                        letters += QLatin1Char(letter);
+                const size_t total = qFromBigEndian<quint16>(ip + 2);
+                const size_t payload = total - header - size_t(segment[12] >> 4) * 4;
+                packet.tcp = QStringLiteral("%1 > %2 [%3] %4 bytes")
+                                 .arg(qFromBigEndian<quint16>(segment))
+                                 .arg(qFromBigEndian<quint16>(segment + 2))
+                                 .arg(letters)
+                                 .arg(qint64(payload));
+            }
         } else if (type == ETH_P_IPV6 && ipSize >= 40) {
             packet.kind = QStringLiteral("IPv6");
             packet.protocol = ip[6];

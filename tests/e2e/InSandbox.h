@@ -8,9 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -24,13 +27,57 @@ inline bool inSandbox()
     return qEnvironmentVariableIsSet("TAVIK_SANDBOX");
 }
 
-// Runs this one test again inside the sandbox; what it printed there comes back on failure.
+// The file where the sandbox's service writes each secret that the client comes to hold (see secretsIn).
+inline const char* const secretsLedger = "TAVIK_SANDBOX_SECRETS";
+
+// The secrets of the ledger that the text holds, each shown by its first characters only. Secrets shorter than
+// eight characters are left out: they would match by chance.
+inline QStringList secretsIn(const QByteArray& text, const QString& ledger)
+{
+    QFile file(ledger);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList found;
+    for (const QByteArray& secret : file.readAll().split('\n'))
+        if (secret.size() >= 8 && text.contains(secret) && !found.contains(QString::fromUtf8(secret.left(4))))
+            found.append(QString::fromUtf8(secret.left(4)) + QStringLiteral("…"));
+    return found;
+}
+
+// Inside the sandbox, at the end of a test program: no secret of the ledger is in the event log, in a log export
+// or in any other text file that the program left in the home or runtime folder.
+inline void expectNoSecretLeftInFiles()
+{
+    const QString ledger = qEnvironmentVariable(secretsLedger);
+    if (ledger.isEmpty())
+        return;
+    for (const char* place : {"HOME", "XDG_RUNTIME_DIR"}) {
+        QDirIterator files(qEnvironmentVariable(place),
+            {QStringLiteral("*.jsonl"), QStringLiteral("*.txt"), QStringLiteral("*.log")}, QDir::Files | QDir::Hidden,
+            QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                for (const QString& leaked : secretsIn(file.readAll(), ledger))
+                    ADD_FAILURE() << "a secret of the account is in " << file.fileName().toStdString() << ": "
+                                  << leaked.toStdString();
+        }
+    }
+}
+
+// Runs this one test again inside the sandbox; what it printed there comes back on failure. No secret of the
+// account may show in what anything in the sandbox printed.
 inline void runInSandbox(int milliseconds = 180000)
 {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2")
                                .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()));
+    const QTemporaryDir ledgerFolder;
+    const QString ledger = ledgerFolder.filePath(QStringLiteral("secrets"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(secretsLedger), ledger);
     QProcess sandbox;
+    sandbox.setProcessEnvironment(environment);
     sandbox.setProcessChannelMode(QProcess::MergedChannels);
     sandbox.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tavik-sandbox"),
         {QStringLiteral("--"), QCoreApplication::applicationFilePath(), filter});
@@ -43,6 +90,14 @@ inline void runInSandbox(int milliseconds = 180000)
     const QByteArray output = sandbox.readAll();
     EXPECT_EQ(sandbox.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(sandbox.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(QFile::exists(ledger)) << "the service handed out no secret to look for";
+    // The sandbox's own lines are for the person at its console: they show the seeded accounts' passwords.
+    QByteArray programsOutput;
+    for (const QByteArray& line : output.split('\n'))
+        if (!line.startsWith("tavik-sandbox: "))
+            programsOutput += line + '\n';
+    for (const QString& leaked : secretsIn(programsOutput, ledger))
+        ADD_FAILURE() << "a secret of the account reached the console: " << leaked.toStdString();
 }
 
 // Runs the event loop until the condition holds or the time is up; whether it holds.

@@ -165,3 +165,20 @@ TEST_F(LoginScreen, TheGlobeDrawsOnlyWhileItsWindowShowsItAndMotionIsAllowed)
     QCoreApplication::processEvents();
     EXPECT_EQ(framesAfter(5), 0) << "a hidden window asks for no frames";
 }
+
+TEST_F(LoginScreen, TheGlobeShowsUnderTheSoftwareRenderer)
+{
+    auto* globe = view->rootObject()->findChild<Globe*>();
+    ASSERT_TRUE(globe);
+    ASSERT_EQ(view->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    const QImage withGlobe = view->grabWindow();
+    globe->setVisible(false);
+    const QImage without = view->grabWindow();
+    ASSERT_EQ(withGlobe.size(), without.size());
+    // Its lines and nodes are faint, but there are many of them.
+    qsizetype changed = 0;
+    for (int y = 0; y < without.height(); ++y)
+        for (int x = 0; x < without.width(); ++x)
+            changed += withGlobe.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 1000);
+}

@@ -1,8 +1,11 @@
 #include "screens/signin/Globe.h"
 
 #include <QDateTime>
+#include <QPainter>
 #include <QQuickWindow>
 #include <QSGGeometryNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QSGVertexColorMaterial>
 #include <QScreen>
 
@@ -239,6 +242,66 @@ QSGGeometry::ColoredPoint2D vertex(QPointF at, Globe::Shade shade)
     return point;
 }
 
+// The same picture under the software renderer, which draws no geometry of its own: painted line by line and
+// triangle by triangle, each in the white of its vertices.
+class PaintedGlobe : public QSGRenderNode {
+public:
+    PaintedGlobe(QQuickWindow* window, QSizeF size)
+        : m_window(window)
+        , m_size(size)
+    {
+    }
+
+    void setPicture(Globe::Sink picture, QSizeF size)
+    {
+        m_picture = std::move(picture);
+        m_size = size;
+        markDirty(QSGNode::DirtyMaterial);
+    }
+
+    void render(const RenderState* state) override
+    {
+        auto* painter = static_cast<QPainter*>(
+            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        if (!painter)
+            return;
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        if (const QRegion* clip = state->clipRegion(); clip && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        const auto shadeOf = [](const QSGGeometry::ColoredPoint2D& point) { return QColor(255, 255, 255, point.a); };
+        painter->setBrush(Qt::NoBrush);
+        for (size_t i = 0; i + 1 < m_picture.lines.size(); i += 2) {
+            const QSGGeometry::ColoredPoint2D& from = m_picture.lines[i];
+            const QSGGeometry::ColoredPoint2D& to = m_picture.lines[i + 1];
+            painter->setPen(QPen(shadeOf(from), 0));
+            painter->drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
+        }
+        painter->setPen(Qt::NoPen);
+        for (size_t i = 0; i + 2 < m_picture.triangles.size(); i += 3) {
+            const std::array corners {QPointF(m_picture.triangles[i].x, m_picture.triangles[i].y),
+                QPointF(m_picture.triangles[i + 1].x, m_picture.triangles[i + 1].y),
+                QPointF(m_picture.triangles[i + 2].x, m_picture.triangles[i + 2].y)};
+            painter->setBrush(shadeOf(m_picture.triangles[i]));
+            painter->drawPolygon(corners.data(), int(corners.size()));
+        }
+    }
+
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return {QPointF(0, 0), m_size}; }
+
+private:
+    QQuickWindow* m_window;
+    QSizeF m_size;
+    Globe::Sink m_picture;
+};
+
+bool paintedBySoftware(const QQuickWindow* window)
+{
+    return window && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+}
+
 } // namespace
 
 void Globe::Sink::line(QPointF from, QPointF to, Shade shade)
@@ -269,6 +332,21 @@ QSGNode* Globe::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     if (width() <= 0 || height() <= 0) {
         delete old;
         return nullptr;
+    }
+    if (paintedBySoftware(window())) {
+        auto* painted = static_cast<PaintedGlobe*>(old);
+        if (!painted) {
+            painted = new PaintedGlobe(window(), size());
+            m_pictureChanged = true;
+        }
+        if (m_pictureChanged) {
+            Sink sink;
+            draw(sink, size(), time());
+            painted->setPicture(std::move(sink), size());
+            m_pictureChanged = false;
+            ++m_frames;
+        }
+        return painted;
     }
     QSGNode* root = old;
     if (!root) {

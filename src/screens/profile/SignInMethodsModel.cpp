@@ -17,6 +17,19 @@ namespace tavik {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A failure told in the screen's own words, with what it was in a console line.
+std::function<QString(const std::exception&)> toldAs(QString consoleLead, QString text)
+{
+    return [consoleLead, text](const std::exception& error) {
+        consoleLine(consoleLead + QString::fromUtf8(error.what()));
+        return text;
+    };
+}
+
+} // namespace
+
 SignInMethodsModel::SignInMethodsModel(
     Services services, Identity identity, std::function<void()> onUpdate, QObject* parent)
     : QObject(parent)
@@ -155,11 +168,7 @@ Task<> SignInMethodsModel::unlinkTelegram(std::stop_token stop)
 {
     return change(
         {}, [this](std::stop_token stop) { return unlinkTelegramNow(std::move(stop)); },
-        [](const std::exception& error) {
-            consoleLine(u"⚠️ Telegram unlink failed: "_s + QString::fromUtf8(error.what()));
-            return localized("profile.unlink_tg_error");
-        },
-        std::move(stop));
+        toldAs(u"⚠️ Telegram unlink failed: "_s, localized("profile.unlink_tg_error")), std::move(stop));
 }
 
 Task<std::optional<QString>> SignInMethodsModel::unlinkTelegramNow(std::stop_token stop)
@@ -304,11 +313,7 @@ Task<> SignInMethodsModel::registerPasskey(std::stop_token stop)
             Q_EMIT changed();
         },
         [this](std::stop_token stop) { return registerPasskeyNow(std::move(stop)); },
-        [](const std::exception& error) {
-            consoleLine(u"❌ Passkey не добавлен: "_s + QString::fromUtf8(error.what()));
-            return localized("profile.passkey_add_error");
-        },
-        std::move(stop));
+        toldAs(u"❌ Passkey не добавлен: "_s, localized("profile.passkey_add_error")), std::move(stop));
 }
 
 Task<std::optional<QString>> SignInMethodsModel::registerPasskeyNow(std::stop_token stop)
@@ -357,11 +362,7 @@ Task<> SignInMethodsModel::removePasskey(PasskeyItem passkey, std::stop_token st
 {
     Task<> deletion = change(
         {}, [this, passkey](std::stop_token stop) { return removePasskeyNow(passkey, std::move(stop)); },
-        [](const std::exception& error) {
-            consoleLine(u"⚠️ Passkey deletion failed: "_s + QString::fromUtf8(error.what()));
-            return localized("profile.passkey_delete_error");
-        },
-        stop);
+        toldAs(u"⚠️ Passkey deletion failed: "_s, localized("profile.passkey_delete_error")), stop);
     co_await std::move(deletion);
     m_passkeyToDelete.reset();
     Q_EMIT changed();

@@ -19,6 +19,14 @@ FocusScope {
         implicitHeight: 3
         radius: 1.5
         color: lit ? litColor : Theme.hairline
+
+        Behavior on color {
+            enabled: !Theme.reduceMotion
+            ColorAnimation {
+                duration: Theme.springDuration
+                easing: Theme.spring
+            }
+        }
     }
 
     // The swap between the card and the verification step: a scale to 0.97 with a fade on the spring, or only a

@@ -101,7 +101,7 @@ TEST_F(PasskeySignIn, EachOutcomeOfTheCeremonyAndTheVerdictEndsAsItShould)
 TEST_F(PasskeySignIn, TheOptionsNameTheRelyingPartyOrOurOwnDomainAndWithoutThemNothingIsAsked)
 {
     service.fail(loginOptions, 200, R"({"success":true,"options":{"challenge":"YWJj"}})", 1);
-    passkeys.assertions.push_back(FakePasskeyAuthenticator::error(PasskeyAuthenticator::cancelled));
+    passkeys.assertions.emplace_back(FakePasskeyAuthenticator::error(PasskeyAuthenticator::cancelled));
     model.startPasskeyFlow();
     ASSERT_TRUE(settle([&] { return passkeys.assertionRequests.size() == 1 && !model.isPasskeyLoading(); }));
     EXPECT_EQ(passkeys.assertionRequests[0].relyingParty, u"tavik.test"_s);
@@ -129,7 +129,7 @@ TEST_F(PasskeySignIn, WhenShownTheScreenResumesTheProfilesTelegramSignInOrTriesA
 
     // Otherwise a passkey that is at hand, and none is: nothing to see.
     LoginModel screen(services());
-    passkeys.assertions.push_back(FakePasskeyAuthenticator::error(PasskeyAuthenticator::notInteractive));
+    passkeys.assertions.emplace_back(FakePasskeyAuthenticator::error(PasskeyAuthenticator::notInteractive));
     screen.shown();
     ASSERT_TRUE(settle([&] { return passkeys.assertions.empty(); }));
     ASSERT_EQ(passkeys.assertionRequests.size(), 1);
@@ -142,7 +142,7 @@ TEST_F(PasskeySignIn, WhenShownTheScreenResumesTheProfilesTelegramSignInOrTriesA
     for (const QByteArray& verdict : {QByteArray(R"({"success":false,"error":{"message":"no"}})"),
              QByteArray(R"({"success":true,"token":"quiet"})")}) {
         LoginModel again(services());
-        passkeys.assertions.push_back(someAssertion());
+        passkeys.assertions.emplace_back(someAssertion());
         service.fail(loginVerify, 200, verdict, 1);
         const int verified = service.requestCount(loginVerify);
         again.shown();

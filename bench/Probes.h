@@ -19,6 +19,10 @@ int applicationWindow(double spawnedAtMs, qint64 servicePid);
 // A keystroke in the server list's search over this many servers: the median time of one, in the model and its rows.
 int search(int servers);
 
+// The sign-in screen's globe turning in a window of the application's size: the processor time of a frame, the
+// picture alone, and what it costs while it stands still (reduced motion) and while the window is hidden.
+int globe();
+
 // Connects and disconnects the selected server again and again: memory, descriptors, cores and rules left over.
 int cycles(qint64 servicePid, int count);
 

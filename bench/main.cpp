@@ -220,6 +220,16 @@ int printTable(const Figures& figures)
     rows.append({u"a keystroke in the search, 5,000 servers"_s, number(m("keystroke-ms-5000"), 2) + u" ms"_s, {},
         u"within 16.7 ms"_s, has("keystroke-ms-5000") && m("keystroke-ms-5000") <= 1000.0 / 60.0});
     ratioRow(u"the same against 500 servers"_s, "keystroke-ms-5000", "keystroke-ms-500", 12.0, true, u"ms"_s);
+    rows.append(
+        {u"the sign-in globe, a frame at 980 x 720"_s, number(m("globe-frame-cpu-ms"), 2) + u" ms of processor time"_s,
+            u"the picture alone %1 ms"_s.arg(number(m("globe-picture-ms"), 2)), u"at most 8 ms"_s,
+            has("globe-frame-cpu-ms") && m("globe-frame-cpu-ms") <= 8.0});
+    const auto stillRow = [&](const QString& figure, const char* frames, const char* cpu) {
+        rows.append({figure, u"%1 frames, %2 % of a core"_s.arg(number(m(frames), 0), number(m(cpu), 2)), {},
+            u"no frame"_s, has(frames) && m(frames) == 0});
+    };
+    stillRow(u"the globe with motion reduced, 3 s"_s, "globe-paused-frames", "globe-paused-cpu-percent");
+    stillRow(u"the globe in a hidden window, 3 s"_s, "globe-hidden-frames", "globe-hidden-cpu-percent");
     rows.append({u"200 connects: memory after the first 20"_s, number(m("cycles-memory-growth-percent"), 2) + u" %"_s,
         {}, u"within 5 %"_s, has("cycles-memory-growth-percent") && m("cycles-memory-growth-percent") <= 5.0});
     const bool nothingLeft = has("cycles-descriptor-growth") && m("cycles-descriptor-growth") <= 0
@@ -271,6 +281,8 @@ int orchestrate(QGuiApplication& application)
             complete = runChild({u"empty-window"_s}, figures) && complete;
             complete = runChild({u"app-window"_s, servicePid}, figures) && complete;
         }
+        for (int run = 0; run < runs; ++run)
+            complete = runChild({u"globe"_s}, figures) && complete;
         complete = runChild({u"search"_s, u"500"_s}, figures) && complete;
         complete = runChild({u"search"_s, u"5000"_s}, figures) && complete;
         complete = runChild({u"cycles"_s, servicePid, QString::number(connectCycles)}, figures, 3600000) && complete;
@@ -296,6 +308,8 @@ int main(int argc, char** argv)
         return emptyWindow(spawnedAt);
     if (mode == u"app-window"_s)
         return applicationWindow(spawnedAt, argument(3));
+    if (mode == u"globe"_s)
+        return globe();
     if (mode == u"search"_s)
         return search(int(argument(3)));
     if (mode == u"cycles"_s)

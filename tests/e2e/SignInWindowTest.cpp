@@ -14,6 +14,8 @@
 #include <QUrlQuery>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <optional>
+
 Q_IMPORT_QML_PLUGIN(Tavik_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tavik_Screens_ConnectionPlugin)
@@ -106,8 +108,8 @@ QUrl redirectOfForm(const QUrl& url, const QList<std::pair<QString, QString>>& f
 }
 
 // The window of an application started in the sandbox, on its sign-in screen.
-struct SignInWindow {
-    SignInWindow()
+struct WindowOnSignIn {
+    WindowOnSignIn()
         : localization(Language::english)
         , app(*qGuiApp, openUserPreferences())
     {
@@ -141,62 +143,79 @@ struct SignInWindow {
     Sites sites;
 };
 
+// Each test runs again inside the sandbox, from its applications folder, and there finds the window open on the
+// sign-in screen.
+class SignInWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!inSandbox()) {
+            runInSandbox(240000);
+            m_ranElsewhere = true;
+        } else if (runFromApplicationsFolder()) {
+            m_ranElsewhere = true;
+        } else {
+            ASSERT_NO_FATAL_FAILURE(openWindow());
+        }
+    }
+
+    // The test ran in its copy, whose outcome is already this one's: there is nothing left to do here.
+    bool ranElsewhere() const { return m_ranElsewhere; }
+
+    // A new start of the application, after the last one has ended.
+    void openWindow()
+    {
+        m_window.reset();
+        m_window.emplace();
+        ASSERT_TRUE(m_window->start()) << (m_window->ui ? onScreen(*m_window->ui) : "the application did not start");
+    }
+
+    WindowOnSignIn& window() { return *m_window; }
+    WindowDriver& ui() { return *m_window->ui; }
+
+private:
+    bool m_ranElsewhere = false;
+    std::optional<WindowOnSignIn> m_window;
+};
+
 } // namespace
 
-TEST(SignInWindow, TheDevicePageConfirmedInTheBrowserSignsTheWindowIn)
+TEST_F(SignInWindow, TheDevicePageConfirmedInTheBrowserSignsTheWindowIn)
 {
-    if (!inSandbox())
-        return runInSandbox(240000);
-    if (runFromApplicationsFolder())
+    if (ranElsewhere())
         return;
-    SignInWindow window;
-    ASSERT_TRUE(window.start()) << onScreen(*window.ui);
-    WindowDriver& ui = *window.ui;
-
-    const auto page = window.clickForLink(localized("login.browser"));
-    ASSERT_TRUE(page) << onScreen(ui);
+    const auto page = window().clickForLink(localized("login.browser"));
+    ASSERT_TRUE(page) << onScreen(ui());
     ASSERT_EQ(page->host(), u"tavik.test"_s);
     const QString code = QUrlQuery(*page).queryItemValue(u"code"_s, QUrl::FullyDecoded);
     // The page itself, then the person's answer on it.
-    EXPECT_EQ(window.sites.send(page->toString()).status, 200);
+    EXPECT_EQ(window().sites.send(page->toString()).status, 200);
     const QString demo = u"demo@tavik.test"_s;
-    const HttpResponse answered = postForm(window.sites, page->adjusted(QUrl::RemoveQuery),
+    const HttpResponse answered = postForm(window().sites, page->adjusted(QUrl::RemoveQuery),
         {{u"code"_s, code}, {u"email"_s, demo}, {u"password"_s, seededPassword(demo)}});
     ASSERT_EQ(answered.status, 200) << answered.body.toStdString();
-    EXPECT_TRUE(window.mainWindowShown()) << onScreen(ui);
+    EXPECT_TRUE(window().mainWindowShown()) << onScreen(ui());
 }
 
-TEST(SignInWindow, TheBotsConfirmationSignsTheWindowIn)
+TEST_F(SignInWindow, TheBotsConfirmationSignsTheWindowIn)
 {
-    if (!inSandbox())
-        return runInSandbox(240000);
-    if (runFromApplicationsFolder())
+    if (ranElsewhere())
         return;
-    SignInWindow window;
-    ASSERT_TRUE(window.start()) << onScreen(*window.ui);
-    WindowDriver& ui = *window.ui;
-
-    const auto link = window.clickForLink(localized("login.signin_telegram"));
-    ASSERT_TRUE(link) << onScreen(ui);
+    const auto link = window().clickForLink(localized("login.signin_telegram"));
+    ASSERT_TRUE(link) << onScreen(ui());
     ASSERT_EQ(link->scheme(), u"tg"_s);
-    const HttpResponse answered = postForm(window.sites, QUrl(u"https://tavik.test/bot"_s),
+    const HttpResponse answered = postForm(window().sites, QUrl(u"https://tavik.test/bot"_s),
         {{u"start"_s, QUrlQuery(*link).queryItemValue(u"start"_s, QUrl::FullyDecoded)}, {u"user"_s, u"@window"_s}});
     ASSERT_EQ(answered.status, 200) << answered.body.toStdString();
-    EXPECT_TRUE(window.mainWindowShown()) << onScreen(ui);
+    EXPECT_TRUE(window().mainWindowShown()) << onScreen(ui());
 }
 
-TEST(SignInWindow, GoogleThroughTheIdentityProviderSignsTheWindowIn)
+TEST_F(SignInWindow, GoogleThroughTheIdentityProviderSignsTheWindowIn)
 {
-    if (!inSandbox())
-        return runInSandbox(240000);
-    if (runFromApplicationsFolder())
+    if (ranElsewhere())
         return;
-    SignInWindow window;
-    ASSERT_TRUE(window.start()) << onScreen(*window.ui);
-    WindowDriver& ui = *window.ui;
-
-    const auto page = window.clickForLink(localized("login.signin_google"));
-    ASSERT_TRUE(page) << onScreen(ui);
+    const auto page = window().clickForLink(localized("login.signin_google"));
+    ASSERT_TRUE(page) << onScreen(ui());
     ASSERT_EQ(page->host(), u"accounts.tavik.test"_s);
     QList<std::pair<QString, QString>> fields;
     for (const auto& [name, value] : QUrlQuery(*page).queryItems(QUrl::FullyDecoded))
@@ -206,50 +225,41 @@ TEST(SignInWindow, GoogleThroughTheIdentityProviderSignsTheWindowIn)
     const QUrl redirect = redirectOfForm(page->adjusted(QUrl::RemoveQuery), fields);
     ASSERT_EQ(redirect.scheme(), u"tavikvpnapp"_s);
     // The browser hands the provider's redirect to the application, as the desktop does with its own links.
-    window.app.open({redirect.toString(QUrl::FullyEncoded)});
-    EXPECT_TRUE(window.mainWindowShown()) << onScreen(ui);
+    window().app.open({redirect.toString(QUrl::FullyEncoded)});
+    EXPECT_TRUE(window().mainWindowShown()) << onScreen(ui());
 }
 
-TEST(SignInWindow, APasskeyMadeAtSignUpSignsInAgain)
+TEST_F(SignInWindow, APasskeyMadeAtSignUpSignsInAgain)
 {
-    if (!inSandbox())
-        return runInSandbox(240000);
-    if (runFromApplicationsFolder())
+    if (ranElsewhere())
         return;
     const QString email = u"passkey.window@tavik.test"_s;
-    {
-        SignInWindow window;
-        ASSERT_TRUE(window.start()) << onScreen(*window.ui);
-        WindowDriver& ui = *window.ui;
-        ASSERT_TRUE(ui.click(localized("login.no_account") + u' ' + localized("login.create"))) << onScreen(ui);
-        ASSERT_TRUE(ui.click(localized("login.signup_passkey"))) << onScreen(ui);
-        // No address in the form: the sheet asks for one.
-        ASSERT_TRUE(ui.typeInto(u"Email"_s, email)) << onScreen(ui);
-        ui.press(Qt::Key_Return);
-        ASSERT_TRUE(ui.waitFor(localized("verify.code_placeholder"))) << onScreen(ui);
-        ASSERT_TRUE(WindowDriver::waitUntil([&] { return !mailedCode(email).isEmpty(); }));
-        ASSERT_TRUE(ui.typeInto(localized("verify.code_placeholder"), mailedCode(email)));
-        ASSERT_TRUE(ui.click(localized("verify.confirm")));
-        // The passkey is made once the address is confirmed, after the person agrees.
-        ASSERT_TRUE(ui.waitFor(localized("passkey.consent.continue"))) << onScreen(ui);
-        ASSERT_TRUE(ui.click(localized("passkey.consent.continue"))) << onScreen(ui);
-        EXPECT_TRUE(window.mainWindowShown()) << onScreen(ui);
-        ASSERT_TRUE(WindowDriver::waitUntil([&] {
-            const QJsonObject methods
-                = window.sites.json(u"https://api.tavik.test/api/v2/auth/sign-in-methods"_s, "GET", {},
-                    window.app.services().keychain.read(KeychainManager::kAuthToken).value_or(QString()).toLatin1());
-            return methods.value(u"methods"_s).toObject().value(u"passkeys"_s).toInt() == 1;
-        }));
-        // Signed out, the same keychain holds the passkey for the next start.
-        ASSERT_TRUE(window.app.services().keychain.remove(KeychainManager::kAuthToken));
-    }
-    SignInWindow window;
-    ASSERT_TRUE(window.start()) << onScreen(*window.ui);
-    WindowDriver& ui = *window.ui;
+    ASSERT_TRUE(ui().click(localized("login.no_account") + u' ' + localized("login.create"))) << onScreen(ui());
+    ASSERT_TRUE(ui().click(localized("login.signup_passkey"))) << onScreen(ui());
+    // No address in the form: the sheet asks for one.
+    ASSERT_TRUE(ui().typeInto(u"Email"_s, email)) << onScreen(ui());
+    ui().press(Qt::Key_Return);
+    ASSERT_TRUE(ui().waitFor(localized("verify.code_placeholder"))) << onScreen(ui());
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !mailedCode(email).isEmpty(); }));
+    ASSERT_TRUE(ui().typeInto(localized("verify.code_placeholder"), mailedCode(email)));
+    ASSERT_TRUE(ui().click(localized("verify.confirm")));
+    // The passkey is made once the address is confirmed, after the person agrees.
+    ASSERT_TRUE(ui().waitFor(localized("passkey.consent.continue"))) << onScreen(ui());
+    ASSERT_TRUE(ui().click(localized("passkey.consent.continue"))) << onScreen(ui());
+    EXPECT_TRUE(window().mainWindowShown()) << onScreen(ui());
+    ASSERT_TRUE(WindowDriver::waitUntil([&] {
+        const QJsonObject methods = window().sites.json(u"https://api.tavik.test/api/v2/auth/sign-in-methods"_s, "GET",
+            {}, window().app.services().keychain.read(KeychainManager::kAuthToken).value_or(QString()).toLatin1());
+        return methods.value(u"methods"_s).toObject().value(u"passkeys"_s).toInt() == 1;
+    }));
+    // Signed out, the same keychain holds the passkey for the next start.
+    ASSERT_TRUE(window().app.services().keychain.remove(KeychainManager::kAuthToken));
+
+    ASSERT_NO_FATAL_FAILURE(openWindow());
     // The screen tries a passkey at hand by itself, and the person agrees.
-    ASSERT_TRUE(ui.waitFor(localized("passkey.consent.continue"))) << onScreen(ui);
-    ASSERT_TRUE(ui.click(localized("passkey.consent.continue"))) << onScreen(ui);
-    EXPECT_TRUE(window.mainWindowShown()) << onScreen(ui);
+    ASSERT_TRUE(ui().waitFor(localized("passkey.consent.continue"))) << onScreen(ui());
+    ASSERT_TRUE(ui().click(localized("passkey.consent.continue"))) << onScreen(ui());
+    EXPECT_TRUE(window().mainWindowShown()) << onScreen(ui());
 }
 
 #include "SignInWindowTest.moc"

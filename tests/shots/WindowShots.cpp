@@ -233,6 +233,17 @@ struct ShotWorld : AppWorld {
     FakeAppearance appearance;
     FakePasskeyAuthenticator passkeys;
     PasskeyConsentModel passkeyConsent;
+    // The sheet asks as the software authenticator would, and stays up until the scene ends.
+    void askConsent(PasskeyConsent::Request request)
+    {
+        sheets.spawn(u"passkey consent"_s,
+            [this, request](std::stop_token stop) { return waitForConsent(request, std::move(stop)); });
+    }
+    Task<> waitForConsent(PasskeyConsent::Request request, std::stop_token stop)
+    {
+        co_await passkeyConsent.ask(std::move(request), std::move(stop));
+    }
+    TaskScope sheets;
     FakeIdentityProviderClient identityProvider;
     GoogleSignInManager google {identityProvider, u"tavik-desktop"_s};
     std::unique_ptr<RootModel> root;
@@ -294,6 +305,27 @@ QList<Scene> scenes()
             [](ShotWorld& world) {
                 world.login->startBrowserLogin();
                 world.login->startTelegramLogin();
+                world.login->startGoogleLogin();
+                world.login->startPasskeyFlow();
+            }},
+        {u"signin-reset"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->setEmail(u"someone@tavik.test"_s);
+                world.login->openResetPrompt();
+            }},
+        {u"signin-status"_s, nothing,
+            [](ShotWorld& world) {
+                world.login->setEmail(u"someone@tavik.test"_s);
+                world.login->openResetPrompt();
+                world.login->sendResetRequest();
+            }},
+        {u"signin-passkey-consent"_s, nothing,
+            [](ShotWorld& world) {
+                world.askConsent({PasskeyConsent::Request::Kind::signIn, u"tavik.test"_s, u"someone@tavik.test"_s});
+            }},
+        {u"signin-passkey-create"_s, nothing,
+            [](ShotWorld& world) {
+                world.askConsent({PasskeyConsent::Request::Kind::create, u"tavik.test"_s, u"new@tavik.test"_s});
             }},
         {u"signin-passkey-sheet"_s, nothing,
             [](ShotWorld& world) {

@@ -140,30 +140,43 @@ TEST_F(LoginScreen, TheGlobeDrawsOnlyWhileItsWindowShowsItAndMotionIsAllowed)
     ASSERT_TRUE(globe);
     auto* theme = view->engine()->singletonInstance<design::Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
     ASSERT_TRUE(theme);
-    const auto framesAfter = [&](int turns) {
-        const int before = globe->framesPainted();
+    // The pictures it asks for while the window draws, as the display would, a turn every 20 ms.
+    const auto requestedOver = [&](int turns) {
+        const int before = globe->framesRequested();
         for (int turn = 0; turn < turns; ++turn) {
             QTest::qWait(20);
             if (view->isVisible())
                 view->grabWindow();
         }
-        return globe->framesPainted() - before;
+        return globe->framesRequested() - before;
     };
-    EXPECT_GT(framesAfter(5), 2) << "it turns while shown";
+    const int painted = globe->framesPainted();
+    EXPECT_GT(requestedOver(5), 2) << "it turns while shown";
+    EXPECT_GT(globe->framesPainted(), painted);
 
     // Reduced motion: one still picture, then nothing however often the window is drawn.
     theme->setReduceMotion(true);
-    framesAfter(1);
-    EXPECT_EQ(framesAfter(5), 0);
+    requestedOver(1);
+    EXPECT_EQ(requestedOver(5), 0);
     const double stillAt = globe->time();
     QTest::qWait(50);
     EXPECT_EQ(globe->time(), stillAt);
 
+    // Nothing either while the screen is not shown in a window that goes on drawing, as after a sign-in.
     theme->setReduceMotion(false);
-    EXPECT_GT(framesAfter(5), 2);
+    EXPECT_GT(requestedOver(5), 2);
+    view->rootObject()->setVisible(false);
+    requestedOver(1);
+    EXPECT_EQ(requestedOver(5), 0);
+
+    // Nor while the window is hidden: no timer of its own goes on asking.
+    view->rootObject()->setVisible(true);
+    EXPECT_GT(requestedOver(5), 2);
     view->hide();
     QCoreApplication::processEvents();
-    EXPECT_EQ(framesAfter(5), 0) << "a hidden window asks for no frames";
+    const int hiddenAt = globe->framesRequested();
+    QTest::qWait(200);
+    EXPECT_EQ(globe->framesRequested(), hiddenAt) << "a hidden window asks for no frames";
 }
 
 TEST_F(LoginScreen, TheGlobeShowsUnderTheSoftwareRenderer)

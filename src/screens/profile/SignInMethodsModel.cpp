@@ -17,6 +17,19 @@ namespace tavik {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A failure told in the screen's own words, with what it was in a console line.
+std::function<QString(const std::exception&)> toldAs(QString consoleLead, QString text)
+{
+    return [consoleLead, text](const std::exception& error) {
+        consoleLine(consoleLead + QString::fromUtf8(error.what()));
+        return text;
+    };
+}
+
+} // namespace
+
 SignInMethodsModel::SignInMethodsModel(
     Services services, Identity identity, std::function<void()> onUpdate, QObject* parent)
     : QObject(parent)
@@ -153,24 +166,21 @@ void SignInMethodsModel::confirmUnlinkTelegram()
 
 Task<> SignInMethodsModel::unlinkTelegram(std::stop_token stop)
 {
-    bool unlinked = false;
-    try {
-        const MessageResponse reply = co_await m_services.api.request<MessageResponse>(
-            APIClient::post(u"/user/telegram/unlink"_s, QJsonObject()), stop);
-        unlinked = reply.success;
-    } catch (const Cancelled&) {
-        throw;
-    } catch (const std::exception& error) {
-        consoleLine(u"⚠️ Telegram unlink failed: "_s + QString::fromUtf8(error.what()));
-    }
-    if (!unlinked) {
-        showStatus(localized("profile.unlink_tg_error"));
-        co_return;
-    }
+    return change(
+        {}, [this](std::stop_token stop) { return unlinkTelegramNow(std::move(stop)); },
+        toldAs(u"⚠️ Telegram unlink failed: "_s, localized("profile.unlink_tg_error")), std::move(stop));
+}
+
+Task<std::optional<QString>> SignInMethodsModel::unlinkTelegramNow(std::stop_token stop)
+{
+    const MessageResponse reply = co_await m_services.api.request<MessageResponse>(
+        APIClient::post(u"/user/telegram/unlink"_s, QJsonObject()), stop);
+    if (!reply.success)
+        co_return localized("profile.unlink_tg_error");
     m_isTelegramLinked = false;
     m_telegramUsername.reset();
     Q_EMIT changed();
-    updated();
+    co_return std::nullopt;
 }
 
 void SignInMethodsModel::linkTelegram()
@@ -243,51 +253,41 @@ void SignInMethodsModel::unlinkApple()
 
 Task<> SignInMethodsModel::linkProvider(QString provider, std::stop_token stop)
 {
-    m_busyProvider = provider;
-    Q_EMIT changed();
-    std::optional<QString> failure;
-    try {
-        const auto& tokenOf = provider == u"apple" ? m_identity.appleToken : m_identity.googleToken;
-        Task<QString> signIn = tokenOf(stop);
-        const QString token = co_await std::move(signIn);
-        m_methods = co_await m_services.api.linkProvider(provider, token, stop);
-    } catch (const Cancelled&) {
-        m_busyProvider.reset();
-        Q_EMIT changed();
-        throw;
-    } catch (const std::exception& error) {
-        failure = localized("profile.link_error").arg(sheet::failureText(error));
-    }
-    m_busyProvider.reset();
-    Q_EMIT changed();
-    if (failure) {
-        showStatus(*failure);
-        co_return;
-    }
-    updated();
+    return change(
+        busyWith(provider), [this, provider](std::stop_token stop) { return linkWith(provider, std::move(stop)); },
+        [](const std::exception& error) { return localized("profile.link_error").arg(sheet::failureText(error)); },
+        std::move(stop));
+}
+
+Task<std::optional<QString>> SignInMethodsModel::linkWith(QString provider, std::stop_token stop)
+{
+    const auto& tokenOf = provider == u"apple" ? m_identity.appleToken : m_identity.googleToken;
+    Task<QString> signIn = tokenOf(stop);
+    const QString token = co_await std::move(signIn);
+    m_methods = co_await m_services.api.linkProvider(provider, token, stop);
+    co_return std::nullopt;
 }
 
 Task<> SignInMethodsModel::unlinkProvider(QString provider, std::stop_token stop)
 {
-    m_busyProvider = provider;
-    Q_EMIT changed();
-    std::optional<QString> failure;
-    try {
-        m_methods = co_await m_services.api.unlinkProvider(provider, stop);
-    } catch (const Cancelled&) {
-        m_busyProvider.reset();
+    return change(
+        busyWith(provider), [this, provider](std::stop_token stop) { return unlinkFrom(provider, std::move(stop)); },
+        [](const std::exception& error) { return localized("profile.unlink_error").arg(sheet::failureText(error)); },
+        std::move(stop));
+}
+
+Task<std::optional<QString>> SignInMethodsModel::unlinkFrom(QString provider, std::stop_token stop)
+{
+    m_methods = co_await m_services.api.unlinkProvider(provider, stop);
+    co_return std::nullopt;
+}
+
+std::function<void(bool)> SignInMethodsModel::busyWith(const QString& provider)
+{
+    return [this, provider](bool busy) {
+        m_busyProvider = busy ? std::optional(provider) : std::nullopt;
         Q_EMIT changed();
-        throw;
-    } catch (const std::exception& error) {
-        failure = localized("profile.unlink_error").arg(sheet::failureText(error));
-    }
-    m_busyProvider.reset();
-    Q_EMIT changed();
-    if (failure) {
-        showStatus(*failure);
-        co_return;
-    }
-    updated();
+    };
 }
 
 // ---- Passkeys ----
@@ -307,36 +307,28 @@ void SignInMethodsModel::addPasskey()
 
 Task<> SignInMethodsModel::registerPasskey(std::stop_token stop)
 {
-    m_isPasskeyLoading = true;
-    Q_EMIT changed();
-    std::optional<QString> failure;
-    try {
-        const PasskeyRegisterOptionsResponse options = co_await m_services.api.request<PasskeyRegisterOptionsResponse>(
-            APIClient::get(u"/auth/passkey/register/options"_s), stop);
-        if (!options.success || !options.options)
-            throw APIError::server(localized("profile.passkey_add_error"));
-        Task<QJsonObject> registration = m_identity.registerPasskey(*options.options, stop);
-        const QJsonObject credential = co_await std::move(registration);
-        const MessageResponse reply = co_await m_services.api.passkeyRegisterVerify(credential, passkeyName(), stop);
-        if (!reply.success)
-            failure = sheet::refusalText(reply.message);
-    } catch (const Cancelled&) {
-        m_isPasskeyLoading = false;
-        Q_EMIT changed();
-        throw;
-    } catch (const std::exception& error) {
-        failure = localized("profile.passkey_add_error");
-        consoleLine(u"❌ Passkey не добавлен: "_s + QString::fromUtf8(error.what()));
-    }
-    if (!failure)
-        co_await loadPasskeys(stop);
-    m_isPasskeyLoading = false;
-    Q_EMIT changed();
-    if (failure) {
-        showStatus(*failure);
-        co_return;
-    }
-    updated();
+    return change(
+        [this](bool busy) {
+            m_isPasskeyLoading = busy;
+            Q_EMIT changed();
+        },
+        [this](std::stop_token stop) { return registerPasskeyNow(std::move(stop)); },
+        toldAs(u"❌ Passkey не добавлен: "_s, localized("profile.passkey_add_error")), std::move(stop));
+}
+
+Task<std::optional<QString>> SignInMethodsModel::registerPasskeyNow(std::stop_token stop)
+{
+    const PasskeyRegisterOptionsResponse options = co_await m_services.api.request<PasskeyRegisterOptionsResponse>(
+        APIClient::get(u"/auth/passkey/register/options"_s), stop);
+    if (!options.success || !options.options)
+        throw APIError::server(localized("profile.passkey_add_error"));
+    Task<QJsonObject> registration = m_identity.registerPasskey(*options.options, stop);
+    const QJsonObject credential = co_await std::move(registration);
+    const MessageResponse reply = co_await m_services.api.passkeyRegisterVerify(credential, passkeyName(), stop);
+    if (!reply.success)
+        co_return sheet::refusalText(reply.message);
+    co_await loadPasskeys(stop);
+    co_return std::nullopt;
 }
 
 void SignInMethodsModel::askDeletePasskey(int row)
@@ -368,25 +360,49 @@ void SignInMethodsModel::confirmDeletePasskey()
 
 Task<> SignInMethodsModel::removePasskey(PasskeyItem passkey, std::stop_token stop)
 {
-    bool deleted = false;
-    try {
-        const MessageResponse reply = co_await m_services.api.deletePasskey(passkey.id, stop);
-        deleted = reply.success;
-    } catch (const Cancelled&) {
-        throw;
-    } catch (const std::exception& error) {
-        consoleLine(u"⚠️ Passkey deletion failed: "_s + QString::fromUtf8(error.what()));
-    }
-    if (!deleted) {
-        m_passkeyToDelete.reset();
-        showStatus(localized("profile.passkey_delete_error"));
-        co_return;
-    }
-    // The list changes only as the service now tells it.
-    co_await loadPasskeys(stop);
-    updated();
+    Task<> deletion = change(
+        {}, [this, passkey](std::stop_token stop) { return removePasskeyNow(passkey, std::move(stop)); },
+        toldAs(u"⚠️ Passkey deletion failed: "_s, localized("profile.passkey_delete_error")), stop);
+    co_await std::move(deletion);
     m_passkeyToDelete.reset();
     Q_EMIT changed();
+}
+
+Task<std::optional<QString>> SignInMethodsModel::removePasskeyNow(PasskeyItem passkey, std::stop_token stop)
+{
+    const MessageResponse reply = co_await m_services.api.deletePasskey(passkey.id, stop);
+    if (!reply.success)
+        co_return localized("profile.passkey_delete_error");
+    // The list changes only as the service now tells it.
+    co_await loadPasskeys(stop);
+    co_return std::nullopt;
+}
+
+// ---- How a change to the account ends ----
+
+Task<> SignInMethodsModel::change(
+    std::function<void(bool)> busy, Work work, FailureText failureText, std::stop_token stop)
+{
+    if (busy)
+        busy(true);
+    std::optional<QString> failure;
+    try {
+        Task<std::optional<QString>> running = work(stop);
+        failure = co_await std::move(running);
+    } catch (const Cancelled&) {
+        if (busy)
+            busy(false);
+        throw;
+    } catch (const std::exception& error) {
+        failure = failureText(error);
+    }
+    if (busy)
+        busy(false);
+    if (failure) {
+        showStatus(*failure);
+        co_return;
+    }
+    updated();
 }
 
 } // namespace tavik

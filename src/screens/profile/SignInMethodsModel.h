@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -145,6 +146,20 @@ Q_SIGNALS:
 private:
     void showStatus(const QString& message);
     void updated();
+
+    // A change to the account: what refused it, in words, or nothing when it went through. Throws on a failure.
+    using Work = std::function<Task<std::optional<QString>>(std::stop_token)>;
+    using FailureText = std::function<QString(const std::exception&)>;
+    // Every change ends here: `busy` (when given) is raised while the work runs and dropped also when it is
+    // stopped; a refusal, or a failure in the words failureText gives it, is told in the status alert and leaves the
+    // screen as it was, and a change that went through tells the presenter.
+    Task<> change(std::function<void(bool)> busy, Work work, FailureText failureText, std::stop_token stop);
+    std::function<void(bool)> busyWith(const QString& provider);
+    Task<std::optional<QString>> unlinkTelegramNow(std::stop_token stop);
+    Task<std::optional<QString>> linkWith(QString provider, std::stop_token stop);
+    Task<std::optional<QString>> unlinkFrom(QString provider, std::stop_token stop);
+    Task<std::optional<QString>> registerPasskeyNow(std::stop_token stop);
+    Task<std::optional<QString>> removePasskeyNow(PasskeyItem passkey, std::stop_token stop);
 
     Services m_services;
     Identity m_identity;

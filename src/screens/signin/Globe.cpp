@@ -174,6 +174,7 @@ bool Globe::running() const
 
 void Globe::redraw()
 {
+    ++m_requested;
     m_lastFrameAt = m_elapsed.elapsed();
     m_pictureChanged = true;
     update();

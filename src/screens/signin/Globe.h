@@ -51,8 +51,9 @@ public:
 
     // Seconds since the start of 2001, UTC, at which the picture is taken.
     double time() const;
-    // How many frames it has drawn.
+    // How many frames it has drawn, and how many pictures it has asked for.
     int framesPainted() const { return m_frames; }
+    int framesRequested() const { return m_requested; }
 
     // Draws the globe at the time into a canvas of the size.
     static void draw(Sink& sink, QSizeF size, double time);
@@ -79,6 +80,7 @@ private:
     QTimer m_pacer;
     qint64 m_lastFrameAt = -1;
     int m_frames = 0;
+    int m_requested = 0;
     // The wall clock once, then the steady one: the time keeps moving evenly.
     double m_startTime = 0;
     QElapsedTimer m_elapsed;

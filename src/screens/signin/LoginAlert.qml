@@ -8,6 +8,8 @@ FocusScope {
     id: alert
 
     property bool shown: false
+    // A symbol in a circle above the title, when named.
+    property string symbol
     property string title
     property string message
     property bool hasField: false
@@ -74,6 +76,23 @@ FocusScope {
             width: parent.width - 2 * Theme.space24
             spacing: Theme.space16
 
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                visible: alert.symbol !== ""
+                implicitWidth: 68
+                implicitHeight: 68
+                radius: 34
+                color: Theme.fill
+                Accessible.ignored: true
+
+                TavikSymbol {
+                    anchors.centerIn: parent
+                    name: alert.symbol
+                    size: 28
+                    color: Theme.textPrimary
+                }
+            }
+
             Text {
                 Layout.fillWidth: true
                 text: alert.title
@@ -116,12 +135,25 @@ FocusScope {
                 }
             }
 
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: Theme.space12
+            // Side by side while both labels fit; else stacked, the main choice on top, each as wide as the card.
+            GridLayout {
+                id: buttons
 
-                // Cancel takes the width of its word, the main choice the rest: its label may be long.
+                readonly property bool sideBySide: alert.cancelText !== ""
+                    && cancelButton.implicitWidth + columnSpacing + acceptButton.implicitWidth <= content.width
+
+                Layout.fillWidth: true
+                columns: sideBySide ? 2 : 1
+                columnSpacing: Theme.space12
+                rowSpacing: Theme.space8
+
+                // Cancel takes the width of its word, the main choice the rest.
                 TavikSecondaryButton {
+                    id: cancelButton
+
+                    Layout.row: buttons.sideBySide ? 0 : 1
+                    Layout.column: 0
+                    Layout.fillWidth: !buttons.sideBySide
                     visible: alert.cancelText !== ""
                     text: alert.cancelText
                     onClicked: alert.cancelled()
@@ -130,6 +162,8 @@ FocusScope {
                 TavikPrimaryButton {
                     id: acceptButton
 
+                    Layout.row: 0
+                    Layout.column: buttons.sideBySide ? 1 : 0
                     Layout.fillWidth: true
                     enabled: alert.acceptEnabled
                     text: alert.acceptText

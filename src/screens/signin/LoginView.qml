@@ -19,6 +19,40 @@ FocusScope {
         implicitHeight: 3
         radius: 1.5
         color: lit ? litColor : Theme.hairline
+
+        Behavior on color {
+            enabled: !Theme.reduceMotion
+            ColorAnimation {
+                duration: Theme.springDuration
+                easing: Theme.spring
+            }
+        }
+    }
+
+    // The swap between the card and the verification step: a scale to 0.97 with a fade on the spring, or only a
+    // short fade when motion is reduced. What has faded out takes no input.
+    component Swapped: ColumnLayout {
+        id: swapped
+
+        property bool shownNow
+
+        opacity: shownNow ? 1 : 0
+        scale: shownNow || Theme.reduceMotion ? 1 : 0.97
+        visible: opacity > 0
+        enabled: shownNow
+
+        Behavior on opacity {
+            NumberAnimation {
+                duration: Theme.reduceMotion ? 200 : Theme.springDuration
+                easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
+            }
+        }
+        Behavior on scale {
+            NumberAnimation {
+                duration: Theme.springDuration
+                easing: Theme.spring
+            }
+        }
     }
 
     // The line with "or" between the e-mail form and the other ways in.
@@ -222,10 +256,10 @@ FocusScope {
             height: scroller.contentHeight
             implicitHeight: view.model.showVerification ? verification.implicitHeight : signIn.implicitHeight
 
-            ColumnLayout {
+            Swapped {
                 id: signIn
 
-                visible: !view.model.showVerification
+                shownNow: !view.model.showVerification
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(520, parent.width - 40)
                 height: parent.height
@@ -290,10 +324,22 @@ FocusScope {
                     ColumnLayout {
                         id: form
 
+                        // Registration's e-mail form comes in from the top as it unfolds, or only fades in when
+                        // motion is reduced.
+                        property real unfolded: !view.model.isRegistering || view.model.showEmailPasswordForm ? 1 : 0
+                        readonly property real drop: Theme.reduceMotion ? 0 : (unfolded - 1) * 16
+
                         x: Theme.space24
                         y: Theme.space24
                         width: parent.width - 2 * Theme.space24
                         spacing: Theme.space16
+
+                        Behavior on unfolded {
+                            NumberAnimation {
+                                duration: Theme.reduceMotion ? 200 : Theme.springDuration
+                                easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
+                            }
+                        }
 
                         Methods {
                             visible: view.model.isRegistering
@@ -346,6 +392,10 @@ FocusScope {
                         TavikTextField {
                             id: emailField
 
+                            opacity: form.unfolded
+                            transform: Translate {
+                                y: form.drop
+                            }
                             visible: !view.model.isRegistering || view.model.showEmailPasswordForm
                             Layout.fillWidth: true
                             activeFocusOnTab: true
@@ -363,6 +413,10 @@ FocusScope {
                         TavikTextField {
                             id: passwordField
 
+                            opacity: form.unfolded
+                            transform: Translate {
+                                y: form.drop
+                            }
                             visible: emailField.visible
                             Layout.fillWidth: true
                             activeFocusOnTab: true
@@ -378,6 +432,7 @@ FocusScope {
 
                         // The strength of a new password: four bars and a word.
                         ColumnLayout {
+                            opacity: form.unfolded
                             Layout.fillWidth: true
                             Layout.topMargin: -4
                             visible: view.model.isRegistering && view.model.showEmailPasswordForm
@@ -449,6 +504,10 @@ FocusScope {
                             readonly property string label: view.model.isRegistering ? qsTrId("login.create")
                                                                                      : qsTrId("login.signin")
 
+                            transform: Translate {
+                                y: form.drop
+                            }
+
                             visible: emailField.visible
                             Layout.fillWidth: true
                             enabled: !view.model.isLoading
@@ -518,14 +577,30 @@ FocusScope {
             VerificationStep {
                 id: verification
 
-                visible: view.model.showVerification
+                opacity: view.model.showVerification ? 1 : 0
+                scale: view.model.showVerification || Theme.reduceMotion ? 1 : 0.97
+                visible: opacity > 0
+                enabled: view.model.showVerification
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(520, parent.width - 40)
                 height: parent.height
                 model: view.model
-                onVisibleChanged: {
-                    if (visible)
+                onEnabledChanged: {
+                    if (enabled)
                         verification.focusCode();
+                }
+
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: Theme.reduceMotion ? 200 : Theme.springDuration
+                        easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
+                    }
+                }
+                Behavior on scale {
+                    NumberAnimation {
+                        duration: Theme.springDuration
+                        easing: Theme.spring
+                    }
                 }
             }
         }
@@ -566,6 +641,7 @@ FocusScope {
     LoginAlert {
         anchors.fill: parent
         shown: view.model.showPasskeyEmailSheet
+        symbol: "person.badge.key.fill"
         title: qsTrId("login.signup_passkey")
         message: qsTrId("login.enter_email")
         hasField: true

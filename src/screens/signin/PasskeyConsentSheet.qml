@@ -8,6 +8,7 @@ LoginAlert {
     required property PasskeyConsentModel model
 
     shown: model.isAsking
+    symbol: "person.badge.key.fill"
     title: model.isCreating ? qsTrId("passkey.consent.create_title") : qsTrId("passkey.consent.sign_in_title")
     message: (model.isCreating ? qsTrId("passkey.consent.create_message")
                                : qsTrId("passkey.consent.sign_in_message")).arg(model.relyingParty).arg(model.userName)

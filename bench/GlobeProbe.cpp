@@ -1,5 +1,6 @@
 #include "Measures.h"
 #include "Probes.h"
+#include "app/SceneRenderer.h"
 #include "screens/signin/Globe.h"
 
 #include <QElapsedTimer>
@@ -69,6 +70,8 @@ int globe()
     char name[] = "tavik-bench";
     char* argv[] = {name, nullptr};
     QGuiApplication application(argc, argv);
+    // The renderer that the application's window would have here.
+    chooseSceneRenderer();
     QQmlApplicationEngine engine;
     engine.loadData(backdrop);
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects()[0]);

@@ -11,6 +11,7 @@
 #include "support/RunTask.h"
 #include "tunnel/CoreConfiguration.h"
 #include "tunnel/CoreProcess.h"
+#include "tunnel/NftablesRouting.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,7 +134,7 @@ std::optional<QString> prepare(QGuiApplication& application)
 bool loadMinimalRules()
 {
     QProcess nft;
-    nft.start(u"nft"_s, {u"-f"_s, u"-"_s});
+    nft.start(tunnel::systemProgram(u"nft"_s), {u"-f"_s, u"-"_s});
     nft.write("add table inet tavik_bench { flags owner; }\n"
               "add chain inet tavik_bench output { type route hook output priority mangle; policy accept; }\n"
               "add rule inet tavik_bench output meta mark 0x7456 return\n");

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "BuildSettings.h"
+#include "app/SceneRenderer.h"
 #include "base/Localization.h"
 #include "design/DesignModule.h"
 #include "design/Theme.h"
@@ -10,14 +11,9 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTimer>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -145,37 +141,6 @@ Task<QJsonObject> Application::passkeyRegistration(PasskeyRegisterOptions option
         options.rp.name, options.user.id, options.user.name, options.user.displayName, std::move(stop));
     co_return result.credential();
 }
-
-namespace {
-
-// Whether a graphics processor can draw for this user: a render node of the kernel's graphics drivers that opens.
-bool graphicsProcessorAvailable()
-{
-    if (qEnvironmentVariableIntValue("LIBGL_ALWAYS_SOFTWARE") != 0)
-        return false;
-    const QDir nodes(u"/dev/dri"_s);
-    for (const QString& node : nodes.entryList({u"renderD*"_s}, QDir::System)) {
-        const int descriptor = ::open(QFile::encodeName(nodes.filePath(node)).constData(), O_RDWR | O_CLOEXEC);
-        if (descriptor >= 0) {
-            ::close(descriptor);
-            return true;
-        }
-    }
-    return false;
-}
-
-// Without a graphics processor, OpenGL draws through a software rasteriser that paints the whole window for every
-// frame, even for a clock that ticks once a second. Qt Quick's own software renderer paints only what changed, and
-// spares the rasteriser's start and memory. A renderer that the user chose stays.
-void chooseSceneRenderer()
-{
-    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
-        return;
-    if (!graphicsProcessorAvailable())
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-}
-
-} // namespace
 
 bool Application::start(const QStringList& links)
 {

@@ -3,6 +3,8 @@
 #include "base/Console.h"
 #include "tunnel/TunnelErrors.h"
 
+#include <QStandardPaths>
+
 namespace tavik::tunnel {
 
 using namespace Qt::StringLiterals;
@@ -23,7 +25,7 @@ QString hex(std::uint32_t mark)
 bool runIp(const QStringList& arguments, QByteArray* output = nullptr)
 {
     QProcess ip;
-    ip.setProgram(u"ip"_s);
+    ip.setProgram(systemProgram(u"ip"_s));
     ip.setArguments(arguments);
     ip.setProcessChannelMode(QProcess::MergedChannels);
     ip.start();
@@ -100,6 +102,12 @@ QStringList nftablesCommands(const CoreSettings& settings, const RoutingMarks& m
     };
 }
 
+QString systemProgram(const QString& name)
+{
+    const QString found = QStandardPaths::findExecutable(name, {u"/usr/sbin"_s, u"/usr/bin"_s, u"/sbin"_s, u"/bin"_s});
+    return found.isEmpty() ? name : found;
+}
+
 QList<QStringList> policyRoutingCommands(const RoutingMarks& marks)
 {
     const QString table = QString::number(marks.table);
@@ -136,7 +144,7 @@ Task<> NftablesRouting::apply(CoreSettings settings, std::stop_token stop)
     for (const QStringList& command : policyRoutingRemovals(m_marks))
         runIp(command);
     m_owner = std::make_unique<QProcess>();
-    m_owner->setProgram(u"nft"_s);
+    m_owner->setProgram(systemProgram(u"nft"_s));
     m_owner->setArguments({u"-i"_s});
     m_owner->start();
     if (!m_owner->waitForStarted(toolTimeoutMs)) {

@@ -23,6 +23,11 @@ struct RoutingMarks {
     int table = 7457;
 };
 
+// Where the system's own program of that name is ("nft", "ip"): looked for in the system's program folders only,
+// never on the caller's search path, which an ordinary user's shell gives without the administrator's folders.
+// The bare name when none is there, so that starting it fails as a missing program does.
+QString systemProgram(const QString& name);
+
 // The commands for "nft -i", one a line.
 QStringList nftablesCommands(const CoreSettings& settings, const RoutingMarks& marks);
 // The arguments of each "ip" call that sets, and that removes, the policy rule and the local route.

@@ -38,7 +38,7 @@ int run(const QString& program, const QStringList& arguments, QByteArray* output
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
+    process.start(systemProgram(program), arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();

@@ -116,6 +116,30 @@ TEST_F(SupportStore, SendsFilesWithTheirKindAndRefusesEmptyAndOversizedOnes)
     EXPECT_FALSE(store.isSending());
 }
 
+TEST_F(SupportStore, AFileOfTheLargestSizeIsEncodedByTheWorkersWhileTheWindowGoesOn)
+{
+    QByteArray file(SupportChatStore::maxAttachmentBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char((i * 131) % 251);
+    HeldWorkers workers;
+    Task<bool> sending
+        = store.sendAttachment(u"capture.pcap"_s, u"application/vnd.tcpdump.pcap"_s, file, u"Дамп"_s, std::nullopt);
+    spin();
+    // The window's thread has shown the local copy and gone on; the Base64 and the body wait for a worker.
+    EXPECT_TRUE(store.isPending(-1));
+    EXPECT_TRUE(store.isSending());
+    EXPECT_EQ(count("POST", attachmentsPath), 0);
+
+    workers.release();
+    EXPECT_TRUE(await(std::move(sending)));
+    const QJsonObject body = lastBody("POST", attachmentsPath);
+    EXPECT_EQ(body.value(u"filename"_s).toString(), u"capture.pcap"_s);
+    EXPECT_EQ(body.value(u"mime"_s).toString(), u"application/vnd.tcpdump.pcap"_s);
+    EXPECT_EQ(body.value(u"content"_s).toString(), u"Дамп"_s);
+    EXPECT_FALSE(body.contains(u"reply_to_message_id"_s));
+    EXPECT_TRUE(QByteArray::fromBase64(body.value(u"data_base64"_s).toString().toLatin1()) == file);
+}
+
 TEST_F(SupportStore, AFailedFileSendShowsTheServiceWordsOrItsOwn)
 {
     // The stand-in takes 8 MiB: a larger file is refused by the service with its own words.

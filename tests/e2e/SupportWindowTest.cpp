@@ -1,10 +1,10 @@
 // The support chat and the diagnostics log in the real window, against the stand-in service in the sandbox: a new
 // user writes to support, swipes the agent's greeting to answer it, jumps from the answer's quote back to the
-// greeting, then filters the log to its problems and saves it where the desktop's file chooser says.
+// greeting, then opens the log from the profile, filters it to its problems and saves it where the desktop's file
+// chooser says.
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
-#include "screens/support/LogViewModel.h"
 #include "screens/support/SupportChatModel.h"
 #include "window/WindowDriver.h"
 
@@ -12,7 +12,6 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QQmlComponent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -141,8 +140,7 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
     window.resize(980, 720);
     WindowDriver ui(window);
     auto* chat = window.property("supportChat").value<SupportChatModel*>();
-    auto* logView = window.property("logView").value<LogViewModel*>();
-    ASSERT_TRUE(chat && logView);
+    ASSERT_TRUE(chat);
     SupportChatStore& store = *chat->store();
 
     // A new account, signed up by e-mail with the code from the mail.
@@ -252,7 +250,7 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
         return greetingRow && inView(greetingRow) && greetingRow->property("isHighlighted").toBool();
     })) << onScreen(ui);
 
-    // The log, over the window as the profile shows it: its problems only, then saved as the chooser says.
+    // The log, its problems only, then saved where the desktop's file chooser says.
     LogStore& log = app.services().log;
     log.log(LogCategory::connect, u"Connected to Stockholm over VLESS"_s);
     log.log(LogCategory::error, u"Core exited with status 23"_s);
@@ -263,14 +261,12 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
     ASSERT_TRUE(desktop.registerObject(u"/org/freedesktop/portal/desktop"_s, &portal, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(desktop.registerService(u"org.freedesktop.portal.Desktop"_s));
 
-    QQmlComponent component(qmlEngine(window.contentItem()->childItems().constFirst()),
-        QUrl(u"qrc:/qt/qml/Tavik/Screens/Support/LogView.qml"_s));
-    std::unique_ptr<QQuickItem> viewer(
-        qobject_cast<QQuickItem*>(component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(logView)}})));
-    ASSERT_TRUE(viewer) << component.errorString().toStdString();
-    viewer->setParentItem(window.contentItem());
-    viewer->setSize(window.size());
-    viewer->setZ(1000);
+    // The profile's Diagnostics entry opens the log; the profile has filled in before the click.
+    window.resize(980, 720);
+    ui.press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(ui.waitFor(localized("profile.diagnostics"))) << onScreen(ui);
+    ui.settle();
+    ASSERT_TRUE(ui.click(localized("profile.diagnostics"))) << onScreen(ui);
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return ui.findStartingWith(u"Connected to Stockholm"_s); }))
         << onScreen(ui);
     ASSERT_TRUE(ui.click(localized("logs.filter.problems"))) << onScreen(ui);

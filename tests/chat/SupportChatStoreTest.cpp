@@ -142,11 +142,11 @@ TEST_F(SupportStore, AFileOfTheLargestSizeIsEncodedByTheWorkersWhileTheWindowGoe
 
 TEST_F(SupportStore, AFailedFileSendShowsTheServiceWordsOrItsOwn)
 {
-    // The stand-in takes 8 MiB: a larger file is refused by the service with its own words.
-    const QByteArray nineMegabytes(9 * 1024 * 1024, 'x');
-    EXPECT_FALSE(await(store.sendAttachment(u"a.txt"_s, u"text/plain"_s, nineMegabytes, std::nullopt, std::nullopt)));
+    // A file the service will not take is refused in its own words.
+    service.fail({"POST", attachmentsPath}, 422, R"({"message":"Такие файлы не принимаем"})", 1);
+    EXPECT_FALSE(await(store.sendAttachment(u"a.exe"_s, u"text/plain"_s, "MZ", std::nullopt, std::nullopt)));
     EXPECT_TRUE(store.messages().isEmpty());
-    EXPECT_EQ(store.errorText(), localized("api.too_large"));
+    EXPECT_EQ(store.errorText(), u"Такие файлы не принимаем"_s);
 
     service.fail({"POST", attachmentsPath}, 500);
     EXPECT_FALSE(await(store.sendAttachment(u"a.txt"_s, u"text/plain"_s, "abc", std::nullopt, std::nullopt)));

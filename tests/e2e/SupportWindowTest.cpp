@@ -13,7 +13,6 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tavik_DesignPlugin)
@@ -48,16 +47,14 @@ public Q_SLOTS:
         Q_UNUSED(parentWindow);
         Q_UNUSED(title);
         suggestedNames.append(options.value(u"current_name"_s).toString());
-        // The answer comes on the request object that the caller's name and its token make, after the reply.
+        // The answer comes on the request object that the caller's name and its token make. This portal answers
+        // at once, before its reply to the call, as a portal may when it needs to ask nobody.
         const QString caller = message().service().mid(1).replace(u'.', u'_');
         const QString path = u"/org/freedesktop/portal/desktop/request/%1/%2"_s.arg(
             caller, options.value(u"handle_token"_s).toString());
-        QTimer::singleShot(0, this, [this, path, bus = connection()] {
-            QDBusMessage response
-                = QDBusMessage::createSignal(path, u"org.freedesktop.portal.Request"_s, u"Response"_s);
-            response << 0U << QVariantMap {{u"uris"_s, QStringList {QUrl::fromLocalFile(m_chosen).toString()}}};
-            bus.send(response);
-        });
+        QDBusMessage response = QDBusMessage::createSignal(path, u"org.freedesktop.portal.Request"_s, u"Response"_s);
+        response << 0U << QVariantMap {{u"uris"_s, QStringList {QUrl::fromLocalFile(m_chosen).toString()}}};
+        connection().send(response);
         return QDBusObjectPath(path);
     }
 
@@ -93,6 +90,15 @@ QQuickItem* bubbleOf(QQuickItem* item, qint64 messageId)
     for (QQuickItem* child : item->childItems())
         if (QQuickItem* found = bubbleOf(child, messageId))
             return found;
+    return nullptr;
+}
+
+// The chat's list, found by a row that it has made.
+QQuickItem* listOf(QQuickItem* content, const SupportChatStore& store)
+{
+    for (const SupportMessage& message : store.messages())
+        if (QQuickItem* row = bubbleOf(content, message.id); row && row->parentItem())
+            return row->parentItem()->parentItem();
     return nullptr;
 }
 
@@ -199,7 +205,8 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
     ASSERT_FALSE(greetingRow && inView(greetingRow)) << "the conversation is too short to leave the greeting";
 
     // Dragged back up, the greeting is swiped to the right: the composer now answers it.
-    QQuickItem* list = bubbleOf(window.contentItem(), lastSent)->parentItem()->parentItem();
+    QQuickItem* list = listOf(window.contentItem(), store);
+    ASSERT_TRUE(list) << onScreen(ui);
     const QPointF top = list->mapToScene(QPointF(list->width() - 24, 40));
     for (int drag = 0; drag < 20; ++drag) {
         greetingRow = bubbleOf(window.contentItem(), greeting.id);

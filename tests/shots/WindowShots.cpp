@@ -366,6 +366,9 @@ QList<Scene> scenes()
             }},
         {u"support-preview"_s, signedIn,
             [](ShotWorld& world) {
+                world.log.log(LogCategory::connect, u"Connected to Frankfurt #2 over VLESS (xhttp)"_s);
+                world.log.log(LogCategory::disconnect, u"Disconnected: the server stopped answering"_s);
+                world.log.log(LogCategory::reconnect, u"Reconnecting, attempt 2 of 3"_s);
                 world.converse();
                 world.shell->selectTab(ShellModel::Support);
                 world.pass(1s);

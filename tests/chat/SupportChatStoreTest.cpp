@@ -173,16 +173,13 @@ TEST_F(SupportStore, APollThatBringsASentMessageFirstLeavesOneCopy)
 {
     // The service takes the message at once and answers two seconds later; a poll in between sees it.
     service.stall({"POST", messages}, 2s, 1);
-    bool sent = false;
-    auto sending = [&]() -> Task<> { sent = co_await store.send(u"Гонка"_s, std::nullopt); };
-    Task<> running = sending();
+    Task<bool> running = store.send(u"Гонка"_s, std::nullopt);
     ASSERT_TRUE(store.isPending(-1));
     await(store.loadMessages(true));
     // The service's copy and the local one, for as long as the send is under way.
     EXPECT_EQ(store.messages().last().id, -1);
 
-    await(std::move(running));
-    EXPECT_TRUE(sent);
+    EXPECT_TRUE(await(std::move(running)));
     int copies = 0;
     for (const SupportMessage& message : store.messages())
         copies += message.text == u"Гонка"_s ? 1 : 0;

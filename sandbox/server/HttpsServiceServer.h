@@ -30,8 +30,9 @@ public:
     // Lets a test drop the connection after the service has seen the request, without a reply.
     std::function<bool(const Request&)> dropAfterHandling;
 
-    // Requests above this size are refused with 413 before they are read further.
-    static constexpr qsizetype maximumRequest = qsizetype(2) * 1024 * 1024;
+    // Requests above this size are refused with 413 before they are read further. The largest that the client
+    // sends is a support attachment of 25 MiB, a third larger in Base64.
+    static constexpr qsizetype maximumRequest = qsizetype(36) * 1024 * 1024;
 
 private:
     struct Connection;

@@ -8,7 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr qsizetype maxText = 4000;
-constexpr qsizetype maxAttachment = qsizetype(8) * 1024 * 1024;
+// As large as the client sends.
+constexpr qsizetype maxAttachment = qsizetype(25) * 1024 * 1024;
 
 // A picture the agent sends back: a small gradient as an uncompressed BMP, which needs no image library to make.
 QByteArray agentPicture()
@@ -231,7 +232,7 @@ Reply Support::attach(Call& call)
     if (!data)
         reject(400, u"VALIDATION_ERROR"_s, u"Файл повреждён"_s, u"data_base64"_s);
     if (data.decoded.size() > maxAttachment)
-        reject(413, u"FILE_TOO_LARGE"_s, u"Файл больше 8 МБ"_s);
+        reject(413, u"FILE_TOO_LARGE"_s, u"Файл больше 25 МБ"_s);
     attachment.data = std::move(*data);
     Message message;
     message.text = call.body.text(u"content"_s, maxText).value_or(QString());

@@ -90,7 +90,9 @@ Task<QByteArray> APIClient::exchange(Call call, std::stop_token stop)
         }
         request.setHeader("Authorization", "Bearer " + token->toUtf8());
     }
-    if (call.body)
+    if (call.writtenBody)
+        request.body = std::move(*call.writtenBody);
+    else if (call.body)
         request.body = QJsonDocument(*call.body).toJson(QJsonDocument::Compact);
 
     HttpResponse reply;

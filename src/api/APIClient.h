@@ -57,12 +57,21 @@ public:
         std::optional<QJsonObject> body;
         bool requiresAuth = true;
         bool clearSessionOn401 = true;
+        // A body already written as JSON, which goes out as it is in place of `body`: one too large to write
+        // while the window waits, such as a file in Base64, is written on another thread first.
+        std::optional<QByteArray> writtenBody = std::nullopt;
     };
 
     static Call get(QString path) { return {std::move(path), QByteArrayLiteral("GET"), std::nullopt}; }
     static Call post(QString path, QJsonObject body = {})
     {
         return {std::move(path), QByteArrayLiteral("POST"), std::move(body)};
+    }
+    static Call postWritten(QString path, QByteArray writtenBody)
+    {
+        Call call {std::move(path), QByteArrayLiteral("POST"), std::nullopt};
+        call.writtenBody = std::move(writtenBody);
+        return call;
     }
     static Call remove(QString path) { return {std::move(path), QByteArrayLiteral("DELETE"), std::nullopt}; }
 

@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <functional>
 #include <ostream>
@@ -32,6 +34,41 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace tavik::test {
+
+// Holds the pool's one worker while it lives: whatever is left to the workers waits, and the test sees what the
+// window's thread did without them. The pool gets its size back at the end.
+class HeldWorkers {
+public:
+    HeldWorkers()
+    {
+        m_pool.setMaxThreadCount(1);
+        m_pool.start([this] {
+            m_holding.release();
+            m_release.acquire();
+        });
+        m_holding.acquire();
+    }
+    HeldWorkers(const HeldWorkers&) = delete;
+    HeldWorkers& operator=(const HeldWorkers&) = delete;
+    ~HeldWorkers()
+    {
+        release();
+        m_pool.setMaxThreadCount(m_threads);
+    }
+
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_release.release();
+    }
+
+private:
+    QThreadPool& m_pool = *QThreadPool::globalInstance();
+    const int m_threads = m_pool.maxThreadCount();
+    QSemaphore m_holding;
+    QSemaphore m_release;
+    bool m_released = false;
+};
 
 struct ChatSurroundings : ClientSurroundings {
     ChatSurroundings()
@@ -57,6 +94,15 @@ struct ChatSurroundings : ClientSurroundings {
             clock.advance(step);
         }
         return true;
+    }
+
+    // Turns the event loop a while, moving the clock, for what does not end by itself.
+    void spin()
+    {
+        for (int turn = 0; turn < 20; ++turn) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            clock.advance(std::chrono::milliseconds(100));
+        }
     }
 
     // Runs a task of the store to its end, moving the clock.

@@ -228,6 +228,40 @@ TEST_F(SupportChat, PhotosAreShrunkAndVideosGoAsTheyAreWithTheCaptionAndTheReply
     EXPECT_FALSE(chat.hasReply());
 }
 
+TEST_F(SupportChat, APictureOfTheLargestSizeIsReadDecodedAndShrunkByTheWorkers)
+{
+    show();
+    // 2,900 pixels square in BMP is just within the limit.
+    QImage picture(2900, 2900, QImage::Format_RGB888);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x ^ y) % 256));
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "BMP"));
+    ASSERT_GT(bmp.size(), SupportChatStore::maxAttachmentBytes * 9 / 10);
+    ASSERT_LE(bmp.size(), SupportChatStore::maxAttachmentBytes);
+    const QString path = writeFile(u"scan.bmp"_s, bmp);
+
+    const qsizetype shown = store.messages().size();
+    HeldWorkers workers;
+    Task<> importing = chat.importFile(path, true);
+    spin();
+    // Neither read nor decoded yet: the window's thread waits for a worker without doing it.
+    EXPECT_TRUE(chat.isPreparingAttachment());
+    EXPECT_EQ(store.messages().size(), shown);
+    EXPECT_EQ(count("POST", attachmentsPath), 0);
+
+    workers.release();
+    await(std::move(importing));
+    const QJsonObject body = lastBody("POST", attachmentsPath);
+    EXPECT_EQ(body.value(u"filename"_s).toString(), u"photo.jpg"_s);
+    const QByteArray jpeg = QByteArray::fromBase64(body.value(u"data_base64"_s).toString().toLatin1());
+    EXPECT_LE(jpeg.size(), SupportChatModel::photoBudget);
+    EXPECT_EQ(QImage::fromData(jpeg, "JPEG").size(), QSize(1600, 1600));
+}
+
 TEST_F(SupportChat, PickersThatAreCancelledChangeNothing)
 {
     show();

@@ -116,13 +116,37 @@ TEST_F(SupportStore, SendsFilesWithTheirKindAndRefusesEmptyAndOversizedOnes)
     EXPECT_FALSE(store.isSending());
 }
 
+TEST_F(SupportStore, AFileOfTheLargestSizeIsEncodedByTheWorkersWhileTheWindowGoesOn)
+{
+    QByteArray file(SupportChatStore::maxAttachmentBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char((i * 131) % 251);
+    HeldWorkers workers;
+    Task<bool> sending
+        = store.sendAttachment(u"capture.pcap"_s, u"application/vnd.tcpdump.pcap"_s, file, u"Дамп"_s, std::nullopt);
+    spin();
+    // The window's thread has shown the local copy and gone on; the Base64 and the body wait for a worker.
+    EXPECT_TRUE(store.isPending(-1));
+    EXPECT_TRUE(store.isSending());
+    EXPECT_EQ(count("POST", attachmentsPath), 0);
+
+    workers.release();
+    EXPECT_TRUE(await(std::move(sending)));
+    const QJsonObject body = lastBody("POST", attachmentsPath);
+    EXPECT_EQ(body.value(u"filename"_s).toString(), u"capture.pcap"_s);
+    EXPECT_EQ(body.value(u"mime"_s).toString(), u"application/vnd.tcpdump.pcap"_s);
+    EXPECT_EQ(body.value(u"content"_s).toString(), u"Дамп"_s);
+    EXPECT_FALSE(body.contains(u"reply_to_message_id"_s));
+    EXPECT_TRUE(QByteArray::fromBase64(body.value(u"data_base64"_s).toString().toLatin1()) == file);
+}
+
 TEST_F(SupportStore, AFailedFileSendShowsTheServiceWordsOrItsOwn)
 {
-    // The stand-in takes 8 MiB: a larger file is refused by the service with its own words.
-    const QByteArray nineMegabytes(9 * 1024 * 1024, 'x');
-    EXPECT_FALSE(await(store.sendAttachment(u"a.txt"_s, u"text/plain"_s, nineMegabytes, std::nullopt, std::nullopt)));
+    // A file the service will not take is refused in its own words.
+    service.fail({"POST", attachmentsPath}, 422, R"({"message":"Такие файлы не принимаем"})", 1);
+    EXPECT_FALSE(await(store.sendAttachment(u"a.exe"_s, u"text/plain"_s, "MZ", std::nullopt, std::nullopt)));
     EXPECT_TRUE(store.messages().isEmpty());
-    EXPECT_EQ(store.errorText(), localized("api.too_large"));
+    EXPECT_EQ(store.errorText(), u"Такие файлы не принимаем"_s);
 
     service.fail({"POST", attachmentsPath}, 500);
     EXPECT_FALSE(await(store.sendAttachment(u"a.txt"_s, u"text/plain"_s, "abc", std::nullopt, std::nullopt)));
@@ -149,16 +173,13 @@ TEST_F(SupportStore, APollThatBringsASentMessageFirstLeavesOneCopy)
 {
     // The service takes the message at once and answers two seconds later; a poll in between sees it.
     service.stall({"POST", messages}, 2s, 1);
-    bool sent = false;
-    auto sending = [&]() -> Task<> { sent = co_await store.send(u"Гонка"_s, std::nullopt); };
-    Task<> running = sending();
+    Task<bool> running = store.send(u"Гонка"_s, std::nullopt);
     ASSERT_TRUE(store.isPending(-1));
     await(store.loadMessages(true));
     // The service's copy and the local one, for as long as the send is under way.
     EXPECT_EQ(store.messages().last().id, -1);
 
-    await(std::move(running));
-    EXPECT_TRUE(sent);
+    EXPECT_TRUE(await(std::move(running)));
     int copies = 0;
     for (const SupportMessage& message : store.messages())
         copies += message.text == u"Гонка"_s ? 1 : 0;

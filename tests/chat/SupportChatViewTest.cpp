@@ -1,5 +1,5 @@
-// The chat screen as drawn, with a long conversation: only the rows in view are made, and a poll that brings
-// nothing new leaves the rows and the reader's place as they were.
+// The chat screen as drawn. With a long conversation only the rows in view are made, and a poll that brings nothing
+// new leaves the rows, the model and the reader's place as they were; code in a message is drawn monospaced.
 #include "ChatFixture.h"
 #include "design/DesignModule.h"
 #include "screens/support/SupportImages.h"
@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,9 +42,46 @@ QQuickItem* listOf(QQuickItem* item)
     return nullptr;
 }
 
+// The text item of a row, which shows its markup.
+QQuickItem* textOf(QQuickItem* item, const QString& markup)
+{
+    if (item->inherits("QQuickText") && item->property("text").toString() == markup)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = textOf(child, markup))
+            return found;
+    return nullptr;
+}
+
 class SupportChatView : public testing::Test, protected ChatSurroundings {
 protected:
-    void SetUp() override { service.support().setAgentDelay(std::nullopt); }
+    void SetUp() override
+    {
+        service.support().setAgentDelay(std::nullopt);
+        design::installDesign(engine);
+        installSupportImages(engine, attachments);
+    }
+
+    // The chat screen in a window, shown until its first load is in and its poll runs.
+    void show()
+    {
+        window.resize(720, 640);
+        QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Tavik/Screens/Support/SupportChatView.qml"_s));
+        view.reset(qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(&chat)}})));
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        view->setParentItem(window.contentItem());
+        view->setSize(window.size());
+        window.show();
+        ASSERT_TRUE(settle([this] { return store.isPolling(); }));
+        list = listOf(view.get());
+        ASSERT_TRUE(list);
+    }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> view;
+    QQuickItem* list = nullptr;
 };
 
 TEST_F(SupportChatView, WithFiveThousandMessagesMakesOnlyTheRowsInViewAndAQuietPollChangesNothing)
@@ -51,22 +89,8 @@ TEST_F(SupportChatView, WithFiveThousandMessagesMakesOnlyTheRowsInViewAndAQuietP
     const sandbox::Account& account = *service.accounts().byEmail(email);
     for (int i = 1; i <= 5000; ++i)
         service.support().addReply(account, u"Message number %1"_s.arg(i));
-
-    QQmlEngine engine;
-    design::installDesign(engine);
-    installSupportImages(engine, attachments);
-    QQuickWindow window;
-    window.resize(720, 640);
-    QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Tavik/Screens/Support/SupportChatView.qml"_s));
-    std::unique_ptr<QQuickItem> view(
-        qobject_cast<QQuickItem*>(component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(&chat)}})));
-    ASSERT_TRUE(view) << component.errorString().toStdString();
-    view->setParentItem(window.contentItem());
-    view->setSize(window.size());
-    window.show();
-    ASSERT_TRUE(settle([this] { return store.messages().size() == 5000 && store.isPolling(); }));
-    QQuickItem* list = listOf(view.get());
-    ASSERT_TRUE(list);
+    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_EQ(store.messages().size(), 5000);
     ASSERT_TRUE(settle([&] { return list->property("count").toInt() == 5000; }));
     QCoreApplication::processEvents();
 
@@ -86,17 +110,48 @@ TEST_F(SupportChatView, WithFiveThousandMessagesMakesOnlyTheRowsInViewAndAQuietP
     rows.clear();
     collectRows(list, rows);
     QList<QPointer<QQuickItem>> made(rows.begin(), rows.end());
+    // Nothing of the model moves: no reset, no row in or out, no row's data.
+    SupportMessageRows& model = *chat.rows();
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
     const int polls = count("GET", u"/user/support/messages"_s);
     // Two polls, so that the first has surely been taken in; each carries all five thousand messages.
     for (const int poll : {1, 2})
         ASSERT_TRUE(settle([&] { return count("GET", u"/user/support/messages"_s) >= polls + poll; }, 500ms));
     QCoreApplication::processEvents();
+    EXPECT_EQ(reset.count() + changed.count() + inserted.count() + removed.count() + moved.count(), 0);
     EXPECT_EQ(list->property("contentY").toDouble(), place);
     for (const QPointer<QQuickItem>& row : made)
         EXPECT_TRUE(row) << "a row was made again";
     rows.clear();
     collectRows(list, rows);
     EXPECT_EQ(rows.size(), made.size());
+}
+
+TEST_F(SupportChatView, DrawsCodeMonospacedAndTheRestOfTheTextInTheBodyFace)
+{
+    // Narrow and wide letters take the same room in code, and not outside it.
+    const sandbox::Account& account = *service.accounts().byEmail(email);
+    for (const char* text : {"`iiiiiiii`", "`MMMMMMMM`", "iiiiiiii", "MMMMMMMM"})
+        service.support().addReply(account, QString::fromLatin1(text));
+    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_TRUE(settle([this] { return list->property("count").toInt() == 4; }));
+    QCoreApplication::processEvents();
+
+    const auto width = [this](const QString& markup) {
+        QQuickItem* text = textOf(list, markup);
+        return text ? text->property("contentWidth").toDouble() : -1.0;
+    };
+    const double narrowCode = width(u"<code>iiiiiiii</code>"_s);
+    const double wideCode = width(u"<code>MMMMMMMM</code>"_s);
+    ASSERT_GT(narrowCode, 0);
+    EXPECT_DOUBLE_EQ(narrowCode, wideCode);
+    const double narrow = width(u"iiiiiiii"_s);
+    ASSERT_GT(narrow, 0);
+    EXPECT_LT(narrow * 2, width(u"MMMMMMMM"_s));
 }
 
 } // namespace

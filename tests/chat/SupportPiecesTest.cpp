@@ -136,7 +136,7 @@ TEST(SupportText, RendersInlineMarkdownAndNothingElse)
         QString markup;
     };
     for (const auto& [text, markup] : {
-             Case {u"**важно** и `код`"_s, u"<b>важно</b> и <font face=\"monospace\">код</font>"_s},
+             Case {u"**важно** и `код`"_s, u"<b>важно</b> и <code>код</code>"_s},
              Case {u"# не заголовок"_s, u"# не заголовок"_s},
              Case {u"- не список\n1. и не этот"_s, u"- не список<br>1. и не этот"_s},
              Case {u"> не цитата"_s, u"&gt; не цитата"_s},
@@ -152,34 +152,45 @@ TEST(SupportText, RendersInlineMarkdownAndNothingElse)
     }
 }
 
+// Decoding and shrinking belong to the workers; a debug build stops where the window's thread does them.
+std::optional<QImage> decoded(const QByteArray& bytes)
+{
+    return run(offThread<std::optional<QImage>>([bytes] { return decodeImage(bytes); }));
+}
+
+std::optional<QByteArray> shrunk(const QImage& image, qint64 maxBytes)
+{
+    return run(offThread<std::optional<QByteArray>>([image, maxBytes] { return downscaledJPEG(image, maxBytes); }));
+}
+
 TEST(SupportPictures, DecodeWithinBoundsAndShrinkToTheBudget)
 {
-    EXPECT_FALSE(decodeImage("not a picture").has_value());
+    EXPECT_FALSE(decoded("not a picture").has_value());
     QByteArray damaged = encoded(QImage(64, 64, QImage::Format_RGB32), "PNG");
     damaged.truncate(damaged.size() / 2);
-    EXPECT_FALSE(decodeImage(damaged).has_value());
+    EXPECT_FALSE(decoded(damaged).has_value());
     // A small file that claims a vast picture is not decoded.
     QImage wide(maxImageSide + 1, 1, QImage::Format_Mono);
     wide.fill(0);
-    EXPECT_FALSE(decodeImage(encoded(wide, "PNG")).has_value());
+    EXPECT_FALSE(decoded(encoded(wide, "PNG")).has_value());
 
     QImage photo(4000, 3000, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x)
             photo.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x ^ y) % 256));
-    const std::optional<QByteArray> jpeg = downscaledJPEG(photo, 774'144);
+    const std::optional<QByteArray> jpeg = shrunk(photo, 774'144);
     ASSERT_TRUE(jpeg.has_value());
-    const QImage shrunk = QImage::fromData(*jpeg);
-    EXPECT_LE(std::max(shrunk.width(), shrunk.height()), 1600);
-    EXPECT_EQ(shrunk.width() * 3, shrunk.height() * 4);
+    const QImage smaller = QImage::fromData(*jpeg);
+    EXPECT_LE(std::max(smaller.width(), smaller.height()), 1600);
+    EXPECT_EQ(smaller.width() * 3, smaller.height() * 4);
 
     QImage small(100, 100, QImage::Format_ARGB32);
     small.fill(Qt::transparent);
-    const QImage kept = QImage::fromData(downscaledJPEG(small, 1).value());
+    const QImage kept = QImage::fromData(shrunk(small, 1).value());
     EXPECT_EQ(kept.size(), QSize(100, 100));
     // Transparent parts are drawn on white.
     EXPECT_GT(qGray(kept.pixel(50, 50)), 240);
-    EXPECT_FALSE(downscaledJPEG(QImage(), 1000).has_value());
+    EXPECT_FALSE(shrunk(QImage(), 1000).has_value());
 }
 
 TEST(SupportWork, LeavesTheMainThread)

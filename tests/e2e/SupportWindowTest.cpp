@@ -1,10 +1,10 @@
 // The support chat and the diagnostics log in the real window, against the stand-in service in the sandbox: a new
 // user writes to support, swipes the agent's greeting to answer it, jumps from the answer's quote back to the
-// greeting, then filters the log to its problems and saves it where the desktop's file chooser says.
+// greeting, then opens the log from the profile, filters it to its problems and saves it where the desktop's file
+// chooser says.
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
-#include "screens/support/LogViewModel.h"
 #include "screens/support/SupportChatModel.h"
 #include "window/WindowDriver.h"
 
@@ -12,9 +12,7 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QQmlComponent>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tavik_DesignPlugin)
@@ -49,16 +47,14 @@ public Q_SLOTS:
         Q_UNUSED(parentWindow);
         Q_UNUSED(title);
         suggestedNames.append(options.value(u"current_name"_s).toString());
-        // The answer comes on the request object that the caller's name and its token make, after the reply.
+        // The answer comes on the request object that the caller's name and its token make. This portal answers
+        // at once, before its reply to the call, as a portal may when it needs to ask nobody.
         const QString caller = message().service().mid(1).replace(u'.', u'_');
         const QString path = u"/org/freedesktop/portal/desktop/request/%1/%2"_s.arg(
             caller, options.value(u"handle_token"_s).toString());
-        QTimer::singleShot(0, this, [this, path, bus = connection()] {
-            QDBusMessage response
-                = QDBusMessage::createSignal(path, u"org.freedesktop.portal.Request"_s, u"Response"_s);
-            response << 0U << QVariantMap {{u"uris"_s, QStringList {QUrl::fromLocalFile(m_chosen).toString()}}};
-            bus.send(response);
-        });
+        QDBusMessage response = QDBusMessage::createSignal(path, u"org.freedesktop.portal.Request"_s, u"Response"_s);
+        response << 0U << QVariantMap {{u"uris"_s, QStringList {QUrl::fromLocalFile(m_chosen).toString()}}};
+        connection().send(response);
         return QDBusObjectPath(path);
     }
 
@@ -94,6 +90,15 @@ QQuickItem* bubbleOf(QQuickItem* item, qint64 messageId)
     for (QQuickItem* child : item->childItems())
         if (QQuickItem* found = bubbleOf(child, messageId))
             return found;
+    return nullptr;
+}
+
+// The chat's list, found by a row that it has made.
+QQuickItem* listOf(QQuickItem* content, const SupportChatStore& store)
+{
+    for (const SupportMessage& message : store.messages())
+        if (QQuickItem* row = bubbleOf(content, message.id); row && row->parentItem())
+            return row->parentItem()->parentItem();
     return nullptr;
 }
 
@@ -141,8 +146,7 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
     window.resize(980, 720);
     WindowDriver ui(window);
     auto* chat = window.property("supportChat").value<SupportChatModel*>();
-    auto* logView = window.property("logView").value<LogViewModel*>();
-    ASSERT_TRUE(chat && logView);
+    ASSERT_TRUE(chat);
     SupportChatStore& store = *chat->store();
 
     // A new account, signed up by e-mail with the code from the mail.
@@ -201,7 +205,8 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
     ASSERT_FALSE(greetingRow && inView(greetingRow)) << "the conversation is too short to leave the greeting";
 
     // Dragged back up, the greeting is swiped to the right: the composer now answers it.
-    QQuickItem* list = bubbleOf(window.contentItem(), lastSent)->parentItem()->parentItem();
+    QQuickItem* list = listOf(window.contentItem(), store);
+    ASSERT_TRUE(list) << onScreen(ui);
     const QPointF top = list->mapToScene(QPointF(list->width() - 24, 40));
     for (int drag = 0; drag < 20; ++drag) {
         greetingRow = bubbleOf(window.contentItem(), greeting.id);
@@ -252,7 +257,7 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
         return greetingRow && inView(greetingRow) && greetingRow->property("isHighlighted").toBool();
     })) << onScreen(ui);
 
-    // The log, over the window as the profile shows it: its problems only, then saved as the chooser says.
+    // The log, its problems only, then saved where the desktop's file chooser says.
     LogStore& log = app.services().log;
     log.log(LogCategory::connect, u"Connected to Stockholm over VLESS"_s);
     log.log(LogCategory::error, u"Core exited with status 23"_s);
@@ -263,14 +268,12 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
     ASSERT_TRUE(desktop.registerObject(u"/org/freedesktop/portal/desktop"_s, &portal, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(desktop.registerService(u"org.freedesktop.portal.Desktop"_s));
 
-    QQmlComponent component(qmlEngine(window.contentItem()->childItems().constFirst()),
-        QUrl(u"qrc:/qt/qml/Tavik/Screens/Support/LogView.qml"_s));
-    std::unique_ptr<QQuickItem> viewer(
-        qobject_cast<QQuickItem*>(component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(logView)}})));
-    ASSERT_TRUE(viewer) << component.errorString().toStdString();
-    viewer->setParentItem(window.contentItem());
-    viewer->setSize(window.size());
-    viewer->setZ(1000);
+    // The profile's Diagnostics entry opens the log; the profile has filled in before the click.
+    window.resize(980, 720);
+    ui.press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(ui.waitFor(localized("profile.diagnostics"))) << onScreen(ui);
+    ui.settle();
+    ASSERT_TRUE(ui.click(localized("profile.diagnostics"))) << onScreen(ui);
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return ui.findStartingWith(u"Connected to Stockholm"_s); }))
         << onScreen(ui);
     ASSERT_TRUE(ui.click(localized("logs.filter.problems"))) << onScreen(ui);

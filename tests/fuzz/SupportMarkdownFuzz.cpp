@@ -25,7 +25,7 @@ constexpr std::array tags {
     Tag {u"<i>", u"</i>"},
     Tag {u"<b>", u"</b>"},
     Tag {u"<s>", u"</s>"},
-    Tag {u"<font face=\"monospace\">", u"</font>"},
+    Tag {u"<code>", u"</code>"},
 };
 constexpr std::array entities {u"&amp;", u"&lt;", u"&gt;", u"&quot;", u"&nbsp;"};
 

@@ -396,6 +396,21 @@ QList<Scene> scenes()
                 world.supportChatModel->setDraft(u"Это сообщение не уйдёт"_s);
                 world.supportChatModel->sendDraft();
             }},
+        {u"support-preview"_s, signedIn,
+            [](ShotWorld& world) {
+                world.log.log(LogCategory::connect, u"Connected to Frankfurt #2 over VLESS (xhttp)"_s);
+                world.log.log(LogCategory::disconnect, u"Disconnected: the server stopped answering"_s);
+                world.log.log(LogCategory::reconnect, u"Reconnecting, attempt 2 of 3"_s);
+                world.converse();
+                world.shell->selectTab(ShellModel::Support);
+                world.pass(1s);
+                // The log sent in the conversation, opened: the chat shows text itself.
+                for (const SupportMessage& message : world.supportChat->messages())
+                    for (const SupportAttachment& attachment : message.attachments)
+                        if (attachment.kind == u"file"_s)
+                            world.supportChatModel->openAttachment(attachment.id, attachment.name);
+                world.pass(1s);
+            }},
         {u"support-unavailable"_s,
             [](ShotWorld& world) {
                 world.signIn();

@@ -109,12 +109,13 @@ Task<std::optional<QString>> PortalFileDialogs::ask(QString method, QString titl
         co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
     if (watcher.reply().type() != QDBusMessage::ReplyMessage)
         co_return std::nullopt;
-    const auto answer = co_await qCoro(&request, &PortalRequest::answered, std::chrono::hours(24));
+    if (!request.answer)
+        co_await qCoro(&request, &PortalRequest::answered, std::chrono::hours(24));
     m_bus.disconnect(portalService, requestPath, u"org.freedesktop.portal.Request"_s, u"Response"_s, &request,
         SLOT(response(uint, QVariantMap)));
-    if (!answer || std::get<0>(*answer) != 0)
+    if (!request.answer || request.answer->code != 0)
         co_return std::nullopt;
-    const QStringList uris = std::get<1>(*answer).value(u"uris"_s).toStringList();
+    const QStringList uris = request.answer->results.value(u"uris"_s).toStringList();
     if (uris.isEmpty())
         co_return std::nullopt;
     const QUrl url(uris.first());

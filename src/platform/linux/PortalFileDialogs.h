@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace tavik {
 
 class PortalFileDialogs : public QObject, public FileDialogs {
@@ -34,11 +36,22 @@ class PortalRequest : public QObject {
 public:
     using QObject::QObject;
 
+    struct Answer {
+        uint code = 0;
+        QVariantMap results;
+    };
+    // Kept when it comes, also when it comes before the call's own reply: a portal may answer at once.
+    std::optional<Answer> answer;
+
 public Q_SLOTS:
-    void response(uint code, const QVariantMap& results) { Q_EMIT answered(code, results); }
+    void response(uint code, const QVariantMap& results)
+    {
+        answer = Answer {code, results};
+        Q_EMIT answered();
+    }
 
 Q_SIGNALS:
-    void answered(uint code, const QVariantMap& results);
+    void answered();
 };
 
 } // namespace tavik

@@ -1,5 +1,7 @@
 #include "screens/support/ImageCoding.h"
 
+#include "screens/support/OffThread.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -12,6 +14,7 @@ namespace tavik {
 
 std::optional<QImage> decodeImage(const QByteArray& bytes)
 {
+    expectWorkerThread();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -30,6 +33,7 @@ std::optional<QImage> decodeImage(const QByteArray& bytes)
 
 std::optional<QByteArray> downscaledJPEG(const QImage& image, qint64 maxBytes)
 {
+    expectWorkerThread();
     struct Step {
         int longestSide;
         double quality;

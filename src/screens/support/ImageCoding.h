@@ -1,6 +1,7 @@
 // Pictures of the support chat: decoding with a bound on the decoded size, so that a damaged or hostile file cannot
 // take the memory, and the JPEG that the composer sends in place of a photo, shrunk until it fits a byte budget.
-// Both are plain functions of their input, safe to run on a worker thread.
+// Both are plain functions of their input and too heavy for the window: they run on a worker thread, and a debug
+// build stops where the window's thread calls them.
 #pragma once
 
 #include <QByteArray>

@@ -5,8 +5,10 @@
 
 #include "base/Task.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QPromise>
+#include <QThread>
 #include <QThreadPool>
 #include <qcorofuture.h>
 
@@ -14,6 +16,13 @@
 #include <memory>
 
 namespace tavik {
+
+// Called first by work too heavy for the window's thread: a debug build stops where the window's thread does it.
+inline void expectWorkerThread()
+{
+    Q_ASSERT_X(!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread(),
+        "expectWorkerThread", "heavy work on the window's thread");
+}
 
 template <typename T> Task<T> offThread(std::function<T()> work)
 {

@@ -159,7 +159,8 @@ FocusScope {
                     visible: row.hasText
                     Layout.maximumWidth: bubble.maxWidth - 28
                     text: row.markup
-                    textFormat: Text.StyledText
+                    // The markup is our own few tags around escaped text; the rich kind draws its code monospaced.
+                    textFormat: Text.RichText
                     wrapMode: Text.Wrap
                     font: Theme.body
                     color: row.foreground

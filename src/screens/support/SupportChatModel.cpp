@@ -20,6 +20,7 @@ namespace {
 
 std::optional<QByteArray> readWhole(const QString& path)
 {
+    expectWorkerThread();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -405,10 +406,13 @@ Task<> SupportChatModel::openDocument(qint64 attachmentId, QString name)
             co_return;
         }
     } else if (type.inherits(u"text/plain"_s) && QFileInfo(*path).size() <= maxPreviewText) {
-        const std::optional<QByteArray> bytes = readWhole(*path);
-        if (bytes) {
-            QStringDecoder utf8(QStringDecoder::Utf8);
-            m_preview = {u"text"_s, shownName, utf8.decode(*bytes), QString()};
+        const QString& file = *path;
+        const std::optional<QString> text = co_await offThread<std::optional<QString>>([file] {
+            const std::optional<QByteArray> bytes = readWhole(file);
+            return bytes ? std::optional(QString(QStringDecoder(QStringDecoder::Utf8).decode(*bytes))) : std::nullopt;
+        });
+        if (text) {
+            m_preview = {u"text"_s, shownName, *text, QString()};
             Q_EMIT previewChanged();
             co_return;
         }

@@ -5,6 +5,8 @@
 #include "base/Text.h"
 #include "screens/support/OffThread.h"
 
+#include <QJsonDocument>
+
 #include <algorithm>
 
 namespace tavik {
@@ -13,6 +15,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString supportReplyType = u"support_reply"_s;
+
+// The JSON body of a file send. The file goes in as Base64, which needs no escaping, so that its 35 MB are copied
+// once into the body rather than through a JSON value; the caption only when there is one, the reply's id only for
+// a message the service knows.
+QByteArray attachmentBody(const QString& fileName, const QString& mime, const QByteArray& data,
+    const std::optional<QString>& caption, std::optional<qint64> replyId)
+{
+    expectWorkerThread();
+    QJsonObject fields {{u"filename"_s, fileName}, {u"mime"_s, mime}};
+    if (caption && !caption->isEmpty())
+        fields.insert(u"content"_s, *caption);
+    if (replyId && *replyId > 0)
+        fields.insert(u"reply_to_message_id"_s, *replyId);
+    // "{" and the small fields, which are never empty: "filename" and "mime" are always there.
+    const QByteArray rest = QJsonDocument(fields).toJson(QJsonDocument::Compact);
+    const QByteArray encoded = data.toBase64();
+    QByteArray body;
+    body.reserve(encoded.size() + rest.size() + 20);
+    body.append("{\"data_base64\":\"").append(encoded).append("\",").append(QByteArrayView(rest).sliced(1));
+    return body;
+}
 } // namespace
 
 SupportChatStore::SupportChatStore(Services services, QObject* parent)
@@ -242,20 +265,17 @@ Task<bool> SupportChatStore::sendAttachment(QString fileName, QString mime, QByt
     const qint64 localId = appendPending(caption.value_or(QString()), {attachment}, reference);
     setSending(true);
 
-    // Base64 of 25 MiB is work for another thread; the window goes on drawing meanwhile.
-    const QString encoded
-        = co_await offThread<QString>([data = std::move(data)] { return QString::fromLatin1(data.toBase64()); });
-    QJsonObject body {{u"filename"_s, fileName}, {u"mime"_s, mime}, {u"data_base64"_s, encoded}};
-    if (caption && !caption->isEmpty())
-        body.insert(u"content"_s, *caption);
-    if (reference && reference->id > 0)
-        body.insert(u"reply_to_message_id"_s, reference->id);
+    // The Base64 of 25 MiB and the body around it are written on another thread; the window goes on drawing.
+    const std::optional<qint64> replyId = reference ? std::optional(reference->id) : std::nullopt;
+    QByteArray body = co_await offThread<QByteArray>([fileName, mime, data = std::move(data), caption, replyId] {
+        return attachmentBody(fileName, mime, data, caption, replyId);
+    });
 
     std::optional<SupportMessageResponse> reply;
     std::optional<APIError> failure;
     try {
         reply = co_await m_services.api.request<SupportMessageResponse>(
-            APIClient::post(u"/user/support/attachments"_s, std::move(body)), stop);
+            APIClient::postWritten(u"/user/support/attachments"_s, std::move(body)), stop);
     } catch (const APIError& error) {
         failure = error;
     }

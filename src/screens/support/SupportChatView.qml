@@ -18,8 +18,15 @@ FocusScope {
     function toEnd() {
         if (list.count === 0)
             return;
-        list.positionViewAtEnd();
+        list.followsEnd = true;
+        view.pinEnd();
         endAgain.restart();
+    }
+
+    function pinEnd() {
+        list.pinning = true;
+        list.positionViewAtEnd();
+        list.pinning = false;
     }
 
     // Rows measured while the first pass placed them can move the end once more.
@@ -29,7 +36,21 @@ FocusScope {
         interval: 0
         onTriggered: {
             if (list.count > 0)
-                list.positionViewAtEnd();
+                view.pinEnd();
+        }
+    }
+
+    // The rows made on the way to a quoted message settle their height after they are placed, which can move it:
+    // it is centred once more when they have.
+    Timer {
+        id: centreAgain
+
+        property int row: -1
+
+        interval: 0
+        onTriggered: {
+            if (row >= 0 && row < list.count)
+                list.positionViewAtIndex(row, ListView.Center);
         }
     }
 
@@ -60,6 +81,12 @@ FocusScope {
             ListView {
                 id: list
 
+                // While the reader is at the end it stays there, also as rows settle their height after they are
+                // placed (rich text lays out late) and as pictures arrive. A scroll of the reader's, or a jump to a
+                // quote, lets go of it.
+                property bool followsEnd: true
+                property bool pinning: false
+
                 anchors.fill: parent
                 topMargin: 16
                 bottomMargin: 16
@@ -73,14 +100,31 @@ FocusScope {
                 Accessible.name: qsTrId("support.title")
                 onHeightChanged: view.toEnd()
 
+                onContentYChanged: {
+                    if (!pinning)
+                        followsEnd = atYEnd;
+                }
+                onContentHeightChanged: {
+                    if (!followsEnd || count === 0)
+                        return;
+                    // A change made while the end is being pinned is taken once more on the next turn.
+                    if (pinning)
+                        endAgain.restart();
+                    else
+                        view.pinEnd();
+                }
+
                 delegate: SupportBubble {
                     chat: view.model
                     x: 16
                     width: list.width - 32
                     onQuoteTapped: id => {
                         const row = view.model.jumpTo(id);
-                        if (row >= 0)
-                            list.positionViewAtIndex(row, ListView.Center);
+                        if (row < 0)
+                            return;
+                        list.positionViewAtIndex(row, ListView.Center);
+                        centreAgain.row = row;
+                        centreAgain.restart();
                     }
                     onMenuRequested: (messageId, canReply, hasText, at) => menu.openFor(messageId, canReply, hasText, at)
                 }

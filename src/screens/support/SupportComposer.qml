@@ -117,10 +117,14 @@ FocusScope {
                         Accessible.name: qsTrId("support.reply.cancel")
                         onClicked: composer.model.cancelReply()
 
-                        contentItem: TavikSymbol {
-                            name: "xmark.circle.fill"
-                            size: 18
-                            color: Theme.textSecondary
+                        // The symbol at its own size in the middle of the button's 44 points.
+                        contentItem: Item {
+                            TavikSymbol {
+                                anchors.centerIn: parent
+                                name: "xmark.circle.fill"
+                                size: 18
+                                color: Theme.textSecondary
+                            }
                         }
                         background: Item {
                             FocusRing {

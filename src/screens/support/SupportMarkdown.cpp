@@ -64,7 +64,7 @@ QString closingTag(MD_SPANTYPE type)
     case MD_SPAN_STRONG:
         return u"</b>"_s;
     case MD_SPAN_CODE:
-        return u"</font>"_s;
+        return u"</code>"_s;
     case MD_SPAN_DEL:
         return u"</s>"_s;
     case MD_SPAN_A:
@@ -100,7 +100,7 @@ int enterSpan(MD_SPANTYPE type, void* detail, void* userdata)
         rendering.out += u"<b>"_s;
         break;
     case MD_SPAN_CODE:
-        rendering.out += u"<font face=\"monospace\">"_s;
+        rendering.out += u"<code>"_s;
         break;
     case MD_SPAN_DEL:
         rendering.out += u"<s>"_s;

@@ -95,7 +95,7 @@ FocusScope {
                     width: textScroller.width
                     text: textScroller.visible ? preview.model.previewText : ""
                     textFormat: Text.PlainText
-                    wrapMode: Text.WrapAnywhere
+                    wrapMode: Text.Wrap
                     font.family: "monospace"
                     font.pixelSize: Theme.footnote.pixelSize
                     color: Theme.textPrimary

@@ -255,6 +255,8 @@ struct Scene {
     std::function<void(ShotWorld&)> arrange;
     // What happens in the window afterwards.
     std::function<void(ShotWorld&)> act;
+    // What happens again at each size, once the window has laid itself out there.
+    std::function<void(ShotWorld&)> atEachSize = {};
 };
 
 void nothing(ShotWorld&)
@@ -270,6 +272,43 @@ void signedInWith(ShotWorld& world, const QString& country)
 {
     world.signIn();
     world.state.setConnectedServer(world.regular(country));
+}
+
+QQuickItem* itemNamed(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+// An account that has linked Google and Telegram and made two passkeys, one of them used.
+void signedInLinked(ShotWorld& world)
+{
+    world.signIn();
+    sandbox::Account& account = *world.service.accounts().byEmail(u"window@tavik.test"_s);
+    account.telegramUsername = u"tavik_rabbit"_s;
+    account.google = true;
+    for (const auto& [id, name] :
+        {std::pair {1, u"Mac14,2 \u00B7 iCloud \u00B7 02.12.2025"_s}, std::pair {2, u"MacBook Pro \u00B7 Firefox"_s}}) {
+        sandbox::Passkey passkey;
+        passkey.id = id;
+        passkey.credentialId = u"credential-"_s + QString::number(id);
+        passkey.name = name;
+        passkey.createdAt = world.clock.now().addDays(-30);
+        if (id == 1)
+            passkey.lastUsedAt = world.clock.now().addDays(-2);
+        account.passkeys.append(passkey);
+    }
+}
+
+// The profile at the end of its page: the account's entries and the sign-out.
+void scrollProfileToEnd(ShotWorld& world)
+{
+    if (QQuickItem* page = itemNamed(world.window->contentItem(), u"profilePage"_s))
+        page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toReal() - page->height()));
 }
 
 QList<Scene> scenes()
@@ -469,6 +508,34 @@ QList<Scene> scenes()
                 world.profile->openDeleteAccount();
                 world.profile->deleteAccount()->setTyped(u"window@tavik.test"_s);
             }},
+        {u"profile-account"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+            },
+            scrollProfileToEnd},
+        {u"profile-methods-linked"_s, signedInLinked,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openSignInMethods();
+            }},
+        {u"profile-passkey-delete"_s, signedInLinked,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openSignInMethods();
+                world.pass(1s);
+                world.profile->signInMethods()->askDeletePasskey(0);
+            }},
+        {u"profile-delete-confirm"_s, signedIn,
+            [](ShotWorld& world) {
+                world.shell->selectTab(ShellModel::Profile);
+                world.pass(1s);
+                world.profile->openDeleteAccount();
+                world.profile->deleteAccount()->setTyped(u"window@tavik.test"_s);
+                world.profile->deleteAccount()->requestDelete();
+            }},
         {u"plans"_s, signedIn, [](ShotWorld& world) { world.purchaseFlow->present(); }},
         {u"plans-personal"_s,
             [](ShotWorld& world) {
@@ -512,6 +579,9 @@ QList<Scene> scenes()
 int drawScene(const Scene& scene, const QDir& folder, Language language)
 {
     ShotWorld world;
+    // The system's locale is the interface's, as on a machine set to that language.
+    if (language == Language::russian)
+        world.device.systemLocale = QLocale(QLocale::Russian, QLocale::Russia);
     scene.arrange(world);
     if (!world.open()) {
         std::fprintf(stderr, "the window did not load for %s\n", qPrintable(scene.name));
@@ -525,6 +595,10 @@ int drawScene(const Scene& scene, const QDir& folder, Language language)
             world.appearance.change(
                 {dark ? Appearance::ColorScheme::dark : Appearance::ColorScheme::light, false, false});
             world.settle();
+            if (scene.atEachSize) {
+                scene.atEachSize(world);
+                world.settle();
+            }
             const QImage picture = world.window->grabWindow();
             const QString name = u"%1-%2x%3-%4-%5.png"_s.arg(scene.name)
                                      .arg(size.width())

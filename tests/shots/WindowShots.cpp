@@ -304,6 +304,27 @@ void signedInLinked(ShotWorld& world)
     }
 }
 
+// The profile, once its replies are in.
+void showProfile(ShotWorld& world)
+{
+    world.shell->selectTab(ShellModel::Profile);
+    world.pass(1s);
+}
+
+void showSignInMethods(ShotWorld& world)
+{
+    showProfile(world);
+    world.profile->openSignInMethods();
+}
+
+// The deletion sheet with the account's address typed.
+void typeDeletion(ShotWorld& world)
+{
+    showProfile(world);
+    world.profile->openDeleteAccount();
+    world.profile->deleteAccount()->setTyped(u"window@tavik.test"_s);
+}
+
 // The profile at the end of its page: the account's entries and the sign-out.
 void scrollProfileToEnd(ShotWorld& world)
 {
@@ -466,8 +487,7 @@ QList<Scene> scenes()
         // The profile, the account's sheets and the plans.
         {u"profile-offline"_s, signedIn,
             [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
+                showProfile(world);
                 world.service.fail({"GET", u"/user/profile"_s}, 503);
                 world.profile->reload();
             }},
@@ -478,62 +498,33 @@ QList<Scene> scenes()
             }},
         {u"profile-email-code"_s, signedIn,
             [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
+                showProfile(world);
                 world.profile->openEmailSheet();
                 world.profile->emailSheet()->setNewEmail(u"taken@tavik.test"_s);
                 world.service.fail({"POST", u"/auth/request-email-change"_s}, 422,
                     R"({"success":false,"error":{"code":"EMAIL_TAKEN","message":"Этот адрес уже занят"}})");
                 world.profile->emailSheet()->sendCode();
             }},
-        {u"profile-methods"_s, signedIn,
-            [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
-                world.profile->openSignInMethods();
-            }},
+        {u"profile-methods"_s, signedIn, showSignInMethods},
         {u"profile-password"_s, signedIn,
             [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
-                world.profile->openSignInMethods();
+                showSignInMethods(world);
                 world.profile->signInMethods()->openPasswordSheet();
                 world.profile->signInMethods()->passwordSheet()->setNewPassword(u"Horse42"_s);
                 world.profile->signInMethods()->passwordSheet()->setConfirmPassword(u"Horse4"_s);
             }},
-        {u"profile-delete"_s, signedIn,
-            [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
-                world.profile->openDeleteAccount();
-                world.profile->deleteAccount()->setTyped(u"window@tavik.test"_s);
-            }},
-        {u"profile-account"_s, signedIn,
-            [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
-            },
-            scrollProfileToEnd},
-        {u"profile-methods-linked"_s, signedInLinked,
-            [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
-                world.profile->openSignInMethods();
-            }},
+        {u"profile-delete"_s, signedIn, typeDeletion},
+        {u"profile-account"_s, signedIn, showProfile, scrollProfileToEnd},
+        {u"profile-methods-linked"_s, signedInLinked, showSignInMethods},
         {u"profile-passkey-delete"_s, signedInLinked,
             [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
-                world.profile->openSignInMethods();
+                showSignInMethods(world);
                 world.pass(1s);
                 world.profile->signInMethods()->askDeletePasskey(0);
             }},
         {u"profile-delete-confirm"_s, signedIn,
             [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
-                world.profile->openDeleteAccount();
-                world.profile->deleteAccount()->setTyped(u"window@tavik.test"_s);
+                typeDeletion(world);
                 world.profile->deleteAccount()->requestDelete();
             }},
         {u"plans"_s, signedIn, [](ShotWorld& world) { world.purchaseFlow->present(); }},
@@ -556,9 +547,7 @@ QList<Scene> scenes()
             }},
         {u"profile-methods-refused"_s, signedIn,
             [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
-                world.profile->openSignInMethods();
+                showSignInMethods(world);
                 world.pass(1s);
                 world.service.fail({"GET", u"/auth/passkey/register/options"_s}, 200,
                     R"({"success":false,"message":"Слишком много ключей входа"})");

@@ -6,7 +6,7 @@
 #include "base/Localization.h"
 #include "models/KeychainManager.h"
 #include "screens/signin/LoginModel.h"
-#include "window/WindowDriver.h"
+#include "window/WindowSteps.h"
 
 #include <QDirIterator>
 
@@ -16,46 +16,6 @@ using namespace tavik::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::string namesShown(const WindowDriver& ui)
-{
-    return ui.namesOnScreen().join(u" | "_s).toStdString();
-}
-
-bool connectedThrough(Application& app, const WindowDriver& ui)
-{
-    return WindowDriver::waitUntil(
-        [&] {
-            return app.services().state.status() == VPNStatus::connected && !app.services().state.isSwitchingServer()
-                && app.services().tunnel.status() == TunnelStatus::connected && ui.find(localized("vpn.connected"));
-        },
-        90000);
-}
-
-// Picks the city's server from the server list, as a person does: over TCP where the city has servers side by
-// side, else the city's row (the sandbox's servers speak TCP and WebSocket).
-void pickCity(WindowDriver& ui, Application& app, const QString& city, const QString& badge = u"TCP"_s)
-{
-    SessionState& state = app.services().state;
-    ASSERT_TRUE(state.connectedServer());
-    ASSERT_TRUE(
-        ui.click(ui.findStartingWith(app.services().displayNames.displayName(*state.connectedServer()) + u", "_s)))
-        << namesShown(ui);
-    ASSERT_TRUE(ui.waitFor(localized("servers.search"))) << namesShown(ui);
-    ui.settle();
-    ASSERT_TRUE(ui.typeInto(localized("servers.search"), city)) << namesShown(ui);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return ui.findStartingWith(city + u", "_s) != nullptr; }))
-        << namesShown(ui);
-    ui.settle();
-    if (ui.find(badge))
-        ASSERT_TRUE(ui.click(badge)) << namesShown(ui);
-    else
-        ASSERT_TRUE(ui.click(ui.findStartingWith(city + u", "_s))) << namesShown(ui);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] {
-        return !ui.find(localized("servers.search")) && state.connectedServer()
-            && state.connectedServer()->city.value_or(QString()) == city;
-    })) << namesShown(ui);
-}
 
 QString savedLink(Application& app)
 {
@@ -101,25 +61,15 @@ TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLea
     Sites sites;
 
     // The seeded account signs in with its password.
-    QFile accounts(qEnvironmentVariable("TAVIK_SANDBOX") + u"/accounts.json"_s);
-    ASSERT_TRUE(accounts.open(QIODevice::ReadOnly));
     const QString email = u"demo@tavik.test"_s;
-    const QString password = QJsonDocument::fromJson(accounts.readAll()).object().value(email).toString();
-    ASSERT_TRUE(ui.typeInto(localized("login.email"), email)) << namesShown(ui);
-    ui.press(Qt::Key_Tab);
-    ui.type(password);
-    ui.press(Qt::Key_Return);
+    const QString password = seededPassword(email);
+    ASSERT_FALSE(password.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(signInWithPassword(ui, app, email, password));
     SessionState& state = app.services().state;
-    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << namesShown(ui);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return state.connectedServer().has_value(); }));
 
     // The automatic choice first, over TCP: a VLESS link over TCP, which the sandbox's servers speak.
     ASSERT_NO_FATAL_FAILURE(pickCity(ui, app, u"Stockholm"_s));
-    ui.settle();
-    ASSERT_TRUE(ui.click(localized("home.power.connect"))) << namesShown(ui);
-    ASSERT_TRUE(ui.waitFor(localized("vpn.permission.title"))) << namesShown(ui);
-    ASSERT_TRUE(ui.click(localized("vpn.permission.continue"))) << namesShown(ui);
-    ASSERT_TRUE(connectedThrough(app, ui)) << namesShown(ui);
+    ASSERT_NO_FATAL_FAILURE(connectFirstTime(ui, app));
     const QString firstLink = savedLink(app);
     ASSERT_TRUE(firstLink.startsWith(u"vless://"_s)) << firstLink.toStdString();
     EXPECT_FALSE(firstLink.contains(u"type=grpc"_s));
@@ -140,10 +90,7 @@ TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLea
     ui.settle();
     ASSERT_TRUE(ui.click(localized("profile.sign_out"))) << namesShown(ui);
     ASSERT_TRUE(ui.waitFor(localized("login.email"), 60000)) << namesShown(ui);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] {
-        return state.status() == VPNStatus::disconnected
-            && app.services().tunnel.status() == TunnelStatus::disconnected;
-    }));
+    ASSERT_TRUE(disconnectedBoth(app));
     EXPECT_EQ(sites.echoedAddress(), clientAddress);
     EXPECT_TRUE(TunnelServiceProgram::corePids().isEmpty());
 
@@ -187,8 +134,5 @@ TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLea
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return savedLink(app).contains(u"type=grpc"_s); }, 30000))
         << savedLink(app).toStdString();
     test::run(app.services().manager.disconnect(u"test"_s), {}, 30000);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] {
-        return state.status() == VPNStatus::disconnected
-            && app.services().tunnel.status() == TunnelStatus::disconnected;
-    }));
+    ASSERT_TRUE(disconnectedBoth(app));
 }

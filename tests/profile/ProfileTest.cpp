@@ -112,3 +112,27 @@ TEST_F(Profile, SigningOutWhileConnectedStopsTheTunnelAndLeavesNoCredential)
     EXPECT_TRUE(tunnel.saved->providerConfiguration.isEmpty());
     EXPECT_FALSE(preferences.value(ProfileCache::kUser).has_value());
 }
+
+TEST_F(Profile, WritesTheDaysItShowsAsTheLocaleDoesWithoutAWeekday)
+{
+    signIn();
+    const QDateTime day(QDate(2030, 3, 8), QTime(12, 0), QTimeZone::utc());
+    account().subscriptionEndsAt = day;
+    sandbox::Passkey used;
+    used.id = 7;
+    used.name = u"Laptop"_s;
+    used.createdAt = clock.now();
+    used.lastUsedAt = day;
+    account().passkeys.append(used);
+    ProfileModel& screen = makeProfile();
+    screen.appeared();
+    ASSERT_TRUE(settle([&] { return !screen.passkeys().isEmpty() && !screen.isLoading(); }));
+    screen.openSignInMethods();
+    for (const auto& [locale, text] : {std::pair {QLocale(QLocale::English, QLocale::UnitedStates), u"March 8, 2030"_s},
+             std::pair {QLocale(QLocale::Russian, QLocale::Russia), u"8 марта 2030 г."_s}}) {
+        device.systemLocale = locale;
+        EXPECT_EQ(screen.subscriptionDetail(), localized("profile.sub_until").arg(text));
+        EXPECT_EQ(screen.signInMethods()->passkeyRows().first().toMap().value(u"detail"_s).toString(),
+            localized("profile.passkey_last_used").arg(text));
+    }
+}

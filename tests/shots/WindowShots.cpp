@@ -266,6 +266,8 @@ struct Scene {
     std::function<void(ShotWorld&)> arrange;
     // What happens in the window afterwards.
     std::function<void(ShotWorld&)> act;
+    // What happens again at each size, once the window has laid itself out there.
+    std::function<void(ShotWorld&)> atEachSize = {};
 };
 
 void nothing(ShotWorld&)
@@ -281,6 +283,64 @@ void signedInWith(ShotWorld& world, const QString& country)
 {
     world.signIn();
     world.state.setConnectedServer(world.regular(country));
+}
+
+QQuickItem* itemNamed(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+// An account that has linked Google and Telegram and made two passkeys, one of them used.
+void signedInLinked(ShotWorld& world)
+{
+    world.signIn();
+    sandbox::Account& account = *world.service.accounts().byEmail(u"window@tavik.test"_s);
+    account.telegramUsername = u"tavik_rabbit"_s;
+    account.google = true;
+    for (const auto& [id, name] :
+        {std::pair {1, u"Mac14,2 \u00B7 iCloud \u00B7 02.12.2025"_s}, std::pair {2, u"MacBook Pro \u00B7 Firefox"_s}}) {
+        sandbox::Passkey passkey;
+        passkey.id = id;
+        passkey.credentialId = u"credential-"_s + QString::number(id);
+        passkey.name = name;
+        passkey.createdAt = world.clock.now().addDays(-30);
+        if (id == 1)
+            passkey.lastUsedAt = world.clock.now().addDays(-2);
+        account.passkeys.append(passkey);
+    }
+}
+
+// The profile, once its replies are in.
+void showProfile(ShotWorld& world)
+{
+    world.shell->selectTab(ShellModel::Profile);
+    world.pass(1s);
+}
+
+void showSignInMethods(ShotWorld& world)
+{
+    showProfile(world);
+    world.profile->openSignInMethods();
+}
+
+// The deletion sheet with the account's address typed.
+void typeDeletion(ShotWorld& world)
+{
+    showProfile(world);
+    world.profile->openDeleteAccount();
+    world.profile->deleteAccount()->setTyped(u"window@tavik.test"_s);
+}
+
+// The profile at the end of its page: the account's entries and the sign-out.
+void scrollProfileToEnd(ShotWorld& world)
+{
+    if (QQuickItem* page = itemNamed(world.window->contentItem(), u"profilePage"_s))
+        page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toReal() - page->height()));
 }
 
 QList<Scene> scenes()
@@ -474,8 +534,7 @@ QList<Scene> scenes()
         // The profile, the account's sheets and the plans.
         {u"profile-offline"_s, signedIn,
             [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
+                showProfile(world);
                 world.service.fail({"GET", u"/user/profile"_s}, 503);
                 world.profile->reload();
             }},
@@ -486,35 +545,34 @@ QList<Scene> scenes()
             }},
         {u"profile-email-code"_s, signedIn,
             [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
+                showProfile(world);
                 world.profile->openEmailSheet();
                 world.profile->emailSheet()->setNewEmail(u"taken@tavik.test"_s);
                 world.service.fail({"POST", u"/auth/request-email-change"_s}, 422,
                     R"({"success":false,"error":{"code":"EMAIL_TAKEN","message":"Этот адрес уже занят"}})");
                 world.profile->emailSheet()->sendCode();
             }},
-        {u"profile-methods"_s, signedIn,
-            [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
-                world.profile->openSignInMethods();
-            }},
+        {u"profile-methods"_s, signedIn, showSignInMethods},
         {u"profile-password"_s, signedIn,
             [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
-                world.profile->openSignInMethods();
+                showSignInMethods(world);
                 world.profile->signInMethods()->openPasswordSheet();
                 world.profile->signInMethods()->passwordSheet()->setNewPassword(u"Horse42"_s);
                 world.profile->signInMethods()->passwordSheet()->setConfirmPassword(u"Horse4"_s);
             }},
-        {u"profile-delete"_s, signedIn,
+        {u"profile-delete"_s, signedIn, typeDeletion},
+        {u"profile-account"_s, signedIn, showProfile, scrollProfileToEnd},
+        {u"profile-methods-linked"_s, signedInLinked, showSignInMethods},
+        {u"profile-passkey-delete"_s, signedInLinked,
             [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
+                showSignInMethods(world);
                 world.pass(1s);
-                world.profile->openDeleteAccount();
-                world.profile->deleteAccount()->setTyped(u"window@tavik.test"_s);
+                world.profile->signInMethods()->askDeletePasskey(0);
+            }},
+        {u"profile-delete-confirm"_s, signedIn,
+            [](ShotWorld& world) {
+                typeDeletion(world);
+                world.profile->deleteAccount()->requestDelete();
             }},
         {u"plans"_s, signedIn, [](ShotWorld& world) { world.purchaseFlow->present(); }},
         {u"plans-personal"_s,
@@ -536,9 +594,7 @@ QList<Scene> scenes()
             }},
         {u"profile-methods-refused"_s, signedIn,
             [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.pass(1s);
-                world.profile->openSignInMethods();
+                showSignInMethods(world);
                 world.pass(1s);
                 world.service.fail({"GET", u"/auth/passkey/register/options"_s}, 200,
                     R"({"success":false,"message":"Слишком много ключей входа"})");
@@ -559,6 +615,9 @@ QList<Scene> scenes()
 int drawScene(const Scene& scene, const QDir& folder, Language language)
 {
     ShotWorld world;
+    // The system's locale is the interface's, as on a machine set to that language.
+    if (language == Language::russian)
+        world.device.systemLocale = QLocale(QLocale::Russian, QLocale::Russia);
     scene.arrange(world);
     if (!world.open()) {
         std::fprintf(stderr, "the window did not load for %s\n", qPrintable(scene.name));
@@ -572,6 +631,10 @@ int drawScene(const Scene& scene, const QDir& folder, Language language)
             world.appearance.change(
                 {dark ? Appearance::ColorScheme::dark : Appearance::ColorScheme::light, false, false});
             world.settle();
+            if (scene.atEachSize) {
+                scene.atEachSize(world);
+                world.settle();
+            }
             const QImage picture = world.window->grabWindow();
             const QString name = u"%1-%2x%3-%4-%5.png"_s.arg(scene.name)
                                      .arg(size.width())

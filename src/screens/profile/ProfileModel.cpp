@@ -11,6 +11,7 @@
 #include "platform/DeviceFacts.h"
 #include "platform/KeyValueStore.h"
 #include "screens/profile/PurchaseFlowStore.h"
+#include "screens/profile/SheetOutcome.h"
 #include "vpn/SessionMeter.h"
 #include "vpn/VPNManager.h"
 
@@ -166,7 +167,7 @@ QString ProfileModel::subscriptionDetail() const
     if (!m_user->subscriptionExpiresAt)
         return m_user->hasNoSubscription() ? localized("profile.sub_none_detail") : QString();
     const QDateTime ends = m_user->subscriptionExpiresAt->toTimeZone(m_services.device.timeZone());
-    const QString day = m_services.device.locale().toString(ends.date(), QLocale::LongFormat);
+    const QString day = sheet::longDay(m_services.device.locale(), ends.date());
     const bool over = *m_user->subscriptionExpiresAt <= m_services.clock.now();
     return localized(over ? "profile.sub_ended_on" : "profile.sub_until").arg(day);
 }

@@ -53,6 +53,7 @@ FocusScope {
     Flickable {
         id: flick
 
+        objectName: "profilePage"
         anchors.fill: parent
         visible: !pushed.active
         contentWidth: width

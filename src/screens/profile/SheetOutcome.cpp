@@ -8,6 +8,8 @@
 
 namespace tavik::sheet {
 
+using namespace Qt::StringLiterals;
+
 QString failureText(const std::exception& error)
 {
     if (const auto* api = dynamic_cast<const APIError*>(&error))
@@ -28,6 +30,14 @@ int visibleLength(const QString& text)
     while (boundaries.toNextBoundary() >= 0)
         ++count;
     return count;
+}
+
+QString longDay(const QLocale& locale, QDate day)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    for (const QString& weekday : {u"dddd, "_s, u"dddd "_s, u", dddd"_s, u"dddd"_s})
+        format.remove(weekday);
+    return locale.toString(day, format.trimmed());
 }
 
 } // namespace tavik::sheet

@@ -1,7 +1,9 @@
-// How the account sheets read a reply and a failure. A reply that says it did not succeed is a refusal like any
-// other, told in the service's own words when it gave some.
+// How the account sheets read a reply and a failure, and write what they show. A reply that says it did not succeed
+// is a refusal like any other, told in the service's own words when it gave some.
 #pragma once
 
+#include <QDate>
+#include <QLocale>
 #include <QString>
 
 #include <exception>
@@ -15,5 +17,8 @@ QString refusalText(const QString& message);
 
 // Characters as a person counts them: "é" typed as e and an accent is one.
 int visibleLength(const QString& text);
+
+// A day as the locale writes it in full, without the weekday, which reads badly after "until" in most languages.
+QString longDay(const QLocale& locale, QDate day);
 
 } // namespace tavik::sheet

@@ -59,8 +59,13 @@ QVariantList SignInMethodsModel::passkeyRows() const
 {
     QVariantList rows;
     for (const PasskeyItem& passkey : m_passkeys) {
-        QString detail = passkey.lastUsedAt ? localized("profile.passkey_last_used").arg(passkey.lastUsedAt->left(10))
-                                            : localized("profile.passkey_never_used");
+        QString detail = localized("profile.passkey_never_used");
+        if (passkey.lastUsedAt) {
+            // The service writes the moment in ISO 8601; only its day is told, as the user's locale writes it.
+            const QDate day = QDate::fromString(passkey.lastUsedAt->left(10), Qt::ISODate);
+            detail = localized("profile.passkey_last_used")
+                         .arg(day.isValid() ? sheet::longDay(m_services.device.locale(), day) : *passkey.lastUsedAt);
+        }
         rows.append(QVariantMap {{u"id"_s, passkey.id}, {u"name"_s, passkey.name}, {u"detail"_s, detail}});
     }
     return rows;

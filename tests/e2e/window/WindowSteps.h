@@ -1,0 +1,118 @@
+// What a person does in the real window on the way to a tunnel, taken the same way by every window test that needs
+// it: sign in, pick a city's server from the list, connect for the first time and wait until the tunnel is up.
+// Each step asserts; a caller wraps it in ASSERT_NO_FATAL_FAILURE where it goes on only after the step.
+#pragma once
+
+#include "WindowDriver.h"
+#include "app/Application.h"
+#include "base/Localization.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tavik::e2e {
+
+// The names on screen, for a failed expectation's message.
+inline std::string namesShown(const test::WindowDriver& ui)
+{
+    return ui.namesOnScreen().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The password of an account that the stand-in service was seeded with.
+inline QString seededPassword(const QString& email)
+{
+    QFile accounts(qEnvironmentVariable("TAVIK_SANDBOX") + QStringLiteral("/accounts.json"));
+    return accounts.open(QIODevice::ReadOnly)
+        ? QJsonDocument::fromJson(accounts.readAll()).object().value(email).toString()
+        : QString();
+}
+
+// The code the service mailed to the address, from the sandbox's mailbox.
+inline QString mailedCode(const QString& email)
+{
+    QFile letter(qEnvironmentVariable("TAVIK_SANDBOX") + QStringLiteral("/mail/")
+        + QString::fromLatin1(QUrl::toPercentEncoding(email)));
+    return letter.open(QIODevice::ReadOnly) ? QString::fromLatin1(letter.readAll()).trimmed() : QString();
+}
+
+// The main window is up, with a server chosen for the account.
+inline void waitForMainWindow(test::WindowDriver& ui, Application& app)
+{
+    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << namesShown(ui);
+    ASSERT_TRUE(test::WindowDriver::waitUntil([&] { return app.services().state.connectedServer().has_value(); }));
+}
+
+// Signs in on the sign-in screen with the address and the password, as a keyboard user does.
+inline void signInWithPassword(test::WindowDriver& ui, Application& app, const QString& email, const QString& password)
+{
+    ASSERT_TRUE(ui.typeInto(localized("login.email"), email)) << namesShown(ui);
+    ui.press(Qt::Key_Tab);
+    ui.type(password);
+    ui.press(Qt::Key_Return);
+    waitForMainWindow(ui, app);
+}
+
+// Opens the server list from the bar of the selected server, searches for the city and picks its server: the one
+// with the badge where the city has servers side by side, else the city's row, which picks its server at once. The
+// list closes and the city is selected. The sandbox's servers speak TCP and WebSocket.
+inline void pickCity(
+    test::WindowDriver& ui, Application& app, const QString& city, const QString& badge = QStringLiteral("TCP"))
+{
+    SessionState& state = app.services().state;
+    ASSERT_TRUE(state.connectedServer());
+    ASSERT_TRUE(ui.click(
+        ui.findStartingWith(app.services().displayNames.displayName(*state.connectedServer()) + QStringLiteral(", "))))
+        << namesShown(ui);
+    ASSERT_TRUE(ui.waitFor(localized("servers.search"))) << namesShown(ui);
+    ui.settle();
+    ASSERT_TRUE(ui.typeInto(localized("servers.search"), city)) << namesShown(ui);
+    ASSERT_TRUE(test::WindowDriver::waitUntil([&] {
+        return ui.findStartingWith(city + QStringLiteral(", ")) != nullptr;
+    })) << namesShown(ui);
+    ui.settle();
+    if (ui.find(badge))
+        ASSERT_TRUE(ui.click(badge)) << namesShown(ui);
+    else
+        ASSERT_TRUE(ui.click(ui.findStartingWith(city + QStringLiteral(", ")))) << namesShown(ui);
+    ASSERT_TRUE(test::WindowDriver::waitUntil([&] {
+        return !ui.find(localized("servers.search")) && state.connectedServer()
+            && state.connectedServer()->city.value_or(QString()) == city;
+    })) << namesShown(ui);
+}
+
+// Waits until the session and the tunnel are both up, nothing is moving, and the rabbit says so.
+inline bool connectedThrough(Application& app, const test::WindowDriver& ui)
+{
+    return test::WindowDriver::waitUntil(
+        [&] {
+            return app.services().state.status() == VPNStatus::connected && !app.services().state.isSwitchingServer()
+                && app.services().tunnel.status() == TunnelStatus::connected && ui.find(localized("vpn.connected"));
+        },
+        90000);
+}
+
+// The first connect of the machine: the power button, the explanation of the system's question, and the tunnel up.
+inline void connectFirstTime(test::WindowDriver& ui, Application& app)
+{
+    ui.settle();
+    ASSERT_TRUE(ui.click(localized("home.power.connect"))) << namesShown(ui);
+    ASSERT_TRUE(ui.waitFor(localized("vpn.permission.title"))) << namesShown(ui);
+    ASSERT_TRUE(ui.click(localized("vpn.permission.continue"))) << namesShown(ui);
+    ASSERT_TRUE(connectedThrough(app, ui)) << namesShown(ui);
+}
+
+// Waits until the session and the tunnel are both down.
+inline bool disconnectedBoth(Application& app)
+{
+    return test::WindowDriver::waitUntil([&] {
+        return app.services().state.status() == VPNStatus::disconnected
+            && app.services().tunnel.status() == TunnelStatus::disconnected;
+    });
+}
+
+} // namespace tavik::e2e

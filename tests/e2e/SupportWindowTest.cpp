@@ -287,7 +287,10 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
     EXPECT_TRUE(portal.suggestedNames.first().endsWith(u".txt"_s)) << portal.suggestedNames.first().toStdString();
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("Core exited with status 23"));
+    const QByteArray exported = file.readAll();
+    EXPECT_TRUE(exported.contains("Core exited with status 23"));
+    // The export holds the whole session's log: none of the account's secrets may be in it.
+    EXPECT_EQ(secretsIn(exported, qEnvironmentVariable(secretsLedger)), QStringList());
     desktop.unregisterService(u"org.freedesktop.portal.Desktop"_s);
     QDBusConnection::disconnectFromBus(u"desktop"_s);
 }

@@ -104,7 +104,7 @@ TEST(MenuBarItem, ConnectsDisconnectsAndOpensTheServerListOfTheRealSession)
     item.setUp();
     EXPECT_FALSE(item.isInstalled());
     const auto trigger = [&](const char* key) {
-        QAction* action = menuAction(item.menu(), localized(key));
+        QAction* action = test::menuAction(item.menu(), localized(key));
         ASSERT_TRUE(action) << key;
         ASSERT_TRUE(action->isEnabled()) << key;
         action->trigger();

@@ -53,9 +53,11 @@ MacAppUpdater::MacAppUpdater(Services services, Settings settings, QObject* pare
     , m_services(std::move(services))
     , m_settings(std::move(settings))
 {
-    // What a kill in the middle of an earlier update left beside the bundle.
+    // What a kill in the middle of an earlier update left beside the bundle and among the downloads.
     if (!m_settings.bundle.isEmpty())
         BundleInstaller::removeLeftovers(m_settings.bundle);
+    if (!m_settings.downloadFolder.isEmpty())
+        QDir(m_settings.downloadFolder).removeRecursively();
 }
 
 MacAppUpdater::~MacAppUpdater() = default;
@@ -146,7 +148,9 @@ Task<std::optional<UpdateError>> MacAppUpdater::install(QString url, QString sha
     try {
         co_await m_services.http.download(request, package, progress, stop);
     } catch (const Error& error) {
-        cut = UpdateError {UpdateFailure::downloadFailed, error.debugText()};
+        // A file that cannot be written is the disk's doing, not the network's.
+        const bool unwritable = urlErrorCode(error) == URLError::cannotWriteToFile;
+        cut = UpdateError {unwritable ? UpdateFailure::writeFailed : UpdateFailure::downloadFailed, error.debugText()};
     }
     if (cut)
         co_return cut;

@@ -55,7 +55,7 @@ public:
         QString bundle;
         // The applications folder, "~" already expanded.
         QString applicationsFolder;
-        // Where downloads wait to be checked: the user's caches.
+        // Where downloads wait to be checked, in the user's caches: the updater's own, emptied as it starts.
         QString downloadFolder;
         // The desktop entry made when the application moves: its name, icon and schemes.
         DesktopEntry entry;

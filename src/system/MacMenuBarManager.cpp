@@ -36,23 +36,12 @@ QIcon tintedPose(const QString& pose, const QColor& tint)
 
 } // namespace
 
-MacMenuBarManager::MacMenuBarManager(MenuBarModel& model, QObject* parent)
+MacMenuBarManager::MacMenuBarManager(MenuBarModel& model, TrayAvailability trayAvailable, QObject* parent)
     : QObject(parent)
     , m_model(model)
+    , m_trayAvailable(trayAvailable ? std::move(trayAvailable) : &QSystemTrayIcon::isSystemTrayAvailable)
+    , m_menu(std::make_unique<QMenu>())
 {
-}
-
-MacMenuBarManager::~MacMenuBarManager() = default;
-
-void MacMenuBarManager::setUp()
-{
-    if (m_icon)
-        return;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        consoleLine(u"⚠️ MacMenuBarManager: the desktop has no tray; the application runs without its menu-bar item"_s);
-        return;
-    }
-    m_menu = std::make_unique<QMenu>();
     m_status = m_menu->addAction(QString());
     m_status->setEnabled(false);
     m_menu->addSeparator();
@@ -62,14 +51,26 @@ void MacMenuBarManager::setUp()
     m_menu->addSeparator();
     m_menu->addAction(localized("menubar.show_window"), this, [this] { m_model.showWindowAction(); });
     m_menu->addAction(localized("menubar.quit"), this, [this] { m_model.quitAction(); });
+    connect(&m_model, &MenuBarModel::changed, this, &MacMenuBarManager::refresh);
+    refresh();
+}
 
+MacMenuBarManager::~MacMenuBarManager() = default;
+
+void MacMenuBarManager::setUp()
+{
+    if (m_icon)
+        return;
+    if (!m_trayAvailable()) {
+        consoleLine(u"⚠️ MacMenuBarManager: the desktop has no tray; the application runs without its menu-bar item"_s);
+        return;
+    }
     m_icon = std::make_unique<QSystemTrayIcon>();
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             m_model.showWindowAction();
     });
-    connect(&m_model, &MenuBarModel::changed, this, &MacMenuBarManager::refresh);
     refresh();
     m_icon->show();
 }
@@ -80,6 +81,8 @@ void MacMenuBarManager::refresh()
     m_status->setText(status);
     m_connect->setEnabled(m_model.canConnect());
     m_disconnect->setEnabled(m_model.canDisconnect());
+    if (!m_icon)
+        return;
     m_icon->setIcon(tintedPose(m_model.pose(), design::color(m_model.tint(), {})));
     m_icon->setToolTip(QGuiApplication::applicationDisplayName() + u" — "_s + status);
 }

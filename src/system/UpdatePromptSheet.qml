@@ -125,19 +125,36 @@ FocusScope {
                         implicitHeight: 6
                         radius: 3
                         color: Theme.fill
+                        clip: true
                         Accessible.role: Accessible.ProgressBar
                         Accessible.name: status.text
 
+                        // While the size is unknown, a third of the track slides across it, so that the bar never
+                        // looks stuck; with reduced motion it rests at the start.
                         Rectangle {
+                            id: bar
+
                             readonly property bool known: sheet.updater.progress >= 0
                                                           || sheet.updater.phase !== MacAppUpdater.Downloading
+                            readonly property bool sliding: !known && sheet.shown && !Theme.reduceMotion
+                            property real slide
 
+                            x: sliding ? slide * (track.width + width) - width : 0
                             height: parent.height
                             radius: parent.radius
                             color: Theme.accent
                             width: known ? parent.width * (sheet.updater.phase === MacAppUpdater.Downloading
                                                            ? sheet.updater.progress : 1)
                                          : parent.width / 3
+
+                            NumberAnimation on slide {
+                                from: 0
+                                to: 1
+                                duration: 1400
+                                loops: Animation.Infinite
+                                running: bar.sliding
+                                easing: Theme.easeInOut
+                            }
                         }
                     }
                     Text {

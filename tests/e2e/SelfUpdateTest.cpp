@@ -1,12 +1,15 @@
 // The menu-bar item, the move into the applications folder and the self-update, with the real programs in the
-// sandbox: the tray's actions drive the real session and tunnel; a bundle in a folder whose name has spaces and
-// quotes moves itself, and the desktop starts it from its new place through its entry; and a real older build, signed
-// in and connected, is offered a required newer one, installs it, relaunches as it and connects the tunnel again.
+// sandbox: the tray's menu, on a desktop without a tray, drives the real session and tunnel; a bundle in a folder whose
+// name has spaces and quotes moves itself, and the desktop starts it from its new place through its entry; and a real
+// older build, signed in and connected, is offered a required newer one, installs it, relaunches as it and connects the
+// tunnel again.
 #include "BuildSettings.h"
 #include "RealSession.h"
 #include "base/Localization.h"
+#include "support/MenuActions.h"
 #include "system/ApplicationsFolder.h"
 #include "system/MacAppUpdater.h"
+#include "system/MacMenuBarManager.h"
 #include "system/MenuBarModel.h"
 #include "system/UpdateSnooze.h"
 
@@ -94,36 +97,46 @@ TEST(MenuBarItem, ConnectsDisconnectsAndOpensTheServerListOfTheRealSession)
     AppServices& services = client.services();
     QObject::connect(&services.notifications, &Notifications::switchToProfile, [&] { ++profiles; });
     QObject::connect(&services.notifications, &Notifications::showServerList, [&] { ++serverLists; });
-    MenuBarModel item({client.manager(), services.preferences, services.notifications, request, services.clock,
+    MenuBarModel model({client.manager(), services.preferences, services.notifications, request, services.clock,
         [&] { ++windows; }, [&] { ++quits; }});
+    // The sandbox's desktop has no tray: the item says so, and its menu works all the same.
+    MacMenuBarManager item(model);
+    item.setUp();
+    EXPECT_FALSE(item.isInstalled());
+    const auto trigger = [&](const char* key) {
+        QAction* action = test::menuAction(item.menu(), localized(key));
+        ASSERT_TRUE(action) << key;
+        ASSERT_TRUE(action->isEnabled()) << key;
+        action->trigger();
+    };
 
     // Nothing on record of a subscription: the profile, with its plans, and no tunnel.
     services.preferences.remove(MenuBarModel::kCachedSubscriptionStatus);
-    item.connectAction();
+    trigger("menubar.connect");
     EXPECT_EQ(profiles, 1);
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(client.state().status(), VPNStatus::disconnected);
 
     services.preferences.set(MenuBarModel::kCachedSubscriptionStatus, u"active"_s);
-    item.connectAction();
+    trigger("menubar.connect");
     ASSERT_TRUE(client.waitFor(VPNStatus::connected, 90000));
     ASSERT_TRUE(client.waitForTunnel(TunnelStatus::connected));
     EXPECT_EQ(sites.echoedAddress(), u"192.88.99.14"_s);
-    EXPECT_EQ(item.pose(), u"TavikRabbitOn"_s);
-    EXPECT_EQ(item.statusText(), localized("vpn.connected"));
+    EXPECT_EQ(model.pose(), u"TavikRabbitOn"_s);
+    EXPECT_EQ(item.menu().actions().first()->text(), localized("vpn.connected"));
 
-    item.menuOpenServerList();
+    trigger("menubar.servers");
     EXPECT_TRUE(request.pending);
     EXPECT_EQ(serverLists, 1);
     EXPECT_EQ(windows, 2);
 
-    item.disconnectAction();
+    trigger("menubar.disconnect");
     ASSERT_TRUE(client.waitFor(VPNStatus::disconnected));
     ASSERT_TRUE(client.waitForTunnel(TunnelStatus::disconnected));
     EXPECT_EQ(sites.echoedAddress(), clientAddress);
-    EXPECT_EQ(item.pose(), u"TavikRabbitOff"_s);
+    EXPECT_EQ(model.pose(), u"TavikRabbitOff"_s);
 
-    item.quitAction();
+    trigger("menubar.quit");
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(service.stop());
 }

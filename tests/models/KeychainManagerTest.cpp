@@ -1,6 +1,7 @@
 #include "models/KeychainManager.h"
 
 #include "base/Console.h"
+#include "support/ConsoleLines.h"
 #include "support/Fakes.h"
 
 #include <QDir>
@@ -16,34 +17,6 @@ namespace {
 
 const QStringList legacyKeys = {u"vpn_full_mode"_s, u"ru_cidrs_v2"_s, u"ru_cidrs_version_v2"_s,
     u"ru_cidrs_updated_v2"_s, u"ru_cidrs_v3"_s, u"ru_cidrs_version_v3"_s, u"ru_cidrs_updated_v3"_s};
-
-// Collects the console lines written while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture()
-    {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler(&collect);
-    }
-    ~ConsoleCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-    QStringList lines;
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (s_lines && QByteArrayView(context.category) == "tavik.console")
-            s_lines->append(message);
-    }
-    static inline QStringList* s_lines = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
 
 void fill(KeyValueStore& store)
 {
@@ -158,7 +131,7 @@ TEST(LegacyCleanUp, AFileThatCannotBeRemovedStaysAndIsNamed)
     test::MemoryKeyValueStore preferences;
     fill(preferences);
 
-    ConsoleCapture console;
+    const tavik::test::ConsoleLines console;
     KeyStorage::removeLegacyFiles(folder.path(), preferences);
 
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(u"geoip.dat"_s)));

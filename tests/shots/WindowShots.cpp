@@ -501,6 +501,9 @@ QList<Scene> scenes()
                 world.root->applyVersionCheck(reply);
             }},
         {u"move-offer"_s, [](ShotWorld& world) { world.location.installed = false; }, nothing},
+        // The world's bundle is not where it says, so the move is refused.
+        {u"move-failed"_s, [](ShotWorld& world) { world.location.installed = false; },
+            [](ShotWorld& world) { world.root->moveToApplicationsAction(); }},
         // The update prompt while the update runs by itself, and after it failed.
         {u"update-required"_s,
             [](ShotWorld& world) {

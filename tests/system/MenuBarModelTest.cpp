@@ -1,8 +1,12 @@
 // The menu-bar item's decisions against the real VPN session over the fakes: what it shows for each status, connect
-// and disconnect, the profile instead of a connect without a subscription, the server list and the window.
+// and disconnect, the profile instead of a connect without a subscription, the server list and the window; and the
+// tray's own menu, which drives the same session where the desktop has no tray to show it in.
 #include "system/MenuBarModel.h"
 
 #include "base/Localization.h"
+#include "support/ConsoleLines.h"
+#include "support/MenuActions.h"
+#include "system/MacMenuBarManager.h"
 #include "vpn/ManagerFixture.h"
 
 namespace tavik::test {
@@ -122,6 +126,51 @@ TEST_F(MenuBar, TheServerListWaitsForTheWindowAndTheOtherItemsDoWhatTheySay)
     model.showWindowAction();
     EXPECT_EQ(windowsShown, 2);
     model.quitAction();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(MenuBar, WithoutATrayEachSetUpSaysSoAndTheMenuStillDrivesTheSession)
+{
+    signIn();
+    preferences.set(MenuBarModel::kCachedSubscriptionStatus, u"active"_s);
+    const ConsoleLines console;
+    MacMenuBarManager item(model, [] { return false; });
+    item.setUp();
+    item.setUp();
+    EXPECT_FALSE(item.isInstalled());
+    ASSERT_EQ(console.lines.size(), 2);
+    for (const QString& line : console.lines)
+        EXPECT_TRUE(line.startsWith(u"⚠️ MacMenuBarManager: "_s)) << line.toStdString();
+
+    const auto action = [&](const char* key) -> QAction& {
+        QAction* found = menuAction(item.menu(), localized(key));
+        EXPECT_TRUE(found) << key;
+        return found ? *found : *item.menu().actions().first();
+    };
+    QAction& status = *item.menu().actions().first();
+    EXPECT_EQ(status.text(), localized("vpn.disconnected"));
+    EXPECT_TRUE(action("menubar.connect").isEnabled());
+    EXPECT_FALSE(action("menubar.disconnect").isEnabled());
+
+    action("menubar.connect").trigger();
+    pass(5s);
+    EXPECT_EQ(state.status(), VPNStatus::connected);
+    EXPECT_EQ(status.text(), localized("vpn.connected"));
+    EXPECT_FALSE(action("menubar.connect").isEnabled());
+    EXPECT_TRUE(action("menubar.disconnect").isEnabled());
+
+    action("menubar.servers").trigger();
+    EXPECT_TRUE(serverListRequest.pending);
+    EXPECT_EQ(serverLists, 1);
+    action("menubar.show_window").trigger();
+    EXPECT_EQ(windowsShown, 2);
+
+    action("menubar.disconnect").trigger();
+    pass(5s);
+    EXPECT_EQ(state.status(), VPNStatus::disconnected);
+    EXPECT_EQ(tunnel.status(), TunnelStatus::disconnected);
+    EXPECT_EQ(status.text(), localized("vpn.disconnected"));
+    action("menubar.quit").trigger();
     EXPECT_EQ(quits, 1);
 }
 

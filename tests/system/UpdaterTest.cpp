@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tavik::test {
 namespace {
@@ -194,20 +196,13 @@ TEST_F(Updater, ARequiredUpdateStartsByItselfOnlyWithAnAddressAndWhenNothingRuns
     EXPECT_EQ(http.sent.size(), requests);
 }
 
-// A disk that fills up while the archive is unpacked: the limit of a file's size stands in for it.
-TEST_F(Updater, AFullDiskWhileUnpackingLeavesTheInstalledBundleAndNoStagingFolder)
+// A disk that fills up while the package is downloaded, and while it is unpacked: the limit of a file's size stands
+// in for it.
+TEST_F(Updater, AFullDiskLeavesTheInstalledBundleAndNoStagingFolderAndSaysSo)
 {
     const QByteArray large(qsizetype(512) * 1024, 'x');
     const QByteArray bytes = package(PackageContents::newBuild(large));
-    const QString path = folder.path() + u"/large.package"_s;
-    ASSERT_TRUE(writeFile(path, bytes));
-    const PackageCheck check
-        = verifyUpdatePackage(path, digestOf(bytes), *UpdatePublicKey::fromBase64(keys.publicKeyBase64), 1);
-    ASSERT_FALSE(check.error);
-
-    std::optional<UpdateError> failed;
-    {
-        BundleInstaller installer(bundle);
+    const auto withFullDisk = [](const std::function<void()>& run) {
         rlimit previous {};
         ::getrlimit(RLIMIT_FSIZE, &previous);
         const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_FSIZE, &previous); });
@@ -215,34 +210,73 @@ TEST_F(Updater, AFullDiskWhileUnpackingLeavesTheInstalledBundleAndNoStagingFolde
         rlimit small = previous;
         small.rlim_cur = rlim_t(64) * 1024;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        run();
+    };
+
+    const auto updater = makeUpdater();
+    const QString url = serve(bytes);
+    withFullDisk([&] { install(*updater, url, digestOf(bytes)); });
+    ASSERT_TRUE(updater->lastFailure());
+    EXPECT_EQ(updater->lastFailure()->kind, UpdateFailure::writeFailed);
+    EXPECT_EQ(updater->failureText(), localized("update.failure.write_failed"));
+    EXPECT_EQ(readFile(bundle + u"/tavik-vpn"_s), "#!/bin/sh\necho old\n");
+    EXPECT_EQ(besideTheBundle(), QStringList {u"Tavik VPN"_s});
+
+    const QString path = folder.path() + u"/large.package"_s;
+    ASSERT_TRUE(writeFile(path, bytes));
+    const PackageCheck check
+        = verifyUpdatePackage(path, digestOf(bytes), *UpdatePublicKey::fromBase64(keys.publicKeyBase64), 1);
+    ASSERT_FALSE(check.error);
+    std::optional<UpdateError> failed;
+    withFullDisk([&] {
+        BundleInstaller installer(bundle);
         failed = installer.stage(path, check.archiveOffset, check.manifest.archiveSize);
-    }
+    });
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->kind, UpdateFailure::writeFailed);
     EXPECT_EQ(readFile(bundle + u"/tavik-vpn"_s), "#!/bin/sh\necho old\n");
     EXPECT_EQ(besideTheBundle(), QStringList {u"Tavik VPN"_s});
 }
 
-// A kill before the exchange leaves a staging folder beside the whole old bundle; the next start removes it.
+// A process killed while it unpacks the new bundle leaves the old one whole, a staging folder beside it and perhaps a
+// download; the next start removes both.
 TEST_F(Updater, WhatAKilledUpdateLeftIsRemovedAtTheNextStart)
 {
-    const QByteArray bytes = package(PackageContents::newBuild());
+    const QByteArray bytes = package(PackageContents::newBuild(QByteArray(qsizetype(16) * 1024 * 1024, 'x')));
     const QString path = folder.path() + u"/new.package"_s;
     ASSERT_TRUE(writeFile(path, bytes));
     const PackageCheck check
         = verifyUpdatePackage(path, digestOf(bytes), *UpdatePublicKey::fromBase64(keys.publicKeyBase64), 1);
     ASSERT_FALSE(check.error);
-    {
+    ASSERT_TRUE(writeFile(folder.path() + u"/cache/.update.package.Xb3kQ2"_s, bytes.left(4096)));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The updater's own unpacking, in a process of its own that is killed before it could end.
         BundleInstaller installer(bundle);
-        ASSERT_FALSE(installer.stage(path, check.archiveOffset, check.manifest.archiveSize));
-        // The process ends here, before the exchange and before it could clean up.
-        ASSERT_TRUE(QDir().rename(installer.stagingFolder(), installer.stagingFolder() + u"-killed"_s));
+        installer.stage(path, check.archiveOffset, check.manifest.archiveSize);
+        ::pause();
+        ::_exit(0);
     }
-    EXPECT_EQ(besideTheBundle().size(), 2);
+    const auto staged = [&] {
+        const QStringList beside = besideTheBundle();
+        return beside.size() == 2 && QFileInfo::exists(applications + u'/' + beside.first() + u"/tavik-vpn"_s);
+    };
+    const QDeadlineTimer deadline(30000);
+    while (!staged() && !deadline.hasExpired())
+        ::usleep(500);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(staged()) << "the unpacking never began";
     EXPECT_EQ(readFile(bundle + u"/tavik-vpn"_s), "#!/bin/sh\necho old\n");
 
     const auto next = makeUpdater();
     EXPECT_EQ(besideTheBundle(), QStringList {u"Tavik VPN"_s});
+    EXPECT_TRUE(QDir(folder.path() + u"/cache"_s).isEmpty());
+    EXPECT_EQ(readFile(bundle + u"/tavik-vpn"_s), "#!/bin/sh\necho old\n");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "SessionFixture.h"
 #include "access/PingManager.h"
+#include "support/ConsoleLines.h"
 #include "support/FakeConnectProbe.h"
 #include "support/FakeSystem.h"
 #include "vpn/SessionReports.h"
@@ -20,36 +21,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace tavik::test {
-
-// Collects the console lines written while it lives.
-class ConsoleLines {
-public:
-    ConsoleLines()
-    {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler(&collect);
-    }
-    ~ConsoleLines()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    ConsoleLines(const ConsoleLines&) = delete;
-    ConsoleLines& operator=(const ConsoleLines&) = delete;
-
-    bool contains(const QString& line) const { return lines.contains(line); }
-
-    QStringList lines;
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (s_lines != nullptr && QByteArrayView(context.category) == "tavik.console")
-            s_lines->append(message);
-    }
-    static inline QStringList* s_lines = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
 
 inline Server makeServer(const QString& id, const QString& countryCode, const QString& address)
 {

@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -72,8 +73,8 @@ int main(int argc, char** argv)
         return failWith(u"the archive cannot be written: "_s + archive.errorString());
 
     QSaveFile package(parser.value(out));
-    if (!package.open(QIODevice::WriteOnly))
-        return failWith(u"the package cannot be written: "_s + package.errorString());
+    if (!QDir().mkpath(QFileInfo(package.fileName()).path()) || !package.open(QIODevice::WriteOnly))
+        return failWith(u"the package cannot be written to "_s + package.fileName() + u": "_s + package.errorString());
     if (const std::optional<QString> failed
         = writeUpdatePackage(package, parser.value(version), buildNumber, archive, parser.value(key)))
         return failWith(*failed);

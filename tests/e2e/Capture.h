@@ -46,7 +46,9 @@ public:
 
     bool start(const QString& interface = QStringLiteral("uplink"))
     {
-        m_socket = ::socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, htons(ETH_P_ALL));
+        // Opened for no protocol: a packet socket opened for one takes that protocol's frames from every interface
+        // (loopback too) until it is bound, and those would be read as the uplink's. The bind below names both.
+        m_socket = ::socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (m_socket < 0)
             return false;
         const int buffer = 8 * 1024 * 1024;

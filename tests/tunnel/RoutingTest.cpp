@@ -142,7 +142,9 @@ class LinkWatch {
 public:
     explicit LinkWatch(const char* interface)
     {
-        m_socket = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, htons(ETH_P_IP));
+        // Opened for no protocol, so that it takes nothing until the bind names the interface: a packet socket
+        // opened for one takes that protocol's frames from every interface, loopback too, until it is bound.
+        m_socket = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_ll link {};
         link.sll_family = AF_PACKET;
         link.sll_protocol = htons(ETH_P_IP);
@@ -170,7 +172,7 @@ public:
             const auto* ip = reinterpret_cast<const iphdr*>(packet);
             if (size_t(size) < sizeof(iphdr) + sizeof(udphdr) || ip->protocol != IPPROTO_UDP)
                 continue;
-            const auto* udp = reinterpret_cast<const udphdr*>(packet + ip->ihl * 4);
+            const auto* udp = reinterpret_cast<const udphdr*>(packet + size_t(ip->ihl) * 4);
             m_seen.append(ntohs(udp->dest));
         }
         return int(m_seen.count(port));

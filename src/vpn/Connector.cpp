@@ -248,6 +248,10 @@ Task<> Connector::attempt(Flags flags, std::stop_token stop)
     consoleLine(u"🔗 Сервер: "_s + (selected ? selected->name : u"?"_s) + u", транспорт: "_s + label);
 
     co_await stopEarlierTunnel(stop);
+    // Another server may have been picked while the earlier tunnel went down: its own move connects it, and this
+    // link, judged by the selection before, must not start.
+    if (!linkMatchesServer(link, m_state.connectedServer()))
+        throw Cancelled();
     co_await m_tunnel.startTunnel(link, stop);
     throwIfStopped(stop);
     co_await m_tunnel.waitForStatus(TunnelStatus::connected, connectedTimeout, stop);

@@ -228,6 +228,9 @@ Task<> TunnelController::startTunnel(QString link, std::stop_token stop)
         co_await save(again, stop);
     }
 
+    // A start that was called off while its configuration was saved does not happen.
+    if (stop.stop_requested())
+        throw Cancelled();
     std::optional<Error> failed;
     try {
         co_await m_tunnel.start(QJsonObject {{u"initiator"_s, m_state.session().pendingConnectInitiator}}, stop);

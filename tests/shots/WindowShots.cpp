@@ -659,8 +659,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication application(argc, argv);
-    if ((argc != 3 && argc != 4) || (qstrcmp(argv[2], "en") != 0 && qstrcmp(argv[2], "ru") != 0)) {
-        std::fprintf(stderr, "usage: tavik-window-shots FOLDER en|ru [SCENE]\n");
+    if ((argc != 3 && argc != 4 && argc != 5) || (qstrcmp(argv[2], "en") != 0 && qstrcmp(argv[2], "ru") != 0)) {
+        std::fprintf(stderr, "usage: tavik-window-shots FOLDER en|ru [SCENE | --part K/N]\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -670,16 +670,31 @@ int main(int argc, char** argv)
     const Localization localization(language);
     qInstallMessageHandler(countWarnings);
 
-    const QList<Scene> all = scenes();
+    QList<Scene> all = scenes();
     if (argc == 4) {
         const QString name = QString::fromLocal8Bit(argv[3]);
         const auto scene = std::ranges::find(all, name, &Scene::name);
         return scene == all.end() ? 2 : drawScene(*scene, folder, language);
     }
+    // A part K of N takes every Nth scene from the Kth on, so that the parts can run side by side.
+    if (argc == 5) {
+        const QStringList part = QString::fromLocal8Bit(argv[4]).split(u'/');
+        bool numbered = part.size() == 2;
+        const qsizetype index = numbered ? part[0].toLongLong(&numbered) : 0;
+        const qsizetype parts = numbered ? part[1].toLongLong(&numbered) : 0;
+        if (qstrcmp(argv[3], "--part") != 0 || !numbered || parts < 1 || index < 0 || index >= parts) {
+            std::fprintf(stderr, "a part is given as --part K/N, with K from 0 to N - 1\n");
+            return 2;
+        }
+        QList<Scene> taken;
+        for (qsizetype i = index; i < all.size(); i += parts)
+            taken.append(all[i]);
+        all = taken;
+    }
     // Each scene in a process of its own: Qt 6.4's QML engine does not survive a second engine made after the first
     // in one process under the sanitizers, and a scene's world is a whole session anyway.
     int failed = 0;
-    for (const Scene& scene : all) {
+    for (const Scene& scene : std::as_const(all)) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(),

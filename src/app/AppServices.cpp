@@ -19,6 +19,13 @@ AppServices::AppServices(QGuiApplication& application, std::unique_ptr<KeyValueS
               settings::dohSecondaryOrigin, settings::probeOrigins, settings::udpBlockedNotification,
               settings::protocolFallbackNotification})
 {
+    // The connections kept for reuse were opened on the way the tunnel has just opened or closed: through the
+    // tunnel their packets would find no one to take them, and after it they would find no tunnel. So the requests
+    // from then on open their own.
+    QObject::connect(&state, &SessionState::statusChanged, &state, [this] {
+        if (state.status() == VPNStatus::connected || state.status() == VPNStatus::disconnected)
+            http.renewConnections();
+    });
 }
 
 AppServices::~AppServices() = default;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace tavik;
 using namespace Qt::StringLiterals;
@@ -377,6 +378,36 @@ TEST_F(Http, AnEphemeralSessionKeepsNoCookieOfTheSharedOne)
 
     const std::unique_ptr<HttpSession> ephemeral = client.makeEphemeralSession(false);
     EXPECT_EQ(run(ephemeral->send(requestTo(server.url(u"/who"_s)), {})).body, "none");
+}
+
+TEST_F(Http, RenewedConnectionsLetTheRequestInFlightFinishAndKeepTheCookies)
+{
+    std::vector<const QTcpSocket*> sockets;
+    QTcpSocket* held = nullptr;
+    LoopbackServer server([&](QTcpSocket& socket, const Received& request) {
+        sockets.push_back(&socket);
+        if (request.target == "/sign-in")
+            respond(socket, 200, {}, "Set-Cookie: session=abc; Path=/\r\n");
+        else if (request.target == "/slow")
+            held = &socket;
+        else
+            respond(socket, 200, request.header("Cookie").value_or("none"));
+    });
+    run(client.send(requestTo(server.url(u"/sign-in"_s)), {}));
+
+    // The renewal comes while the slow request waits for its answer on the connection that is kept.
+    const HttpResponse slow = test::run(client.send(requestTo(server.url(u"/slow"_s)), {}), [&] {
+        if (held) {
+            client.renewConnections();
+            respond(*std::exchange(held, nullptr), 200, "late");
+        }
+    });
+    EXPECT_EQ(slow.body, "late");
+    EXPECT_EQ(run(client.send(requestTo(server.url(u"/who"_s)), {})).body, "session=abc");
+
+    ASSERT_EQ(sockets.size(), 3U);
+    EXPECT_EQ(sockets[0], sockets[1]) << "the connection is kept for reuse until it is renewed";
+    EXPECT_NE(sockets[1], sockets[2]) << "a renewed session opens a connection of its own";
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkInformation>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
@@ -23,18 +24,26 @@ using namespace Qt::StringLiterals;
 
 // What a session's sends hold on to, so that a session may go while its last send is finishing.
 struct QtHttpTransport {
-    QtHttpTransport(Clock& clock, const QSslConfiguration& tls)
+    // Without cookies of its own to keep, the manager has a jar of its own.
+    QtHttpTransport(Clock& clock, const QSslConfiguration& tls, std::shared_ptr<QNetworkCookieJar> cookies = {})
         : clock(clock)
         , tls(tls)
+        , cookies(std::move(cookies))
     {
         // Redirects are followed by hand, one checked step at a time.
         manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        if (this->cookies) {
+            manager.setCookieJar(this->cookies.get());
+            // Shared with the transports before and after this one, so owned by none of their managers.
+            this->cookies->setParent(nullptr);
+        }
     }
 
     Clock& clock;
     QSslConfiguration tls;
     // Set on a session that waits for a network, when the system can tell whether there is one.
     QNetworkInformation* reachability = nullptr;
+    std::shared_ptr<QNetworkCookieJar> cookies;
     QNetworkAccessManager manager;
 };
 
@@ -387,10 +396,16 @@ QtHttpClient::QtHttpClient(Clock& clock, const QList<QSslCertificate>& extraCert
     // authorities untrusted; so they are added with it, and nothing is added when there is nothing to add.
     if (!extraCertificateAuthorities.isEmpty())
         tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCertificateAuthorities);
-    m_shared = std::make_shared<QtHttpTransport>(clock, tls);
+    m_shared = std::make_shared<QtHttpTransport>(clock, tls, std::make_shared<QNetworkCookieJar>());
 }
 
 QtHttpClient::~QtHttpClient() = default;
+
+void QtHttpClient::renewConnections()
+{
+    // Each send holds the transport it started on, so the old one goes with the last of them.
+    m_shared = std::make_shared<QtHttpTransport>(m_shared->clock, m_shared->tls, m_shared->cookies);
+}
 
 Task<HttpResponse> QtHttpClient::send(HttpRequest request, std::stop_token stop)
 {

@@ -1,7 +1,7 @@
-// HTTP on Qt Network, on the main thread. The shared session keeps its cookies and connections for the life of the
-// client; an ephemeral session has its own of each. Every send is made once: a body goes out through a device that
-// cannot be read twice, so Qt cannot repeat the request when a connection closes, and redirects are followed here,
-// not by Qt, so credentials never travel to another origin or over plain http.
+// HTTP on Qt Network, on the main thread. The shared session keeps its cookies for the life of the client, and its
+// connections until they are renewed; an ephemeral session has its own of each. Every send is made once: a body goes
+// out through a device that cannot be read twice, so Qt cannot repeat the request when a connection closes, and
+// redirects are followed here, not by Qt, so credentials never travel to another origin or over plain http.
 #pragma once
 
 #include "base/Clock.h"
@@ -26,6 +26,10 @@ public:
     std::unique_ptr<HttpSession> makeEphemeralSession(bool waitsForConnectivity) override;
     Task<HttpResponse> download(
         HttpRequest request, QString destination, DownloadProgress progress, std::stop_token stop) override;
+
+    // The shared session's next requests open connections of their own; those in flight finish on the old ones,
+    // which then close. For when the way to the network has changed under the connections kept for reuse.
+    void renewConnections();
 
 private:
     std::shared_ptr<QtHttpTransport> m_shared;

@@ -11,6 +11,7 @@
 #include "screens/connection/ServerListModel.h"
 #include "support/RunTask.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QNetworkProxy>
 #include <QQmlApplicationEngine>
@@ -146,7 +147,8 @@ int applicationWindow(double spawnedAtMs, qint64 servicePid)
     int argc = 1;
     char name[] = "tavik-vpn";
     char* argv[] = {name, nullptr};
-    QGuiApplication application(argc, argv);
+    // As the application makes it: its tray menu is a widget.
+    QApplication application(argc, argv);
     QGuiApplication::setApplicationName(u"tavik-vpn"_s);
     const Localization localization(languageFor(QLocale::system()));
     Application app(application, openUserPreferences());

@@ -28,32 +28,49 @@ void boxPass(std::vector<int>& line, std::vector<int>& scratch, int half)
     line.swap(scratch);
 }
 
+// Blurs count lines of length values each, stride apart, step apart within a line. A line equal to the one before
+// it comes out equal too, so it takes the earlier result: a rounded shape has few lines that differ, and the blur
+// of a panel costs a fraction of blurring every line.
+void blurLines(std::vector<int>& alpha, int count, int length, std::ptrdiff_t stride, std::ptrdiff_t step, int half)
+{
+    const auto size = static_cast<std::size_t>(length);
+    std::vector<int> line(size);
+    std::vector<int> before;
+    std::vector<int> blurred;
+    std::vector<int> scratch(size);
+    for (int index = 0; index < count; ++index) {
+        int* values = alpha.data() + std::ptrdiff_t(index) * stride;
+        for (int i = 0; i < length; ++i)
+            line[std::size_t(i)] = values[std::ptrdiff_t(i) * step];
+        if (line != before) {
+            before = line;
+            blurred = line;
+            for (int pass = 0; pass < 3; ++pass)
+                boxPass(blurred, scratch, half);
+        }
+        for (int i = 0; i < length; ++i)
+            values[std::ptrdiff_t(i) * step] = blurred[std::size_t(i)];
+    }
+}
+
 void blurAlpha(QImage& image, int half)
 {
     const int width = image.width();
     const int height = image.height();
-    std::vector<int> line;
-    std::vector<int> scratch;
+    if (half <= 0)
+        return;
+    std::vector<int> alpha(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)] = qAlpha(row[x]);
+    }
+    blurLines(alpha, height, width, width, 1, half);
+    blurLines(alpha, width, height, 1, width, half);
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        line.assign(std::size_t(width), 0);
-        scratch.assign(std::size_t(width), 0);
         for (int x = 0; x < width; ++x)
-            line[std::size_t(x)] = qAlpha(row[x]);
-        for (int pass = 0; pass < 3; ++pass)
-            boxPass(line, scratch, half);
-        for (int x = 0; x < width; ++x)
-            row[x] = qRgba(0, 0, 0, line[std::size_t(x)]);
-    }
-    for (int x = 0; x < width; ++x) {
-        line.assign(std::size_t(height), 0);
-        scratch.assign(std::size_t(height), 0);
-        for (int y = 0; y < height; ++y)
-            line[std::size_t(y)] = qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
-        for (int pass = 0; pass < 3; ++pass)
-            boxPass(line, scratch, half);
-        for (int y = 0; y < height; ++y)
-            reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, line[std::size_t(y)]);
+            row[x] = qRgba(0, 0, 0, alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
     }
 }
 

@@ -115,10 +115,11 @@ private:
 };
 
 SystemExtensionActivator::SystemExtensionActivator(
-    ExtensionActivation& activation, const ApplicationLocation& location, QObject* parent)
+    ExtensionActivation& activation, const ApplicationLocation& location, QString extensionIdentifier, QObject* parent)
     : QObject(parent)
     , m_activation(activation)
     , m_location(location)
+    , m_extensionIdentifier(std::move(extensionIdentifier))
 {
 }
 
@@ -184,7 +185,7 @@ void SystemExtensionActivator::submitRequest()
     // While the user is asked for approval, the request counts as still under way, as the system's would.
     if (m_state.kind != State::Kind::awaitingUserApproval)
         setState({State::Kind::activating, {}});
-    qCInfo(extensionLog) << "activation request submitted for the tunnel service";
+    qCInfo(extensionLog).noquote() << u"activation request submitted for "_s + m_extensionIdentifier;
     m_requests.spawn(u"VPN service activation"_s, [this](std::stop_token stop) { return runRequest(stop); });
 }
 

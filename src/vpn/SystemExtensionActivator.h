@@ -45,8 +45,9 @@ public:
         friend bool operator==(const State&, const State&) = default;
     };
 
-    SystemExtensionActivator(
-        ExtensionActivation& activation, const ApplicationLocation& location, QObject* parent = nullptr);
+    // The identifier names the service's provider, as the tunnel configuration does, in the system log.
+    SystemExtensionActivator(ExtensionActivation& activation, const ApplicationLocation& location,
+        QString extensionIdentifier, QObject* parent = nullptr);
     // Callers still waiting end with Cancelled.
     ~SystemExtensionActivator() override;
 
@@ -84,6 +85,7 @@ private:
 
     ExtensionActivation& m_activation;
     const ApplicationLocation& m_location;
+    QString m_extensionIdentifier;
     State m_state;
     std::vector<std::shared_ptr<Waiter>> m_waiters;
     // A request is under way.

@@ -22,7 +22,7 @@ VPNManager::VPNManager(Platform platform, Stores stores, Settings settings, QObj
     , m_variants(m_state, stores.catalogue)
     , m_resolution(platform.http, platform.resolver, m_settings.dohPrimaryOrigin, m_settings.dohSecondaryOrigin)
     , m_probe(platform.http, stores.clock, m_settings.probeOrigins, m_settings.apiBaseUrl)
-    , m_activator(platform.extension, platform.location)
+    , m_activator(platform.extension, platform.location, m_settings.providerBundleIdentifier)
     , m_reports({m_state, stores.api, m_state.preferences(), m_state.appGroup(), stores.deviceIdentity, stores.pings,
           stores.bypassPlan, platform.reachability, stores.clock})
     , m_tunnelController({m_state, m_meter, platform.tunnel, stores.access, m_variants, m_resolution, platform.resolver,

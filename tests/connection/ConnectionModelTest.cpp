@@ -182,6 +182,31 @@ TEST_F(ConnectionScreen, AFailedConnectShowsTheTextsOfItsCause)
     }
 }
 
+TEST_F(ConnectionScreen, ATunnelServiceThatDoesNotRunIsExplainedWithWhatToDo)
+{
+    signIn();
+    cacheStatus(u"active"_s);
+    preferences.set(ConnectionModel::kPermissionExplained, true);
+    state.setConnectedServer(regular(u"DE"_s));
+    ConnectionModel& screen = makeModel();
+    extension.outcome = ExtensionActivation::Outcome::awaitingApproval;
+    manager.extensionActivator().activate();
+    pass(1s);
+
+    screen.pressPower();
+    pass(1s);
+    ASSERT_EQ(screen.alert(), u"failure");
+    EXPECT_EQ(screen.failureCause(), ConnectionFailureCause::extensionUnavailable);
+    EXPECT_EQ(
+        screen.alertMessage(), localized("sysext.error.needs_approval") + u"\n\n"_s + extension.approvalInstructions());
+    EXPECT_EQ(tunnel.starts, 0);
+    screen.dismissAlert();
+
+    // The page belongs to that failure only.
+    notifications.vpnConnectionFailed(u"serverUnreachable"_s, QString(), QString());
+    EXPECT_EQ(screen.alertMessage(), localized("connection.fail.serverUnreachable"));
+}
+
 TEST_F(ConnectionScreen, AnExpiredSubscriptionTurnsAFailureIntoTheSubscriptionAlert)
 {
     signIn();

@@ -433,6 +433,12 @@ QList<Scene> scenes()
             [](ShotWorld& world) {
                 Q_EMIT world.notifications.vpnConnectionFailed(u"serverUnreachable"_s, QString(), QString());
             }},
+        {u"service-not-running"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
+            [](ShotWorld& world) {
+                const QString reason = localized("sysext.error.needs_approval");
+                Q_EMIT world.manager.extensionActivator().settingsPageRequested(localized("sysext.linux.instructions"));
+                Q_EMIT world.notifications.vpnConnectionFailed(u"extensionUnavailable"_s, reason, reason);
+            }},
         {u"subscription-alert"_s, signedIn, [](ShotWorld& world) { Q_EMIT world.notifications.subscriptionExpired(); }},
         {u"region-picker"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
             [](ShotWorld& world) { world.connection->selectSplitMode(); }},

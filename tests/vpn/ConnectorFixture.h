@@ -228,7 +228,7 @@ protected:
         u"https://api.tavik.test/api/v2"_s};
     PausingActivation extension {clock};
     FakeApplicationLocation location;
-    SystemExtensionActivator activator {extension, location};
+    SystemExtensionActivator activator {extension, location, QStringLiteral("test.tavik.PacketTunnel")};
     Connector connector {{state, tunnel, meter, access, variants, providerSignals, reports, probe, activator, api,
         subscriptionCache, notifications, catalogue, [this](const QDateTime&) { return appActive; }, log, clock}};
 

@@ -101,7 +101,7 @@ protected:
     ScriptedActivation activation {clock};
     FakeApplicationLocation location;
     std::unique_ptr<SystemExtensionActivator> activator
-        = std::make_unique<SystemExtensionActivator>(activation, location);
+        = std::make_unique<SystemExtensionActivator>(activation, location, u"test.tavik.PacketTunnel"_s);
     QList<SystemExtensionActivator::State> told;
     QList<Ending*> order;
 };
@@ -126,7 +126,7 @@ TEST_F(SystemExtensionActivatorTest, ARequestEndsInTheStateOfItsAnswer)
                  Error(u"TunnelClient"_s, 77, u"The service refused the socket."_s),
                  {Kind::failed, failedText.arg(u"77"_s, u"The service refused the socket."_s)}},
          }) {
-        activator = std::make_unique<SystemExtensionActivator>(activation, location);
+        activator = std::make_unique<SystemExtensionActivator>(activation, location, u"test.tavik.PacketTunnel"_s);
         QObject::connect(activator.get(), &SystemExtensionActivator::stateDidChange,
             [this](const SystemExtensionActivator::State& state) { told.append(state); });
         told.clear();

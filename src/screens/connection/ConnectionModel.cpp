@@ -77,6 +77,9 @@ ConnectionModel::ConnectionModel(Services services, std::function<void()> presen
         &notifications, &Notifications::subscriptionExpired, this, [this] { handleSubscriptionExpired(); });
     QObject::connect(&notifications, &Notifications::vpnConnectionFailed, this,
         [this](const QString& cause, const QString&, const QString& detail) { handleConnectionFailed(cause, detail); });
+    // The settings page of the tunnel service is asked for just before the failure it explains is told.
+    QObject::connect(&services.manager.extensionActivator(), &SystemExtensionActivator::settingsPageRequested, this,
+        [this](const QString& instructions) { m_settingsPage = instructions; });
 }
 
 ConnectionModel::~ConnectionModel() = default;
@@ -250,6 +253,10 @@ void ConnectionModel::handleConnectionFailed(const QString& cause, const QString
     m_failureCause = parsed;
     // The notification leaves the detail out as a null text; an empty one is a detail all the same.
     m_failureDetail = detail.isNull() ? std::nullopt : std::optional<QString>(detail);
+    // Only the failure of the service's gate comes with its settings page.
+    const std::optional<QString> settingsPage = std::exchange(m_settingsPage, std::nullopt);
+    m_failureSettingsPage
+        = parsed == ConnectionFailureCause::extensionUnavailable ? settingsPage : std::optional<QString>();
     m_failureAlert = true;
     Q_EMIT changed();
 }
@@ -336,7 +343,9 @@ QString ConnectionModel::alertCloseText() const
 
 QString ConnectionModel::failureMessage() const
 {
-    return m_failureDetail ? *m_failureDetail : localized(displayKey(m_failureCause));
+    const QString message = m_failureDetail ? *m_failureDetail : localized(displayKey(m_failureCause));
+    // What the user does so that the tunnel service runs, below what went wrong.
+    return m_failureSettingsPage ? message + u"\n\n"_s + *m_failureSettingsPage : message;
 }
 
 bool ConnectionModel::failureOffersServerList() const

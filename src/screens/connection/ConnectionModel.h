@@ -146,7 +146,7 @@ public:
     bool failureAlertShown() const { return m_failureAlert; }
     ConnectionFailureCause failureCause() const { return m_failureCause; }
     const std::optional<QString>& failureDetail() const { return m_failureDetail; }
-    // For the failure alert: detail when present, else the cause's message.
+    // For the failure alert: detail when present, else the cause's message; then the settings page, if it came.
     QString failureMessage() const;
     bool failureOffersServerList() const;
 
@@ -229,6 +229,9 @@ private:
     bool m_failureAlert = false;
     ConnectionFailureCause m_failureCause = ConnectionFailureCause::unknown;
     std::optional<QString> m_failureDetail;
+    // The tunnel service's settings page: asked for and waiting for its failure, then shown with it.
+    std::optional<QString> m_settingsPage;
+    std::optional<QString> m_failureSettingsPage;
     RegionPickerModel m_regionPicker;
 
     // Last, so that their tasks end before anything they use goes.

@@ -49,10 +49,14 @@ VPNManager::VPNManager(Platform platform, Stores stores, Settings settings, QObj
         m_catalogue.rebuildServers();
         m_connector.resyncSelectedServer();
     });
-    // The catalogue hands on the carrier's order of the bypass servers, which the bypass plan keeps.
+    // The catalogue hands on the carrier's order of the bypass servers, which the bypass plan keeps; then the
+    // carrier of the network in use is asked for on its own.
     QObject::connect(&stores.catalogue, &ServersCache::bypassPlanArrived, this,
-        [&plan = stores.bypassPlan](
-            const QStringList& order, const std::optional<QString>& carrier) { plan.save(order, carrier); });
+        [this, &plan = stores.bypassPlan](const QStringList& order, const std::optional<QString>& carrier) {
+            plan.save(order, carrier);
+            m_tasks.spawn(
+                u"carrier refresh"_s, [this](std::stop_token stop) { return m_access.refreshBypassPlan(stop); });
+        });
     QObject::connect(&stores.notifications, &Notifications::userLoggedOut, this,
         [this] { m_tasks.spawn(u"sign-out"_s, [this](std::stop_token stop) { return signOut(stop); }); });
 }

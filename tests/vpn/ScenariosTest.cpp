@@ -6,6 +6,7 @@
 #include "vpn/SessionErrors.h"
 
 #include <QJsonDocument>
+#include <QUrlQuery>
 
 using namespace tavik;
 using namespace tavik::test;
@@ -89,6 +90,31 @@ TEST_F(Scenarios, OnePressConnectsThroughTheSelectedServer)
     EXPECT_FALSE(http.sentTo(u"probe1.tavik.test"_s).isEmpty());
     pass(3s);
     EXPECT_GE(state.connectionTime(), 3);
+}
+
+TEST_F(Scenarios, ACatalogueRefreshAsksForTheCarrierOnlyWhileNoTunnelIsUp)
+{
+    const auto carrierRequests = [this] {
+        qsizetype count = 0;
+        for (const HttpRequest& sent : http.sent)
+            if (sent.url.path().endsWith(u"/user/network/whoami"_s)
+                && QUrlQuery(sent.url).queryItemValue(u"network_type"_s) == u"cellular"_s)
+                ++count;
+        return count;
+    };
+    path.update({true, true, false});
+    pass(1s);
+    group.store.remove(BypassPlanStore::carrierKey);
+    drive(catalogue.refresh());
+    pass(1s);
+    EXPECT_EQ(carrierRequests(), 1);
+    EXPECT_EQ(bypassPlan.storedCarrier(), sandbox::Catalogue::carrier());
+
+    select([](const Server& s) { return s.isMobileBypass() && !s.crimeaOnly.value_or(false); });
+    ASSERT_FALSE(connect());
+    drive(catalogue.refresh());
+    pass(1s);
+    EXPECT_EQ(carrierRequests(), 1) << "the service would see the tunnel's carrier";
 }
 
 TEST_F(Scenarios, FallsBackThroughEveryProtocolAndThenAnLTEServer)

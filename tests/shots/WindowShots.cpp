@@ -9,6 +9,7 @@
 #include "design/Theme.h"
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
+#include "screens/connection/ServerListRows.h"
 #include "screens/profile/PlanPickerModel.h"
 #include "screens/profile/ProfileModel.h"
 #include "screens/profile/PurchaseFlowStore.h"
@@ -343,6 +344,22 @@ void scrollProfileToEnd(ShotWorld& world)
         page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toReal() - page->height()));
 }
 
+// The server list with the first group of several servers opened: a country's, or one of the mobile section's.
+void openGroup(ShotWorld& world, bool mobile)
+{
+    world.connection->openServerSheet();
+    world.pass(500ms);
+    ServerListRows& rows = *world.serverList->rows();
+    for (int row = 0; row < rows.count(); ++row) {
+        const ServerRow& shown = rows.at(row);
+        if (shown.kind == ServerRow::Kind::group && shown.servers.size() > 1
+            && shown.route.startsWith(u"lte:"_s) == mobile) {
+            world.serverList->activate(row);
+            return;
+        }
+    }
+}
+
 QList<Scene> scenes()
 {
     return {
@@ -427,6 +444,21 @@ QList<Scene> scenes()
                 world.pass(500ms);
                 world.serverList->setSearchText(u"Fin"_s);
             }},
+        {u"server-list-country"_s, signedIn, [](ShotWorld& world) { openGroup(world, false); }},
+        {u"server-list-mobile"_s, signedIn, [](ShotWorld& world) { openGroup(world, true); }},
+        {u"server-list-nothing"_s, signedIn,
+            [](ShotWorld& world) {
+                world.connection->openServerSheet();
+                world.pass(500ms);
+                world.serverList->setSearchText(u"Atlantis"_s);
+            }},
+        {u"switching"_s, [](ShotWorld& world) { signedInWith(world, u"NL"_s); },
+            [](ShotWorld& world) {
+                world.state.setStatus(VPNStatus::connected);
+                world.state.setSwitchingServer(true);
+            }},
+        {u"udp-blocked"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
+            [](ShotWorld& world) { world.state.setHysteriaUDPBlockedNotice(true); }},
         {u"explainer"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
             [](ShotWorld& world) { world.connection->pressPower(); }},
         {u"failure-alert"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },

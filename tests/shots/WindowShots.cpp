@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -360,6 +361,23 @@ void openGroup(ShotWorld& world, bool mobile)
     }
 }
 
+// Drags the edge between the sidebar and the screen sideways by the distance, as a hand does.
+void dragSidebarEdge(ShotWorld& world, int distance)
+{
+    const QPointF from(220, 320);
+    quint64 time = 1000;
+    const auto send = [&world, &time](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, world.window->mapToGlobal(at), button, held, Qt::NoModifier);
+        event.setTimestamp(time += 16);
+        QCoreApplication::sendEvent(world.window, &event);
+        QCoreApplication::processEvents();
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 10; ++step)
+        send(QEvent::MouseMove, from + QPointF(distance * step / 10.0, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPointF(distance, 0), Qt::LeftButton, Qt::NoButton);
+}
+
 QList<Scene> scenes()
 {
     return {
@@ -468,6 +486,8 @@ QList<Scene> scenes()
         {u"subscription-alert"_s, signedIn, [](ShotWorld& world) { Q_EMIT world.notifications.subscriptionExpired(); }},
         {u"region-picker"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
             [](ShotWorld& world) { world.connection->selectSplitMode(); }},
+        {u"sidebar-wide"_s, signedIn, [](ShotWorld& world) { dragSidebarEdge(world, 120); }},
+        {u"sidebar-folded"_s, signedIn, [](ShotWorld& world) { dragSidebarEdge(world, -160); }},
         {u"profile"_s, signedIn, [](ShotWorld& world) { world.shell->selectTab(ShellModel::Profile); }},
         {u"support"_s, signedIn, [](ShotWorld& world) { world.shell->selectTab(ShellModel::Support); }},
         {u"support-chat"_s, signedIn,

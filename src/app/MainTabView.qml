@@ -47,10 +47,18 @@ Item {
         Rectangle {
             id: sidebar
 
+            // Its width, which the user drags between the least and the most; dragged well past the least, it
+            // folds away, and dragged out again from the window's edge it comes back.
+            property real chosenWidth: 220
+            property bool collapsed: false
+            readonly property real leastWidth: 190
+            readonly property real mostWidth: 280
+
             Layout.fillHeight: true
-            Layout.preferredWidth: 220
-            Layout.minimumWidth: 190
-            Layout.maximumWidth: 280
+            Layout.preferredWidth: collapsed ? 0 : chosenWidth
+            Layout.minimumWidth: collapsed ? 0 : leastWidth
+            Layout.maximumWidth: collapsed ? 0 : mostWidth
+            visible: !collapsed
             color: Theme.surface
 
             Rectangle {
@@ -196,6 +204,40 @@ Item {
                                                      chat: shellView.supportChat,
                                                      focus: true
                                                  })
+            }
+        }
+    }
+
+    // The edge between the sidebar and the screen, where the sidebar is resized.
+    Item {
+        id: sidebarEdge
+
+        property real startWidth: 0
+
+        x: (sidebar.collapsed ? 0 : sidebar.width) - width / 2
+        width: 8
+        height: parent.height
+
+        HoverHandler {
+            cursorShape: Qt.SplitHCursor
+        }
+        DragHandler {
+            target: null
+            xAxis.enabled: true
+            yAxis.enabled: false
+            cursorShape: Qt.SplitHCursor
+            onActiveChanged: {
+                if (active)
+                    sidebarEdge.startWidth = sidebar.collapsed ? 0 : sidebar.chosenWidth;
+            }
+            onTranslationChanged: {
+                if (!active)
+                    return;
+                const wanted = sidebarEdge.startWidth + translation.x;
+                // Half the least width past it folds the sidebar; as much back brings it out again.
+                sidebar.collapsed = wanted < sidebar.leastWidth / 2;
+                if (!sidebar.collapsed)
+                    sidebar.chosenWidth = Math.max(sidebar.leastWidth, Math.min(sidebar.mostWidth, wanted));
             }
         }
     }

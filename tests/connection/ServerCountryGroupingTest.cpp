@@ -127,6 +127,8 @@ TEST_F(ServerListTest, SearchFindsCountriesWholeAndCitiesOneByOne)
              Case {"dam", {u"server a"_s, u"server b"_s}, {}, 0},
              Case {"lt", {}, {u"group DE"_s}, 1},
              Case {"mobile", {}, {u"group DE"_s}, 0},
+             // A pasted tab is a blank like a space.
+             Case {"\tmobile ", {}, {u"group DE"_s}, 0},
              Case {"au", {}, {}, 2},
              Case {"  ", {u"group NL"_s, u"group DE"_s}, {u"group DE"_s}, 0},
              Case {"zzz", {}, {}, 0},

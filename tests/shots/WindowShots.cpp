@@ -9,6 +9,7 @@
 #include "design/Theme.h"
 #include "screens/connection/ConnectionModel.h"
 #include "screens/connection/ServerListModel.h"
+#include "screens/connection/ServerListRows.h"
 #include "screens/profile/PlanPickerModel.h"
 #include "screens/profile/ProfileModel.h"
 #include "screens/profile/PurchaseFlowStore.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -343,6 +345,39 @@ void scrollProfileToEnd(ShotWorld& world)
         page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toReal() - page->height()));
 }
 
+// The server list with the first group of several servers opened: a country's, or one of the mobile section's.
+void openGroup(ShotWorld& world, bool mobile)
+{
+    world.connection->openServerSheet();
+    world.pass(500ms);
+    ServerListRows& rows = *world.serverList->rows();
+    for (int row = 0; row < rows.count(); ++row) {
+        const ServerRow& shown = rows.at(row);
+        if (shown.kind == ServerRow::Kind::group && shown.servers.size() > 1
+            && shown.route.startsWith(u"lte:"_s) == mobile) {
+            world.serverList->activate(row);
+            return;
+        }
+    }
+}
+
+// Drags the edge between the sidebar and the screen sideways by the distance, as a hand does.
+void dragSidebarEdge(ShotWorld& world, int distance)
+{
+    const QPointF from(220, 320);
+    quint64 time = 1000;
+    const auto send = [&world, &time](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, world.window->mapToGlobal(at), button, held, Qt::NoModifier);
+        event.setTimestamp(time += 16);
+        QCoreApplication::sendEvent(world.window, &event);
+        QCoreApplication::processEvents();
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 10; ++step)
+        send(QEvent::MouseMove, from + QPointF(distance * step / 10.0, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPointF(distance, 0), Qt::LeftButton, Qt::NoButton);
+}
+
 QList<Scene> scenes()
 {
     return {
@@ -427,6 +462,21 @@ QList<Scene> scenes()
                 world.pass(500ms);
                 world.serverList->setSearchText(u"Fin"_s);
             }},
+        {u"server-list-country"_s, signedIn, [](ShotWorld& world) { openGroup(world, false); }},
+        {u"server-list-mobile"_s, signedIn, [](ShotWorld& world) { openGroup(world, true); }},
+        {u"server-list-nothing"_s, signedIn,
+            [](ShotWorld& world) {
+                world.connection->openServerSheet();
+                world.pass(500ms);
+                world.serverList->setSearchText(u"Atlantis"_s);
+            }},
+        {u"switching"_s, [](ShotWorld& world) { signedInWith(world, u"NL"_s); },
+            [](ShotWorld& world) {
+                world.state.setStatus(VPNStatus::connected);
+                world.state.setSwitchingServer(true);
+            }},
+        {u"udp-blocked"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
+            [](ShotWorld& world) { world.state.setHysteriaUDPBlockedNotice(true); }},
         {u"explainer"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
             [](ShotWorld& world) { world.connection->pressPower(); }},
         {u"failure-alert"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
@@ -442,6 +492,8 @@ QList<Scene> scenes()
         {u"subscription-alert"_s, signedIn, [](ShotWorld& world) { Q_EMIT world.notifications.subscriptionExpired(); }},
         {u"region-picker"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
             [](ShotWorld& world) { world.connection->selectSplitMode(); }},
+        {u"sidebar-wide"_s, signedIn, [](ShotWorld& world) { dragSidebarEdge(world, 120); }},
+        {u"sidebar-folded"_s, signedIn, [](ShotWorld& world) { dragSidebarEdge(world, -160); }},
         {u"profile"_s, signedIn, [](ShotWorld& world) { world.shell->selectTab(ShellModel::Profile); }},
         {u"support"_s, signedIn, [](ShotWorld& world) { world.shell->selectTab(ShellModel::Support); }},
         {u"support-chat"_s, signedIn,

@@ -10,8 +10,8 @@ Item {
     id: view
 
     required property ConnectionModel model
-    // The server list, made by the host; shown in the overlay panel while the model says so.
-    // The list shown in the overlay; without one the overlay stays empty.
+    // The server list, made by the host and shown in the overlay panel while the model says so; without one the
+    // overlay stays empty.
     property ServerListModel serverList
 
     readonly property real controlColumnWidth: 440

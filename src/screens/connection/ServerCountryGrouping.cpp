@@ -59,14 +59,20 @@ template <typename Key, typename Label> QList<Country> groupBy(const QList<Serve
     return result;
 }
 
+// Spaces of every width and tabs; not line breaks.
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
 // Trims blanks only, not line breaks.
 QString trimBlanks(const QString& text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && text.at(start).category() == QChar::Separator_Space)
+    while (start < end && isBlank(text.at(start)))
         ++start;
-    while (end > start && text.at(end - 1).category() == QChar::Separator_Space)
+    while (end > start && isBlank(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
 }

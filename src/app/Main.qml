@@ -55,9 +55,13 @@ Window {
         purchaseFlow: window.purchaseFlow
     }
 
-    // Asks before a passkey is made or used, wherever in the window that happens.
-    PasskeyConsentSheet {
+    // Asks before a passkey is made or used, wherever in the window that happens; hidden at start, so made after
+    // the first frame instead of before it.
+    Loader {
         anchors.fill: parent
-        model: window.passkeyConsent
+        asynchronous: true
+        Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/SignIn/PasskeyConsentSheet.qml", {
+                                             model: window.passkeyConsent
+                                         })
     }
 }

@@ -242,10 +242,14 @@ Item {
         }
     }
 
-    // The plans sheet, over the whole main window, while the purchase flow asks for it.
-    PlanPickerView {
+    // The plans sheet, over the whole main window, while the purchase flow asks for it; hidden at start, so made
+    // after the first frame instead of before it.
+    Loader {
         anchors.fill: parent
-        model: shellView.planPicker
-        flow: shellView.purchaseFlow
+        asynchronous: true
+        Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Profile/PlanPickerView.qml", {
+                                             model: shellView.planPicker,
+                                             flow: shellView.purchaseFlow
+                                         })
     }
 }

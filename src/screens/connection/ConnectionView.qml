@@ -212,15 +212,26 @@ Item {
         }
     }
 
-    RegionPickerSheet {
+    // Hidden at start, so made after the first frame instead of before it.
+    Loader {
         anchors.fill: parent
         z: 20
-        model: view.model
+        asynchronous: true
+        // The sheet takes the keys while it shows.
+        focus: view.model.regionPickerShown
+        Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Connection/RegionPickerSheet.qml", {
+                                             model: view.model
+                                         })
     }
 
-    ConnectionAlert {
+    // Hidden at start, so made after the first frame instead of before it.
+    Loader {
         anchors.fill: parent
         z: 30
-        model: view.model
+        asynchronous: true
+        focus: view.model.alert !== ""
+        Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Connection/ConnectionAlert.qml", {
+                                             model: view.model
+                                         })
     }
 }

@@ -34,6 +34,15 @@ struct ConnectionWorld : SessionWorld {
         drive(remoteConfig.refresh());
     }
     void cacheStatus(const QString& status) { preferences.set(ConnectionModel::kCachedSubscriptionStatus, status); }
+    // A signed-in subscriber who has seen the explainer and picked a server in the given country: a press connects.
+    ConnectionModel& readyToConnect(const QString& country)
+    {
+        signIn();
+        cacheStatus(QStringLiteral("active"));
+        preferences.set(ConnectionModel::kPermissionExplained, true);
+        state.setConnectedServer(regular(country));
+        return makeModel();
+    }
     std::optional<Server> regular(const QString& country) const
     {
         return firstServer(

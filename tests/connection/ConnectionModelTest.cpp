@@ -130,11 +130,7 @@ TEST_F(ConnectionScreen, WhileConnectedAPressDisconnectsWhateverTheSubscriptionS
 
 TEST_F(ConnectionScreen, APressWhileTheTunnelIsBusyDoesNothing)
 {
-    signIn();
-    cacheStatus(u"active"_s);
-    preferences.set(ConnectionModel::kPermissionExplained, true);
-    state.setConnectedServer(regular(u"DE"_s));
-    ConnectionModel& screen = makeModel();
+    ConnectionModel& screen = readyToConnect(u"DE"_s);
     for (const VPNStatus busy : {VPNStatus::connecting, VPNStatus::disconnecting}) {
         state.setStatus(busy);
         EXPECT_TRUE(screen.busy());
@@ -184,11 +180,7 @@ TEST_F(ConnectionScreen, AFailedConnectShowsTheTextsOfItsCause)
 
 TEST_F(ConnectionScreen, ATunnelServiceThatDoesNotRunIsExplainedWithWhatToDo)
 {
-    signIn();
-    cacheStatus(u"active"_s);
-    preferences.set(ConnectionModel::kPermissionExplained, true);
-    state.setConnectedServer(regular(u"DE"_s));
-    ConnectionModel& screen = makeModel();
+    ConnectionModel& screen = readyToConnect(u"DE"_s);
     extension.outcome = ExtensionActivation::Outcome::awaitingApproval;
     manager.extensionActivator().activate();
     pass(1s);

@@ -263,9 +263,9 @@ QStringList pingOrderedIds(const QList<Server>& servers, const QHash<QString, qi
     return ids;
 }
 
-ServerListSections deriveServerList(const ServerListInputs& inputs, const ServerDisplayNames& names)
+ServerListArrangement arrangeServerList(const ServerListInputs& inputs, const ServerDisplayNames& names)
 {
-    ServerListSections out;
+    ServerListArrangement out;
 
     out.visibleServers = inputs.servers;
     if (!inputs.sortedServerIds.isEmpty()) {
@@ -312,16 +312,26 @@ ServerListSections deriveServerList(const ServerListInputs& inputs, const Server
         }
     stableSort(
         out.mobileServers, [&names](const Server& a, const Server& b) { return serverSortComparator(a, b, names); });
+    out.mobileGroups = mobileGroups(out.mobileServers, names);
+    return out;
+}
+
+ServerListSections searchServerList(
+    const ServerListArrangement& arranged, const ServerListInputs& inputs, const ServerDisplayNames& names)
+{
+    ServerListSections out;
+    out.visibleServers = arranged.visibleServers;
+    out.countryGroups = arranged.countryGroups;
+    out.mobileServers = arranged.mobileServers;
 
     const QString mobileQuery = trimBlanks(inputs.searchText);
-    const QList<Country> mobileGroupList = mobileGroups(out.mobileServers, names);
     if (mobileQuery.isEmpty() || anyContains({localized("servers.mobile_internet")}, mobileQuery)
         || anyContains({u"LTE"_s}, mobileQuery))
-        out.mobileHits = everyGroup(mobileGroupList);
+        out.mobileHits = everyGroup(arranged.mobileGroups);
     else
-        out.mobileHits = searchMobile(mobileGroupList, mobileQuery, names);
+        out.mobileHits = searchMobile(arranged.mobileGroups, mobileQuery, names);
 
-    out.countryHits = search(out.countryGroups, inputs.searchText, names);
+    out.countryHits = search(arranged.countryGroups, inputs.searchText, names);
 
     if (inputs.searchText.isEmpty() || anyContains({u"auto"_s}, inputs.searchText)) {
         out.filteredAutoServers = inputs.autoServers;
@@ -335,6 +345,11 @@ ServerListSections deriveServerList(const ServerListInputs& inputs, const Server
 
     out.nothingFound = out.filteredAutoServers.isEmpty() && out.mobileHits.isEmpty() && out.countryHits.isEmpty();
     return out;
+}
+
+ServerListSections deriveServerList(const ServerListInputs& inputs, const ServerDisplayNames& names)
+{
+    return searchServerList(arrangeServerList(inputs, names), inputs, names);
 }
 
 } // namespace tavik

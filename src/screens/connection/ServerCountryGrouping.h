@@ -64,6 +64,15 @@ struct ServerListInputs {
     QList<Server> manualServers;
 };
 
+// The part of the list that does not depend on the search text: the catalogue in its order, split into the
+// countries and the mobile section and grouped. Typing only searches through it.
+struct ServerListArrangement {
+    QList<Server> visibleServers;
+    QList<ServerCountryGrouping::Country> countryGroups;
+    QList<Server> mobileServers;
+    QList<ServerCountryGrouping::Country> mobileGroups;
+};
+
 struct ServerListSections {
     QList<Server> visibleServers;
     QList<ServerCountryGrouping::Country> countryGroups;
@@ -76,6 +85,11 @@ struct ServerListSections {
     bool nothingFound = false;
 };
 
+// The search text of the inputs is not read.
+ServerListArrangement arrangeServerList(const ServerListInputs& inputs, const ServerDisplayNames& names);
+// The sections for the inputs' search text, their automatic entries and the arrangement made from the rest of them.
+ServerListSections searchServerList(
+    const ServerListArrangement& arranged, const ServerListInputs& inputs, const ServerDisplayNames& names);
 ServerListSections deriveServerList(const ServerListInputs& inputs, const ServerDisplayNames& names);
 
 } // namespace tavik

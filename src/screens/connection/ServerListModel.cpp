@@ -108,7 +108,8 @@ void ServerListModel::setSearchText(const QString& text)
         return;
     m_searchText = text;
     Q_EMIT searchTextChanged();
-    rebuild();
+    // The catalogue's arrangement stays as it is; only the search runs again.
+    applySearch();
 }
 
 QString ServerListModel::content() const
@@ -294,7 +295,7 @@ std::optional<QString> ServerListModel::selectedId() const
     return selected ? std::optional(selected->id) : std::nullopt;
 }
 
-void ServerListModel::rebuild()
+ServerListInputs ServerListModel::inputs() const
 {
     ServerListInputs inputs;
     inputs.servers = m_servers;
@@ -304,7 +305,18 @@ void ServerListModel::rebuild()
     inputs.cellularDegraded = m_state.cellularDegraded();
     inputs.autoServers = m_state.autoServers();
     inputs.manualServers = m_catalogue.manualServers();
-    m_sections = deriveServerList(inputs, m_names);
+    return inputs;
+}
+
+void ServerListModel::rebuild()
+{
+    m_arrangement = arrangeServerList(inputs(), m_names);
+    applySearch();
+}
+
+void ServerListModel::applySearch()
+{
+    m_sections = searchServerList(m_arrangement, inputs(), m_names);
     m_selectedId = selectedId();
 
     m_rows.apply(listRows());

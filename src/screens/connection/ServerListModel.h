@@ -108,7 +108,11 @@ private:
     void setLoading(bool loading);
     void setRefreshing(bool refreshing);
     void openRoute(const QString& route);
+    ServerListInputs inputs() const;
+    // Arranges the catalogue again and shows it.
     void rebuild();
+    // Shows the arrangement as the search text and the automatic entries filter it.
+    void applySearch();
     QList<ServerRow> listRows() const;
     QList<ServerRow> groupPageRows();
     ServerRow card(const Server& server, bool showsCountry) const;
@@ -135,6 +139,7 @@ private:
     QString m_groupTitle;
     QString m_groupFooter;
     QString m_content;
+    ServerListArrangement m_arrangement;
     ServerListSections m_sections;
     std::optional<QString> m_selectedId;
 

@@ -4,6 +4,7 @@
 #include "app/SceneRenderer.h"
 #include "base/Localization.h"
 #include "design/DesignModule.h"
+#include "design/Flags.h"
 #include "design/Theme.h"
 #include "screens/signin/PasskeyManager.h"
 #include "screens/support/SupportImages.h"
@@ -12,6 +13,8 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QImage>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -40,10 +43,22 @@ MacAppUpdater::Settings updaterSettings(const AppServices& services)
         {u"tavik-vpn.desktop"_s, settings::displayName, {}, u"tavik-vpn"_s, schemes}, defaultDesktopFolders()};
 }
 
+// Reads what the first frame needs and every later use shares: the font database, and the image decoders, which
+// the first picture decoded loads by asking every image plugin installed. A worker does it while the application's
+// objects are made; both have locks of their own, so the window thread waits should it get there first.
+std::jthread readSharedResources()
+{
+    return std::jthread([] {
+        QFontDatabase::families();
+        const QImage picture(design::neutralFlagResource);
+    });
+}
+
 } // namespace
 
 Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueStore> preferences)
-    : m_services(application, std::move(preferences))
+    : m_warmUp(readSharedResources())
+    , m_services(application, std::move(preferences))
     , m_userNotifications(QDBusConnection::sessionBus(), settings::displayName, u"tavik-vpn"_s)
     , m_appearance(QDBusConnection::sessionBus())
     , m_urlOpener(QStringList {m_services.group.containerPath().value_or(QString()),
@@ -155,9 +170,11 @@ bool Application::start(const QStringList& links)
         {u"profile"_s, QVariant::fromValue(&m_profile)}, {u"planPicker"_s, QVariant::fromValue(&m_planPicker)},
         {u"purchaseFlow"_s, QVariant::fromValue(&m_purchaseFlow)}});
     installSupportImages(m_engine, m_supportAttachments);
+    m_engine.setIncubationController(&m_incubation);
     m_engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
     if (!window())
         return false;
+    m_incubation.startAfterFirstFrame(*window());
     // The design's types exist once the window has imported them; the first frame is still to come.
     auto* theme = m_engine.singletonInstance<design::Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
     if (!theme)

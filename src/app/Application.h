@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/DeepLinks.h"
+#include "app/DeferredIncubation.h"
 #include "app/RootModel.h"
 #include "app/ShellModel.h"
 #include "app/StartUp.h"
@@ -37,6 +38,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <thread>
+
 namespace tavik {
 
 class Application {
@@ -67,6 +70,8 @@ private:
     Task<QString> appleIdentityToken(std::stop_token stop);
     Task<QJsonObject> passkeyRegistration(PasskeyRegisterOptions options, std::stop_token stop);
 
+    // First, so that it runs while everything after it is made.
+    std::jthread m_warmUp;
     AppServices m_services;
     DesktopNotifications m_userNotifications;
     PortalAppearance m_appearance;
@@ -103,6 +108,7 @@ private:
     PlanPickerModel m_planPicker;
     ProfileModel m_profile;
     // Last, so that the window goes before the models it shows.
+    DeferredIncubation m_incubation;
     QQmlApplicationEngine m_engine;
     std::unique_ptr<ThemeFollower> m_themeFollower;
 };

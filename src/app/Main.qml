@@ -60,6 +60,8 @@ Window {
     Loader {
         anchors.fill: parent
         asynchronous: true
+        // Shown only once whole: while it is being made, its items are already in the scene.
+        visible: status === Loader.Ready
         Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/SignIn/PasskeyConsentSheet.qml", {
                                              model: window.passkeyConsent
                                          })

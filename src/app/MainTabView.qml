@@ -247,6 +247,8 @@ Item {
     Loader {
         anchors.fill: parent
         asynchronous: true
+        // Shown only once whole: while it is being made, its items are already in the scene.
+        visible: status === Loader.Ready
         Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Profile/PlanPickerView.qml", {
                                              model: shellView.planPicker,
                                              flow: shellView.purchaseFlow

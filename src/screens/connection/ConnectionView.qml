@@ -217,6 +217,8 @@ Item {
         anchors.fill: parent
         z: 20
         asynchronous: true
+        // Shown only once whole: while it is being made, its items are already in the scene.
+        visible: status === Loader.Ready
         // The sheet takes the keys while it shows.
         focus: view.model.regionPickerShown
         Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Connection/RegionPickerSheet.qml", {
@@ -229,6 +231,8 @@ Item {
         anchors.fill: parent
         z: 30
         asynchronous: true
+        // Shown only once whole: while it is being made, its items are already in the scene.
+        visible: status === Loader.Ready
         focus: view.model.alert !== ""
         Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Connection/ConnectionAlert.qml", {
                                              model: view.model

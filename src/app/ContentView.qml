@@ -8,7 +8,7 @@ import Tavik.Screens.Support
 import Tavik.Screens.Profile
 
 // The window's content: the sign-in screen or the main window, one replacing the other with a short movement, and
-// the alerts and the prompt that belong to the whole window.
+// the prompts that belong to the whole window.
 Item {
     id: content
 
@@ -96,34 +96,15 @@ Item {
         }
     }
 
-    UpdatePromptSheet {
+    // The update prompt and the move offer, above the sign-in screen and the main window.
+    DeferredLoader {
         anchors.fill: parent
-        updater: content.updater
-        shown: content.root.showUpdateBanner
-        message: content.root.updateMessage
-        testflightUrl: content.root.testflightUrl
-        downloadUrl: content.root.downloadUrl
-        downloadSha256: content.root.downloadSha256
-        isRequired: content.root.updateRequired
-        onLater: content.root.snoozeUpdateBanner()
-        onOpenPage: content.root.openUpdatePage()
-    }
-
-    TavikAlert {
-        anchors.fill: parent
-        shown: content.root.showMoveToApplications
-        title: qsTrId("move.title")
-        message: qsTrId("move.message")
-        answers: [{ text: qsTrId("move.action"), primary: true }, { text: qsTrId("common.later"), cancel: true }]
-        onAnswered: index => index === 0 ? content.root.moveToApplicationsAction() : content.root.dismissMoveToApplications()
-    }
-
-    TavikAlert {
-        anchors.fill: parent
-        shown: content.root.hasMoveError
-        title: qsTrId("move.failed")
-        message: content.root.moveError
-        answers: [{ text: qsTrId("common.ok"), primary: true, cancel: true }]
-        onAnswered: content.root.dismissMoveError()
+        z: 100
+        // The prompt and the alerts take the keys while one shows.
+        focus: content.root.showUpdateBanner || content.root.showMoveToApplications || content.root.hasMoveError
+        Component.onCompleted: setSource("qrc:/qt/qml/Tavik/App/WindowPrompts.qml", {
+                                             root: content.root,
+                                             updater: content.updater
+                                         })
     }
 }

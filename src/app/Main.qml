@@ -55,13 +55,9 @@ Window {
         purchaseFlow: window.purchaseFlow
     }
 
-    // Asks before a passkey is made or used, wherever in the window that happens; hidden at start, so made after
-    // the first frame instead of before it.
-    Loader {
+    // Asks before a passkey is made or used, wherever in the window that happens.
+    DeferredLoader {
         anchors.fill: parent
-        asynchronous: true
-        // Shown only once whole: while it is being made, its items are already in the scene.
-        visible: status === Loader.Ready
         Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/SignIn/PasskeyConsentSheet.qml", {
                                              model: window.passkeyConsent
                                          })

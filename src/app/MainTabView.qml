@@ -242,13 +242,9 @@ Item {
         }
     }
 
-    // The plans sheet, over the whole main window, while the purchase flow asks for it; hidden at start, so made
-    // after the first frame instead of before it.
-    Loader {
+    // The plans sheet, over the whole main window, while the purchase flow asks for it.
+    DeferredLoader {
         anchors.fill: parent
-        asynchronous: true
-        // Shown only once whole: while it is being made, its items are already in the scene.
-        visible: status === Loader.Ready
         Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Profile/PlanPickerView.qml", {
                                              model: shellView.planPicker,
                                              flow: shellView.purchaseFlow

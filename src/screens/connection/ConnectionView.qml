@@ -212,13 +212,10 @@ Item {
         }
     }
 
-    // Hidden at start, so made after the first frame instead of before it.
-    Loader {
+    // The countries whose sites open directly.
+    DeferredLoader {
         anchors.fill: parent
         z: 20
-        asynchronous: true
-        // Shown only once whole: while it is being made, its items are already in the scene.
-        visible: status === Loader.Ready
         // The sheet takes the keys while it shows.
         focus: view.model.regionPickerShown
         Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Connection/RegionPickerSheet.qml", {
@@ -226,13 +223,10 @@ Item {
                                          })
     }
 
-    // Hidden at start, so made after the first frame instead of before it.
-    Loader {
+    // Why a connect failed, and what to do.
+    DeferredLoader {
         anchors.fill: parent
         z: 30
-        asynchronous: true
-        // Shown only once whole: while it is being made, its items are already in the scene.
-        visible: status === Loader.Ready
         focus: view.model.alert !== ""
         Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Connection/ConnectionAlert.qml", {
                                              model: view.model

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -43,14 +44,16 @@ MacAppUpdater::Settings updaterSettings(const AppServices& services)
         {u"tavik-vpn.desktop"_s, settings::displayName, {}, u"tavik-vpn"_s, schemes}, defaultDesktopFolders()};
 }
 
-// Reads what the first frame needs and every later use shares: the font database, and the image decoders, which
-// the first picture decoded loads by asking every image plugin installed. A worker does it while the application's
-// objects are made; both have locks of their own, so the window thread waits should it get there first.
+// Starts what every later use shares and the start would otherwise wait for on the window's thread: the font
+// database; the image decoders, which the first picture decoded loads by asking every image plugin installed; and
+// the TLS library, which the first request starts. A worker does it while the application's objects are made; each
+// has a lock of its own, so the window thread waits should it get there first.
 std::jthread readSharedResources()
 {
     return std::jthread([] {
         QFontDatabase::families();
         const QImage picture(design::neutralFlagResource);
+        QSslConfiguration::defaultConfiguration();
     });
 }
 

@@ -16,18 +16,47 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace tavik {
 
 using namespace Qt::StringLiterals;
 
+// The TLS settings of every transport of one client, made at its first request: making them starts the TLS
+// library, and reads the system's authorities when more are added, which need not hold up the client's making at
+// start. Used on the main thread only.
+class TlsSettings {
+public:
+    explicit TlsSettings(QList<QSslCertificate> extraCertificateAuthorities)
+        : m_extra(std::move(extraCertificateAuthorities))
+    {
+    }
+
+    const QSslConfiguration& configuration()
+    {
+        if (!m_configuration) {
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            // Adding an authority turns off Qt's loading of the system's on demand, which would leave the system's
+            // authorities untrusted; so they are added with it, and nothing is added when there is nothing to add.
+            if (!m_extra.isEmpty())
+                tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_extra);
+            m_configuration = std::move(tls);
+        }
+        return *m_configuration;
+    }
+
+private:
+    QList<QSslCertificate> m_extra;
+    std::optional<QSslConfiguration> m_configuration;
+};
+
 // What a session's sends hold on to, so that a session may go while its last send is finishing.
 struct QtHttpTransport {
     // Without cookies of its own to keep, the manager has a jar of its own.
-    QtHttpTransport(Clock& clock, const QSslConfiguration& tls, std::shared_ptr<QNetworkCookieJar> cookies = {})
+    QtHttpTransport(Clock& clock, std::shared_ptr<TlsSettings> tls, std::shared_ptr<QNetworkCookieJar> cookies = {})
         : clock(clock)
-        , tls(tls)
+        , tls(std::move(tls))
         , cookies(std::move(cookies))
     {
         // Redirects are followed by hand, one checked step at a time.
@@ -40,7 +69,7 @@ struct QtHttpTransport {
     }
 
     Clock& clock;
-    QSslConfiguration tls;
+    std::shared_ptr<TlsSettings> tls;
     // Set on a session that waits for a network, when the system can tell whether there is one.
     QNetworkInformation* reachability = nullptr;
     std::shared_ptr<QNetworkCookieJar> cookies;
@@ -239,7 +268,7 @@ QNetworkReply* start(QtHttpTransport& transport, const HttpRequest& request)
     out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     out.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     out.setAttribute(QNetworkRequest::CacheLoadControlAttribute, cacheLoadControl(request.cachePolicy));
-    out.setSslConfiguration(transport.tls);
+    out.setSslConfiguration(transport.tls->configuration());
     for (const HttpHeader& header : request.headers)
         out.setRawHeader(header.name, header.value);
 
@@ -390,13 +419,9 @@ private:
 } // namespace
 
 QtHttpClient::QtHttpClient(Clock& clock, const QList<QSslCertificate>& extraCertificateAuthorities)
+    : m_shared(std::make_shared<QtHttpTransport>(
+          clock, std::make_shared<TlsSettings>(extraCertificateAuthorities), std::make_shared<QNetworkCookieJar>()))
 {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    // Adding an authority turns off Qt's loading of the system's on demand, which would leave the system's
-    // authorities untrusted; so they are added with it, and nothing is added when there is nothing to add.
-    if (!extraCertificateAuthorities.isEmpty())
-        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCertificateAuthorities);
-    m_shared = std::make_shared<QtHttpTransport>(clock, tls, std::make_shared<QNetworkCookieJar>());
 }
 
 QtHttpClient::~QtHttpClient() = default;

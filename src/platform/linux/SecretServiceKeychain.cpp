@@ -134,13 +134,15 @@ struct SecretServiceKeychain::Lookup {
     std::vector<Owned<SecretItem>> items;
 };
 
-SecretServiceKeychain::SecretServiceKeychain() = default;
+SecretServiceKeychain::SecretServiceKeychain()
+    : m_opening(std::async(std::launch::async, [] { return openConnection(); }))
+{
+}
+
 SecretServiceKeychain::~SecretServiceKeychain() = default;
 
-SecretServiceKeychain::Connection* SecretServiceKeychain::connection()
+std::unique_ptr<SecretServiceKeychain::Connection> SecretServiceKeychain::openConnection()
 {
-    if (m_connection)
-        return m_connection.get();
     Failure failure;
     SecretService* service
         = secret_service_open_sync(quietServiceType(), nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, failure.out());
@@ -148,7 +150,15 @@ SecretServiceKeychain::Connection* SecretServiceKeychain::connection()
         qCWarning(lcKeychain) << "The Secret Service is unavailable:" << failure.text();
         return nullptr;
     }
-    m_connection = std::make_unique<Connection>(Connection {Owned<SecretService>(service)});
+    return std::make_unique<Connection>(Connection {Owned<SecretService>(service)});
+}
+
+SecretServiceKeychain::Connection* SecretServiceKeychain::connection()
+{
+    if (m_opening.valid())
+        m_connection = m_opening.get();
+    if (!m_connection)
+        m_connection = openConnection();
     return m_connection.get();
 }
 

@@ -7,12 +7,15 @@
 
 #include "platform/Keychain.h"
 
+#include <future>
 #include <memory>
 
 namespace tavik {
 
 class SecretServiceKeychain : public Keychain {
 public:
+    // Starts reaching the service on a worker: the first read comes early, on the window's thread, and would
+    // otherwise wait there for the session's key exchange.
     SecretServiceKeychain();
     ~SecretServiceKeychain() override;
     SecretServiceKeychain(const SecretServiceKeychain&) = delete;
@@ -27,12 +30,17 @@ private:
     struct Connection;
     struct Lookup;
 
+    // A connection with a session of its own, or none when the service cannot be reached. Safe on any thread: the
+    // call runs in a main context of its own.
+    static std::unique_ptr<Connection> openConnection();
     Lookup find(const QString& account);
     Connection* connection();
     // Drops the connection after a failure, so that the next call reaches a service that has come back.
     void forget();
 
     std::unique_ptr<Connection> m_connection;
+    // The first connection, on its way; taken by the first call.
+    std::future<std::unique_ptr<Connection>> m_opening;
 };
 
 } // namespace tavik

@@ -107,8 +107,9 @@ private:
     PurchaseFlowStore m_purchaseFlow;
     PlanPickerModel m_planPicker;
     ProfileModel m_profile;
-    // Last, so that the window goes before the models it shows.
+    // Before the engine, which holds on to it.
     DeferredIncubation m_incubation;
+    // Last, so that the window goes before the models it shows.
     QQmlApplicationEngine m_engine;
     std::unique_ptr<ThemeFollower> m_themeFollower;
 };

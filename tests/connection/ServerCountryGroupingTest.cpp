@@ -16,6 +16,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The sections for the inputs as a whole, arranged and searched at once.
+ServerListSections deriveServerList(const ServerListInputs& inputs, const ServerDisplayNames& names)
+{
+    return searchServerList(arrangeServerList(inputs, names), inputs, names);
+}
+
 class ServerListTest : public ::testing::Test {
 protected:
     static Server server(const QString& id, const QString& code, const QString& city, bool bypass = false)

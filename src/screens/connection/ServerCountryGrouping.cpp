@@ -347,9 +347,4 @@ ServerListSections searchServerList(
     return out;
 }
 
-ServerListSections deriveServerList(const ServerListInputs& inputs, const ServerDisplayNames& names)
-{
-    return searchServerList(arrangeServerList(inputs, names), inputs, names);
-}
-
 } // namespace tavik

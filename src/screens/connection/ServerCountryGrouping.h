@@ -90,6 +90,5 @@ ServerListArrangement arrangeServerList(const ServerListInputs& inputs, const Se
 // The sections for the inputs' search text, their automatic entries and the arrangement made from the rest of them.
 ServerListSections searchServerList(
     const ServerListArrangement& arranged, const ServerListInputs& inputs, const ServerDisplayNames& names);
-ServerListSections deriveServerList(const ServerListInputs& inputs, const ServerDisplayNames& names);
 
 } // namespace tavik

@@ -265,13 +265,16 @@ TEST_F(SupportStore, SignOutForgetsTheConversationAndWhatWasUnderWay)
     store.startPolling();
     service.stall({"POST", messages}, 2s, 1);
     Task<bool> late = store.send(u"В пути"_s, std::nullopt);
+    service.stall({"POST", attachmentsPath}, 2s, 1);
+    Task<bool> lateLog = store.sendLogs(std::nullopt);
 
     Q_EMIT notifications.userLoggedOut();
     EXPECT_TRUE(store.messages().isEmpty());
     EXPECT_FALSE(store.isPolling());
     EXPECT_FALSE(store.isSending());
-    // The send that was under way ends into nothing.
+    // The sends that were under way end into nothing, and none says it went.
     EXPECT_FALSE(await(std::move(late)));
+    EXPECT_FALSE(await(std::move(lateLog)));
     EXPECT_TRUE(store.messages().isEmpty());
 }
 

@@ -11,9 +11,7 @@ using namespace Qt::StringLiterals;
 
 TEST(HysteriaFallback, AServerTheCoreCannotSpeakEndsConnectedOverTheNodesVlessLink)
 {
-    if (!inSandbox())
-        return runInSandbox(300000);
-    if (runFromApplicationsFolder())
+    if (!runsAsTheUsers())
         return;
 
     TunnelServiceProgram service;

@@ -1,5 +1,5 @@
-// What every end-to-end test needs: running itself again inside tavik-sandbox, bounded waits on conditions, and the
-// sandbox's sites as a client sees them.
+// What every end-to-end test needs: running itself again inside tavik-sandbox, bounded waits on conditions, the
+// sandbox's sites as a client sees them, and what its stand-in service seeded and mailed.
 #pragma once
 
 #include "base/Clock.h"
@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,6 +26,23 @@ inline const QString clientAddress = QStringLiteral("192.88.99.100");
 inline bool inSandbox()
 {
     return qEnvironmentVariableIsSet("TAVIK_SANDBOX");
+}
+
+// The password of an account that the stand-in service was seeded with.
+inline QString seededPassword(const QString& email)
+{
+    QFile accounts(qEnvironmentVariable("TAVIK_SANDBOX") + QStringLiteral("/accounts.json"));
+    return accounts.open(QIODevice::ReadOnly)
+        ? QJsonDocument::fromJson(accounts.readAll()).object().value(email).toString()
+        : QString();
+}
+
+// The code the service mailed to the address, from the sandbox's mailbox.
+inline QString mailedCode(const QString& email)
+{
+    QFile letter(qEnvironmentVariable("TAVIK_SANDBOX") + QStringLiteral("/mail/")
+        + QString::fromLatin1(QUrl::toPercentEncoding(email)));
+    return letter.open(QIODevice::ReadOnly) ? QString::fromLatin1(letter.readAll()).trimmed() : QString();
 }
 
 // The file where the sandbox's service writes each secret that the client comes to hold (see secretsIn).

@@ -44,20 +44,17 @@ QStringList filesHolding(const QByteArray& text)
 
 TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLeavesNothingBehind)
 {
-    if (!inSandbox())
-        return runInSandbox(300000);
-    if (runFromApplicationsFolder())
+    if (!runsAsTheUsers())
         return;
 
     TunnelServiceProgram service;
     ASSERT_TRUE(service.start());
-    const Localization localization(Language::english);
-    Application app(*qGuiApp, openUserPreferences());
-    ASSERT_TRUE(app.start({}));
-    QQuickWindow& window = *app.window();
+    EnglishWindow opened;
     // Tall enough for the whole profile without scrolling.
-    window.resize(980, 960);
-    WindowDriver ui(window);
+    ASSERT_TRUE(opened.open({980, 960}));
+    Application& app = opened.app;
+    QQuickWindow& window = opened.window();
+    WindowDriver& ui = opened.ui();
     Sites sites;
 
     // The seeded account signs in with its password.

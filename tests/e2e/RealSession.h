@@ -38,6 +38,17 @@ inline bool runFromApplicationsFolder()
     return true;
 }
 
+// Whether this process is the one to run the test's body: inside the sandbox, from its applications folder. Anywhere
+// else the test has just run again where it belongs, and its outcome there is already this one's.
+inline bool runsAsTheUsers(int milliseconds = 300000)
+{
+    if (!inSandbox()) {
+        runInSandbox(milliseconds);
+        return false;
+    }
+    return !runFromApplicationsFolder();
+}
+
 // tavik-tunnel, started by the test as it is started by the user's session, and the core it runs.
 class TunnelServiceProgram {
 public:
@@ -120,10 +131,8 @@ public:
     // Signs in with the sandbox's seeded account and loads the catalogue, as the sign-in screen and the server list do.
     void signIn()
     {
-        QFile accounts(qEnvironmentVariable("TAVIK_SANDBOX") + QStringLiteral("/accounts.json"));
-        ASSERT_TRUE(accounts.open(QIODevice::ReadOnly));
         const QString email = QStringLiteral("demo@tavik.test");
-        const QString password = QJsonDocument::fromJson(accounts.readAll()).object().value(email).toString();
+        const QString password = seededPassword(email);
         ASSERT_FALSE(password.isEmpty());
         ASSERT_NO_THROW(test::run(m_services->api.login(email, password), {}, 30000));
         bool refreshed = false;

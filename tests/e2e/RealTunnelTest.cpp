@@ -21,9 +21,7 @@ QString describe(const std::optional<Error>& error)
 
 TEST(RealTunnel, TheEchoSiteSeesTheServerOnlyWhileConnectedAndTheCountersMatchADownload)
 {
-    if (!inSandbox())
-        return runInSandbox(300000);
-    if (runFromApplicationsFolder())
+    if (!runsAsTheUsers())
         return;
 
     TunnelServiceProgram service;

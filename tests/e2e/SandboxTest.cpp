@@ -32,6 +32,7 @@ namespace {
 using e2e::clientAddress;
 using e2e::inSandbox;
 using e2e::runInSandbox;
+using e2e::seededPassword;
 using e2e::waitUntil;
 using Sandbox = e2e::Sites;
 
@@ -97,10 +98,8 @@ TEST(Sandbox, TheEchoSiteSeesTheVpnServerWhileTheTunnelIsUpAndTheClientAfter)
     if (!inSandbox())
         return runInSandbox();
 
-    QFile accounts(qEnvironmentVariable("TAVIK_SANDBOX") + u"/accounts.json"_s);
-    ASSERT_TRUE(accounts.open(QIODevice::ReadOnly));
-    const QString password
-        = QJsonDocument::fromJson(accounts.readAll()).object().value(u"demo@tavik.test"_s).toString();
+    const QString password = seededPassword(u"demo@tavik.test"_s);
+    ASSERT_FALSE(password.isEmpty());
     Sandbox sandbox;
     const QString api = u"https://api.tavik.test/api/v2"_s;
     const QByteArray token

@@ -74,9 +74,7 @@ bool makeBundle(const QString& bundle, const QString& build)
 
 TEST(MenuBarItem, ConnectsDisconnectsAndOpensTheServerListOfTheRealSession)
 {
-    if (!inSandbox())
-        return runInSandbox(300000);
-    if (runFromApplicationsFolder())
+    if (!runsAsTheUsers())
         return;
 
     TunnelServiceProgram service;

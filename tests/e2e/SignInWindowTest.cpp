@@ -5,7 +5,7 @@
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
-#include "window/WindowDriver.h"
+#include "window/WindowSteps.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -53,25 +53,6 @@ public Q_SLOTS:
 } // namespace tavik::e2e
 
 namespace {
-
-std::string onScreen(const WindowDriver& ui)
-{
-    return ui.namesOnScreen().join(u" | "_s).toStdString();
-}
-
-QString seededPassword(const QString& email)
-{
-    QFile file(qEnvironmentVariable("TAVIK_SANDBOX") + u"/accounts.json"_s);
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object().value(email).toString()
-                                          : QString();
-}
-
-QString mailedCode(const QString& email)
-{
-    QFile letter(
-        qEnvironmentVariable("TAVIK_SANDBOX") + u"/mail/"_s + QString::fromLatin1(QUrl::toPercentEncoding(email)));
-    return letter.open(QIODevice::ReadOnly) ? QString::fromLatin1(letter.readAll()).trimmed() : QString();
-}
 
 // A form posted as a browser posts it.
 HttpResponse postForm(Sites& sites, const QUrl& url, const QList<std::pair<QString, QString>>& fields)
@@ -149,14 +130,9 @@ class SignInWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!inSandbox()) {
-            runInSandbox(240000);
-            m_ranElsewhere = true;
-        } else if (runFromApplicationsFolder()) {
-            m_ranElsewhere = true;
-        } else {
+        m_ranElsewhere = !runsAsTheUsers(240000);
+        if (!m_ranElsewhere)
             ASSERT_NO_FATAL_FAILURE(openWindow());
-        }
     }
 
     // The test ran in its copy, whose outcome is already this one's: there is nothing left to do here.
@@ -167,7 +143,7 @@ protected:
     {
         m_window.reset();
         m_window.emplace();
-        ASSERT_TRUE(m_window->start()) << (m_window->ui ? onScreen(*m_window->ui) : "the application did not start");
+        ASSERT_TRUE(m_window->start()) << (m_window->ui ? namesShown(*m_window->ui) : "the application did not start");
     }
 
     WindowOnSignIn& window() { return *m_window; }
@@ -185,7 +161,7 @@ TEST_F(SignInWindow, TheDevicePageConfirmedInTheBrowserSignsTheWindowIn)
     if (ranElsewhere())
         return;
     const auto page = window().clickForLink(localized("login.browser"));
-    ASSERT_TRUE(page) << onScreen(ui());
+    ASSERT_TRUE(page) << namesShown(ui());
     ASSERT_EQ(page->host(), u"tavik.test"_s);
     const QString code = QUrlQuery(*page).queryItemValue(u"code"_s, QUrl::FullyDecoded);
     // The page itself, then the person's answer on it.
@@ -194,7 +170,7 @@ TEST_F(SignInWindow, TheDevicePageConfirmedInTheBrowserSignsTheWindowIn)
     const HttpResponse answered = postForm(window().sites, page->adjusted(QUrl::RemoveQuery),
         {{u"code"_s, code}, {u"email"_s, demo}, {u"password"_s, seededPassword(demo)}});
     ASSERT_EQ(answered.status, 200) << answered.body.toStdString();
-    EXPECT_TRUE(window().mainWindowShown()) << onScreen(ui());
+    EXPECT_TRUE(window().mainWindowShown()) << namesShown(ui());
 }
 
 TEST_F(SignInWindow, TheBotsConfirmationSignsTheWindowIn)
@@ -202,12 +178,12 @@ TEST_F(SignInWindow, TheBotsConfirmationSignsTheWindowIn)
     if (ranElsewhere())
         return;
     const auto link = window().clickForLink(localized("login.signin_telegram"));
-    ASSERT_TRUE(link) << onScreen(ui());
+    ASSERT_TRUE(link) << namesShown(ui());
     ASSERT_EQ(link->scheme(), u"tg"_s);
     const HttpResponse answered = postForm(window().sites, QUrl(u"https://tavik.test/bot"_s),
         {{u"start"_s, QUrlQuery(*link).queryItemValue(u"start"_s, QUrl::FullyDecoded)}, {u"user"_s, u"@window"_s}});
     ASSERT_EQ(answered.status, 200) << answered.body.toStdString();
-    EXPECT_TRUE(window().mainWindowShown()) << onScreen(ui());
+    EXPECT_TRUE(window().mainWindowShown()) << namesShown(ui());
 }
 
 TEST_F(SignInWindow, GoogleThroughTheIdentityProviderSignsTheWindowIn)
@@ -215,7 +191,7 @@ TEST_F(SignInWindow, GoogleThroughTheIdentityProviderSignsTheWindowIn)
     if (ranElsewhere())
         return;
     const auto page = window().clickForLink(localized("login.signin_google"));
-    ASSERT_TRUE(page) << onScreen(ui());
+    ASSERT_TRUE(page) << namesShown(ui());
     ASSERT_EQ(page->host(), u"accounts.tavik.test"_s);
     QList<std::pair<QString, QString>> fields;
     for (const auto& [name, value] : QUrlQuery(*page).queryItems(QUrl::FullyDecoded))
@@ -226,7 +202,7 @@ TEST_F(SignInWindow, GoogleThroughTheIdentityProviderSignsTheWindowIn)
     ASSERT_EQ(redirect.scheme(), u"tavikvpnapp"_s);
     // The browser hands the provider's redirect to the application, as the desktop does with its own links.
     window().app.open({redirect.toString(QUrl::FullyEncoded)});
-    EXPECT_TRUE(window().mainWindowShown()) << onScreen(ui());
+    EXPECT_TRUE(window().mainWindowShown()) << namesShown(ui());
 }
 
 TEST_F(SignInWindow, APasskeyMadeAtSignUpSignsInAgain)
@@ -234,19 +210,19 @@ TEST_F(SignInWindow, APasskeyMadeAtSignUpSignsInAgain)
     if (ranElsewhere())
         return;
     const QString email = u"passkey.window@tavik.test"_s;
-    ASSERT_TRUE(ui().click(localized("login.no_account") + u' ' + localized("login.create"))) << onScreen(ui());
-    ASSERT_TRUE(ui().click(localized("login.signup_passkey"))) << onScreen(ui());
+    ASSERT_TRUE(ui().click(localized("login.no_account") + u' ' + localized("login.create"))) << namesShown(ui());
+    ASSERT_TRUE(ui().click(localized("login.signup_passkey"))) << namesShown(ui());
     // No address in the form: the sheet asks for one.
-    ASSERT_TRUE(ui().typeInto(u"Email"_s, email)) << onScreen(ui());
+    ASSERT_TRUE(ui().typeInto(u"Email"_s, email)) << namesShown(ui());
     ui().press(Qt::Key_Return);
-    ASSERT_TRUE(ui().waitFor(localized("verify.code_placeholder"))) << onScreen(ui());
+    ASSERT_TRUE(ui().waitFor(localized("verify.code_placeholder"))) << namesShown(ui());
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return !mailedCode(email).isEmpty(); }));
     ASSERT_TRUE(ui().typeInto(localized("verify.code_placeholder"), mailedCode(email)));
     ASSERT_TRUE(ui().click(localized("verify.confirm")));
     // The passkey is made once the address is confirmed, after the person agrees.
-    ASSERT_TRUE(ui().waitFor(localized("passkey.consent.continue"))) << onScreen(ui());
-    ASSERT_TRUE(ui().click(localized("passkey.consent.continue"))) << onScreen(ui());
-    EXPECT_TRUE(window().mainWindowShown()) << onScreen(ui());
+    ASSERT_TRUE(ui().waitFor(localized("passkey.consent.continue"))) << namesShown(ui());
+    ASSERT_TRUE(ui().click(localized("passkey.consent.continue"))) << namesShown(ui());
+    EXPECT_TRUE(window().mainWindowShown()) << namesShown(ui());
     ASSERT_TRUE(WindowDriver::waitUntil([&] {
         const QJsonObject methods = window().sites.json(u"https://api.tavik.test/api/v2/auth/sign-in-methods"_s, "GET",
             {}, window().app.services().keychain.read(KeychainManager::kAuthToken).value_or(QString()).toLatin1());
@@ -257,9 +233,9 @@ TEST_F(SignInWindow, APasskeyMadeAtSignUpSignsInAgain)
 
     ASSERT_NO_FATAL_FAILURE(openWindow());
     // The screen tries a passkey at hand by itself, and the person agrees.
-    ASSERT_TRUE(ui().waitFor(localized("passkey.consent.continue"))) << onScreen(ui());
-    ASSERT_TRUE(ui().click(localized("passkey.consent.continue"))) << onScreen(ui());
-    EXPECT_TRUE(window().mainWindowShown()) << onScreen(ui());
+    ASSERT_TRUE(ui().waitFor(localized("passkey.consent.continue"))) << namesShown(ui());
+    ASSERT_TRUE(ui().click(localized("passkey.consent.continue"))) << namesShown(ui());
+    EXPECT_TRUE(window().mainWindowShown()) << namesShown(ui());
 }
 
 #include "SignInWindowTest.moc"

@@ -6,7 +6,7 @@
 #include "app/Application.h"
 #include "base/Localization.h"
 #include "screens/support/SupportChatModel.h"
-#include "window/WindowDriver.h"
+#include "window/WindowSteps.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -61,18 +61,6 @@ public Q_SLOTS:
 private:
     QString m_chosen;
 };
-
-QString mailedCode(const QString& email)
-{
-    QFile letter(
-        qEnvironmentVariable("TAVIK_SANDBOX") + u"/mail/"_s + QString::fromLatin1(QUrl::toPercentEncoding(email)));
-    return letter.open(QIODevice::ReadOnly) ? QString::fromLatin1(letter.readAll()).trimmed() : QString();
-}
-
-std::string onScreen(const WindowDriver& ui)
-{
-    return ui.namesOnScreen().join(u" | "_s).toStdString();
-}
 
 // Whether a row on screen says the words.
 bool shows(const WindowDriver& ui, const QString& words)
@@ -133,60 +121,43 @@ bool answered(const SupportChatStore& store, qint64 messageId)
 
 TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLog)
 {
-    if (!inSandbox())
-        return runInSandbox(300000);
-    if (runFromApplicationsFolder())
+    if (!runsAsTheUsers())
         return;
 
-    const Localization localization(Language::english);
-    Application app(*qGuiApp, openUserPreferences());
-    ASSERT_TRUE(app.start({}));
-    QQuickWindow& window = *app.window();
+    EnglishWindow opened;
     // Tall enough for the whole registration form; the chat is used at a short height, where it scrolls.
-    window.resize(980, 720);
-    WindowDriver ui(window);
+    ASSERT_TRUE(opened.open({980, 720}));
+    Application& app = opened.app;
+    QQuickWindow& window = opened.window();
+    WindowDriver& ui = opened.ui();
     auto* chat = window.property("supportChat").value<SupportChatModel*>();
     ASSERT_TRUE(chat);
     SupportChatStore& store = *chat->store();
 
     // A new account, signed up by e-mail with the code from the mail.
-    const QString email = u"support-window@tavik.test"_s;
-    ASSERT_TRUE(ui.waitFor(localized("login.email"))) << onScreen(ui);
-    ui.settle();
-    ASSERT_TRUE(ui.click(localized("login.no_account") + u' ' + localized("login.create"))) << onScreen(ui);
-    // Registration leads with the other ways in; the e-mail form unfolds below them.
-    ASSERT_TRUE(ui.click(localized("login.use_email_password"))) << onScreen(ui);
-    ASSERT_TRUE(ui.typeInto(localized("login.email"), email)) << onScreen(ui);
-    ui.press(Qt::Key_Tab);
-    ui.type(u"Correct horse 42"_s);
-    ui.press(Qt::Key_Return);
-    ASSERT_TRUE(ui.waitFor(localized("verify.code_placeholder"))) << onScreen(ui);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !mailedCode(email).isEmpty(); }));
-    ASSERT_TRUE(ui.typeInto(localized("verify.code_placeholder"), mailedCode(email)));
-    ASSERT_TRUE(ui.click(localized("verify.confirm")));
-    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << onScreen(ui);
+    ASSERT_NO_FATAL_FAILURE(signUpByEmail(ui, app, u"support-window@tavik.test"_s));
     window.resize(980, 560);
 
     // The support section, empty, and the first message typed and sent.
     ui.press(Qt::Key_3, Qt::ControlModifier);
-    ASSERT_TRUE(ui.waitFor(localized("support.composer.placeholder"))) << onScreen(ui);
+    ASSERT_TRUE(ui.waitFor(localized("support.composer.placeholder"))) << namesShown(ui);
     EXPECT_TRUE(WindowDriver::waitUntil([&] { return chat->showsEmptyState(); }));
     ui.settle();
     ASSERT_TRUE(ui.typeInto(localized("support.composer.placeholder"), u"Hello, the tunnel keeps dropping"_s))
-        << onScreen(ui);
-    ASSERT_TRUE(ui.click(localized("common.send"))) << onScreen(ui);
+        << namesShown(ui);
+    ASSERT_TRUE(ui.click(localized("common.send"))) << namesShown(ui);
     EXPECT_TRUE(chat->draft().isEmpty());
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return shows(ui, u"Hello, the tunnel keeps dropping"_s); }))
-        << onScreen(ui);
+        << namesShown(ui);
 
     // The agent greets at once. More of the conversation, until the greeting has left the screen.
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return firstFromSupport(store).has_value(); })) << onScreen(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return firstFromSupport(store).has_value(); })) << namesShown(ui);
     const SupportMessage greeting = *firstFromSupport(store);
     for (const QString& text : {u"It drops every few minutes"_s, u"Both on Wi-Fi and on cellular"_s,
              u"Since yesterday evening"_s, u"Version 1.0 on Debian"_s}) {
-        ASSERT_TRUE(ui.typeInto(localized("support.composer.placeholder"), text)) << onScreen(ui);
-        ASSERT_TRUE(ui.click(localized("common.send"))) << onScreen(ui);
-        ASSERT_TRUE(WindowDriver::waitUntil([&] { return shows(ui, text); })) << onScreen(ui);
+        ASSERT_TRUE(ui.typeInto(localized("support.composer.placeholder"), text)) << namesShown(ui);
+        ASSERT_TRUE(ui.click(localized("common.send"))) << namesShown(ui);
+        ASSERT_TRUE(WindowDriver::waitUntil([&] { return shows(ui, text); })) << namesShown(ui);
     }
     // Every change scrolls to the end: the agent's answers are all in before a person scrolls.
     qint64 lastSent = 0;
@@ -199,14 +170,14 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
             return lastSent > 0 && answered(store, lastSent);
         },
         30000))
-        << onScreen(ui);
+        << namesShown(ui);
     ui.settle();
     QQuickItem* greetingRow = bubbleOf(window.contentItem(), greeting.id);
     ASSERT_FALSE(greetingRow && inView(greetingRow)) << "the conversation is too short to leave the greeting";
 
     // Dragged back up, the greeting is swiped to the right: the composer now answers it.
     QQuickItem* list = listOf(window.contentItem(), store);
-    ASSERT_TRUE(list) << onScreen(ui);
+    ASSERT_TRUE(list) << namesShown(ui);
     const QPointF top = list->mapToScene(QPointF(list->width() - 24, 40));
     for (int drag = 0; drag < 20; ++drag) {
         greetingRow = bubbleOf(window.contentItem(), greeting.id);
@@ -222,7 +193,7 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
         QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, (top + QPointF(0, 200)).toPoint());
         QTest::qWait(100);
     }
-    ASSERT_TRUE(greetingRow && inView(greetingRow)) << onScreen(ui);
+    ASSERT_TRUE(greetingRow && inView(greetingRow)) << namesShown(ui);
     ui.settle();
     const QPoint start
         = greetingRow->mapToScene(QPointF(greetingRow->width() / 3, greetingRow->height() / 2)).toPoint();
@@ -232,30 +203,30 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
         QTest::qWait(16);
     }
     QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, start + QPoint(96, 0));
-    ASSERT_TRUE(ui.waitFor(localized("support.reply.cancel"))) << onScreen(ui);
+    ASSERT_TRUE(ui.waitFor(localized("support.reply.cancel"))) << namesShown(ui);
     EXPECT_TRUE(chat->hasReply());
-    ASSERT_TRUE(ui.typeInto(localized("support.composer.placeholder"), u"Thanks, here is more"_s)) << onScreen(ui);
-    ASSERT_TRUE(ui.click(localized("common.send"))) << onScreen(ui);
+    ASSERT_TRUE(ui.typeInto(localized("support.composer.placeholder"), u"Thanks, here is more"_s)) << namesShown(ui);
+    ASSERT_TRUE(ui.click(localized("common.send"))) << namesShown(ui);
     const auto sent = [&] {
         return std::find_if(store.messages().begin(), store.messages().end(),
             [](const SupportMessage& message) { return message.id > 0 && message.text == u"Thanks, here is more"_s; });
     };
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return sent() != store.messages().end(); })) << onScreen(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return sent() != store.messages().end(); })) << namesShown(ui);
     const SupportMessage reply = *sent();
     ASSERT_TRUE(reply.replyTo);
     EXPECT_EQ(reply.replyTo->id, greeting.id);
     EXPECT_FALSE(chat->hasReply());
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return answered(store, reply.id); }, 30000)) << onScreen(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return answered(store, reply.id); }, 30000)) << namesShown(ui);
 
     // The sent reply shows at the end with the greeting's quote; a click on it brings the greeting back, lit.
     ui.settle();
     greetingRow = bubbleOf(window.contentItem(), greeting.id);
     ASSERT_FALSE(greetingRow && inView(greetingRow)) << "the list stayed with the greeting after the send";
-    ASSERT_TRUE(ui.click(localized("support.reply.support") + u": "_s + reply.replyTo->textPreview)) << onScreen(ui);
+    ASSERT_TRUE(ui.click(localized("support.reply.support") + u": "_s + reply.replyTo->textPreview)) << namesShown(ui);
     ASSERT_TRUE(WindowDriver::waitUntil([&] {
         greetingRow = bubbleOf(window.contentItem(), greeting.id);
         return greetingRow && inView(greetingRow) && greetingRow->property("isHighlighted").toBool();
-    })) << onScreen(ui);
+    })) << namesShown(ui);
 
     // The log, its problems only, then saved where the desktop's file chooser says.
     LogStore& log = app.services().log;
@@ -271,18 +242,18 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
     // The profile's Diagnostics entry opens the log; the profile has filled in before the click.
     window.resize(980, 720);
     ui.press(Qt::Key_2, Qt::ControlModifier);
-    ASSERT_TRUE(ui.waitFor(localized("profile.diagnostics"))) << onScreen(ui);
+    ASSERT_TRUE(ui.waitFor(localized("profile.diagnostics"))) << namesShown(ui);
     ui.settle();
-    ASSERT_TRUE(ui.click(localized("profile.diagnostics"))) << onScreen(ui);
+    ASSERT_TRUE(ui.click(localized("profile.diagnostics"))) << namesShown(ui);
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return ui.findStartingWith(u"Connected to Stockholm"_s); }))
-        << onScreen(ui);
-    ASSERT_TRUE(ui.click(localized("logs.filter.problems"))) << onScreen(ui);
+        << namesShown(ui);
+    ASSERT_TRUE(ui.click(localized("logs.filter.problems"))) << namesShown(ui);
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return !ui.findStartingWith(u"Connected to Stockholm"_s); }))
-        << onScreen(ui);
-    EXPECT_TRUE(ui.findStartingWith(u"Core exited with status 23"_s)) << onScreen(ui);
+        << namesShown(ui);
+    EXPECT_TRUE(ui.findStartingWith(u"Core exited with status 23"_s)) << namesShown(ui);
 
-    ASSERT_TRUE(ui.click(localized("design.c.log_share"))) << onScreen(ui);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return QFileInfo::exists(target); })) << onScreen(ui);
+    ASSERT_TRUE(ui.click(localized("design.c.log_share"))) << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return QFileInfo::exists(target); })) << namesShown(ui);
     ASSERT_EQ(portal.suggestedNames.size(), 1);
     EXPECT_TRUE(portal.suggestedNames.first().endsWith(u".txt"_s)) << portal.suggestedNames.first().toStdString();
     QFile file(target);

@@ -3,6 +3,7 @@
 #include "RealSession.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace tavik;
 using namespace tavik::e2e;
@@ -12,67 +13,69 @@ namespace {
 
 const QString stockholm = u"192.88.99.14"_s;
 
+// The tunnel service started, with its one core, and a client connected through it to Stockholm over TCP.
+struct ThroughStockholm {
+    void open()
+    {
+        ASSERT_TRUE(service.start());
+        // Made once the service runs, as the user's session starts the window after it.
+        client.emplace();
+        ASSERT_TRUE(client->connectTo(u"Stockholm"_s, u"tcp"_s));
+        ASSERT_EQ(sites.echoedAddress(), stockholm);
+        ASSERT_EQ(TunnelServiceProgram::corePids().size(), 1);
+    }
+
+    TunnelServiceProgram service;
+    std::optional<Client> client;
+    Sites sites;
+};
+
 } // namespace
 
 TEST(TunnelRecovery, AKilledCoreIsReplacedAndTheClientReconnects)
 {
-    if (!inSandbox())
-        return runInSandbox(300000);
-    if (runFromApplicationsFolder())
+    if (!runsAsTheUsers())
         return;
 
-    TunnelServiceProgram service;
-    ASSERT_TRUE(service.start());
-    Client client;
-    ASSERT_TRUE(client.connectTo(u"Stockholm"_s, u"tcp"_s));
-    Sites sites;
-    ASSERT_EQ(sites.echoedAddress(), stockholm);
+    ThroughStockholm tunnel;
+    ASSERT_NO_FATAL_FAILURE(tunnel.open());
     const QList<qint64> cores = TunnelServiceProgram::corePids();
-    ASSERT_EQ(cores.size(), 1);
 
     // The core is a child of the service this test started.
     ::kill(pid_t(cores.first()), SIGKILL);
-    ASSERT_TRUE(client.waitForTunnel(TunnelStatus::disconnected)) << "the service did not notice";
+    ASSERT_TRUE(tunnel.client->waitForTunnel(TunnelStatus::disconnected)) << "the service did not notice";
     ASSERT_TRUE(waitUntil(
         [&] {
             const QList<qint64> now = TunnelServiceProgram::corePids();
-            return client.state().status() == VPNStatus::connected
-                && client.services().tunnel.status() == TunnelStatus::connected && now.size() == 1 && now != cores;
+            return tunnel.client->state().status() == VPNStatus::connected
+                && tunnel.client->services().tunnel.status() == TunnelStatus::connected && now.size() == 1
+                && now != cores;
         },
         60000))
-        << "status " << int(client.state().status());
-    EXPECT_EQ(sites.echoedAddress(), stockholm);
+        << "status " << int(tunnel.client->state().status());
+    EXPECT_EQ(tunnel.sites.echoedAddress(), stockholm);
 }
 
 TEST(TunnelRecovery, AKilledServiceGivesTheNetworkBackAndLeavesNoCore)
 {
-    if (!inSandbox())
-        return runInSandbox(300000);
-    if (runFromApplicationsFolder())
+    if (!runsAsTheUsers())
         return;
 
-    TunnelServiceProgram service;
-    ASSERT_TRUE(service.start());
-    Client client;
-    ASSERT_TRUE(client.connectTo(u"Stockholm"_s, u"tcp"_s));
-    Sites sites;
-    ASSERT_EQ(sites.echoedAddress(), stockholm);
-    ASSERT_EQ(TunnelServiceProgram::corePids().size(), 1);
+    ThroughStockholm tunnel;
+    ASSERT_NO_FATAL_FAILURE(tunnel.open());
 
     // No chance to clean up: what it set must go with it.
-    ASSERT_TRUE(service.kill());
+    ASSERT_TRUE(tunnel.service.kill());
     EXPECT_TRUE(waitUntil([] { return TunnelServiceProgram::corePids().isEmpty(); }, 10000))
         << "a core outlived the service";
-    EXPECT_EQ(sites.echoedAddress(), clientAddress);
+    EXPECT_EQ(tunnel.sites.echoedAddress(), clientAddress);
     // The window no longer shows a connection that is gone.
-    EXPECT_TRUE(waitUntil([&] { return client.state().status() != VPNStatus::connected; }));
+    EXPECT_TRUE(waitUntil([&] { return tunnel.client->state().status() != VPNStatus::connected; }));
 }
 
 TEST(TunnelRecovery, ARestartedClientFindsTheTunnelItsClockAndItsCountersCarryingOn)
 {
-    if (!inSandbox())
-        return runInSandbox(300000);
-    if (runFromApplicationsFolder())
+    if (!runsAsTheUsers())
         return;
 
     TunnelServiceProgram service;

@@ -44,9 +44,7 @@ bool resolvesThroughTheSystem()
 
 TEST(UplinkCapture, OnlyTheServersAreSeenThroughAConnectionAndASeamlessSwitch)
 {
-    if (!inSandbox())
-        return runInSandbox(300000);
-    if (runFromApplicationsFolder())
+    if (!runsAsTheUsers())
         return;
 
     // The client gets an IPv6 address on its network, so that IPv6 has a way out that the tunnel must close.

@@ -23,39 +23,21 @@ using namespace Qt::StringLiterals;
 
 TEST(Window, ANewUserSignsUpPicksAServerConnectsSwitchesAndDisconnects)
 {
-    if (!inSandbox())
-        return runInSandbox(300000);
-    if (runFromApplicationsFolder())
+    if (!runsAsTheUsers())
         return;
 
     TunnelServiceProgram service;
     ASSERT_TRUE(service.start());
-    const Localization localization(Language::english);
-    Application app(*qGuiApp, openUserPreferences());
-    ASSERT_TRUE(app.start({}));
-    QQuickWindow& window = *app.window();
-    window.resize(980, 720);
-    WindowDriver ui(window);
+    EnglishWindow opened;
+    ASSERT_TRUE(opened.open({980, 720}));
+    Application& app = opened.app;
+    WindowDriver& ui = opened.ui();
     Sites sites;
     ASSERT_EQ(sites.echoedAddress(), clientAddress);
 
-    // Signing up: the form, then the code from the mail.
-    const QString email = u"window@tavik.test"_s;
-    ASSERT_TRUE(ui.click(localized("login.no_account") + u' ' + localized("login.create"))) << namesShown(ui);
-    // Registration leads with the other ways in; the e-mail form unfolds below them.
-    ASSERT_TRUE(ui.click(localized("login.use_email_password"))) << namesShown(ui);
-    ASSERT_TRUE(ui.typeInto(localized("login.email"), email)) << namesShown(ui);
-    // From the address to the password as a keyboard user goes.
-    ui.press(Qt::Key_Tab);
-    ui.type(u"Correct horse 42"_s);
-    ui.press(Qt::Key_Return);
-    ASSERT_TRUE(ui.waitFor(localized("verify.code_placeholder"))) << namesShown(ui);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !mailedCode(email).isEmpty(); }));
-    ASSERT_TRUE(ui.typeInto(localized("verify.code_placeholder"), mailedCode(email)));
-    ASSERT_TRUE(ui.click(localized("verify.confirm")));
-
-    // The main window, with a server chosen for the new user; Ctrl+2 and Ctrl+1 move between the sections.
-    ASSERT_NO_FATAL_FAILURE(waitForMainWindow(ui, app));
+    // Signing up: the form, then the code from the mail, and the main window with a server chosen for the new user.
+    ASSERT_NO_FATAL_FAILURE(signUpByEmail(ui, app, u"window@tavik.test"_s));
+    // Ctrl+2 and Ctrl+1 move between the sections.
     ui.press(Qt::Key_2, Qt::ControlModifier);
     ASSERT_TRUE(ui.waitFor(localized("profile.sign_out"))) << namesShown(ui);
     ui.press(Qt::Key_1, Qt::ControlModifier);

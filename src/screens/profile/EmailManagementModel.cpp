@@ -2,6 +2,7 @@
 
 #include "api/APIClient.h"
 #include "base/Localization.h"
+#include "base/Text.h"
 #include "screens/profile/SheetOutcome.h"
 
 namespace tavik {
@@ -44,7 +45,7 @@ void EmailManagementModel::setNewEmail(const QString& email)
 
 bool EmailManagementModel::isNewEmailValid() const
 {
-    return m_newEmail.contains(u'@') && m_newEmail.contains(u'.') && sheet::visibleLength(m_newEmail) >= 6;
+    return m_newEmail.contains(u'@') && m_newEmail.contains(u'.') && text::characterCount(m_newEmail) >= 6;
 }
 
 void EmailManagementModel::setOtpCode(const QString& code)
@@ -104,56 +105,29 @@ void EmailManagementModel::setLoading(bool loading)
 
 Task<> EmailManagementModel::runSendCode(std::stop_token stop)
 {
-    m_errorMessage.clear();
-    setLoading(true);
     const QString address = m_newEmail;
-    try {
-        MessageResponse reply;
-        if (isRelayAccount())
-            reply = co_await m_api.addEmail(address, stop);
-        else
-            reply = co_await m_api.requestEmailChange(address, std::nullopt, stop);
-        if (reply.success) {
-            m_pendingEmail = address;
-            m_showOTPStep = true;
-        } else {
-            m_errorMessage = sheet::refusalText(reply.message);
-        }
-    } catch (const Cancelled&) {
-        setLoading(false);
-        throw;
-    } catch (const std::exception& error) {
-        m_errorMessage = sheet::failureText(error);
-    }
-    setLoading(false);
+    const bool sent = co_await sheet::send(
+        isRelayAccount() ? m_api.addEmail(address, stop) : m_api.requestEmailChange(address, std::nullopt, stop),
+        m_errorMessage, [this](bool loading) { setLoading(loading); });
+    if (!sent)
+        co_return;
+    m_pendingEmail = address;
+    m_showOTPStep = true;
+    Q_EMIT changed();
 }
 
 Task<> EmailManagementModel::runVerifyCode(std::stop_token stop)
 {
-    m_errorMessage.clear();
-    setLoading(true);
     const QString code = m_otpCode;
-    try {
-        EmailVerifyResponse reply;
-        if (isRelayAccount())
-            reply = co_await m_api.verifyAddEmail(code, stop);
-        else
-            reply = co_await m_api.verifyEmailChange(code, stop);
-        if (reply.success) {
-            hide();
-            // The presenter reloads on its own time; the sheet is gone already.
-            if (m_onComplete)
-                m_onComplete();
-        } else {
-            m_errorMessage = sheet::refusalText(reply.message.value_or(QString()));
-        }
-    } catch (const Cancelled&) {
-        setLoading(false);
-        throw;
-    } catch (const std::exception& error) {
-        m_errorMessage = sheet::failureText(error);
-    }
-    setLoading(false);
+    const bool verified = co_await sheet::send(
+        isRelayAccount() ? m_api.verifyAddEmail(code, stop) : m_api.verifyEmailChange(code, stop), m_errorMessage,
+        [this](bool loading) { setLoading(loading); });
+    if (!verified)
+        co_return;
+    hide();
+    // The presenter reloads on its own time; the sheet is gone already.
+    if (m_onComplete)
+        m_onComplete();
 }
 
 } // namespace tavik

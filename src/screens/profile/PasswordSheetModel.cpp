@@ -2,6 +2,7 @@
 
 #include "api/APIClient.h"
 #include "base/Localization.h"
+#include "base/Text.h"
 #include "screens/profile/SheetOutcome.h"
 
 #include <QRegularExpression>
@@ -58,7 +59,7 @@ int PasswordSheetModel::strengthScore() const
         return 0;
     static const QRegularExpression capital(u"[A-Z]"_s);
     static const QRegularExpression digitOrSymbol(u"[0-9!@#$%^&*]"_s);
-    const int length = sheet::visibleLength(m_newPassword);
+    const qsizetype length = text::characterCount(m_newPassword);
     return int(length >= minimumLength) + int(length >= strongLength) + int(m_newPassword.contains(capital))
         + int(m_newPassword.contains(digitOrSymbol));
 }
@@ -94,7 +95,7 @@ bool PasswordSheetModel::showsMismatch() const
 
 bool PasswordSheetModel::canSave() const
 {
-    return sheet::visibleLength(m_newPassword) >= minimumLength
+    return text::characterCount(m_newPassword) >= minimumLength
         && m_newPassword.normalized(QString::NormalizationForm_C)
         == m_confirmPassword.normalized(QString::NormalizationForm_C)
         && (!m_hasPassword || !m_currentPassword.isEmpty());
@@ -140,31 +141,15 @@ void PasswordSheetModel::setLoading(bool loading)
 
 Task<> PasswordSheetModel::runSave(std::stop_token stop)
 {
-    m_errorMessage.clear();
-    setLoading(true);
-    const QString current = m_currentPassword;
     const QString chosen = m_newPassword;
-    try {
-        MessageResponse reply;
-        if (m_hasPassword)
-            reply = co_await m_api.changePassword(current, chosen, stop);
-        else
-            reply = co_await m_api.setPassword(chosen, stop);
-        if (reply.success) {
-            setLoading(false);
-            close();
-            if (m_onComplete)
-                m_onComplete();
-            co_return;
-        }
-        m_errorMessage = sheet::refusalText(reply.message);
-    } catch (const Cancelled&) {
-        setLoading(false);
-        throw;
-    } catch (const std::exception& error) {
-        m_errorMessage = sheet::failureText(error);
-    }
-    setLoading(false);
+    const bool saved = co_await sheet::send(
+        m_hasPassword ? m_api.changePassword(m_currentPassword, chosen, stop) : m_api.setPassword(chosen, stop),
+        m_errorMessage, [this](bool loading) { setLoading(loading); });
+    if (!saved)
+        co_return;
+    close();
+    if (m_onComplete)
+        m_onComplete();
 }
 
 } // namespace tavik

@@ -4,8 +4,6 @@
 #include "base/Localization.h"
 #include "base/Text.h"
 
-#include <QTextBoundaryFinder>
-
 namespace tavik::sheet {
 
 using namespace Qt::StringLiterals;
@@ -21,15 +19,6 @@ QString refusalText(const QString& message)
 {
     const QString trimmed = text::trimmed(message);
     return trimmed.isEmpty() ? localized("profile.request_failed") : trimmed;
-}
-
-int visibleLength(const QString& text)
-{
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (boundaries.toNextBoundary() >= 0)
-        ++count;
-    return count;
 }
 
 QString longDay(const QLocale& locale, QDate day)

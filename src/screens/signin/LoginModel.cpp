@@ -5,11 +5,11 @@
 #include "api/APIError.h"
 #include "base/Error.h"
 #include "base/Localization.h"
+#include "base/Text.h"
 #include "models/DeviceIdentity.h"
 #include "models/KeychainManager.h"
 #include "platform/UrlOpener.h"
 
-#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <algorithm>
@@ -21,16 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int minimumPasswordLength = 8;
-
-// Characters as a person counts them: "é" typed as e and an accent is one.
-int visibleLength(const QString& text)
-{
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (boundaries.toNextBoundary() >= 0)
-        ++count;
-    return count;
-}
 
 bool containsCodePointOf(const QString& text, QChar::Category category)
 {
@@ -71,7 +61,7 @@ int LoginModel::passwordStrengthScore() const
 {
     if (!m_isRegistering || m_password.isEmpty())
         return 0;
-    const int length = visibleLength(m_password);
+    const qsizetype length = text::characterCount(m_password);
     return int(length > 7) + int(length > 11) + int(containsCodePointOf(m_password, QChar::Letter_Uppercase))
         + int(containsCodePointOf(m_password, QChar::Number_DecimalDigit));
 }
@@ -121,7 +111,7 @@ void LoginModel::submitEmailForm()
         problem = localized("login.enter_email");
     else if (m_password.isEmpty())
         problem = localized("login.enter_password");
-    else if (visibleLength(m_password) < minimumPasswordLength)
+    else if (text::characterCount(m_password) < minimumPasswordLength)
         problem = localized("login.password_min");
     if (problem) {
         showErrorText(*problem);

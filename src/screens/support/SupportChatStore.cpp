@@ -206,6 +206,22 @@ void SupportChatStore::dropPending(qint64 localId)
     Q_EMIT messagesChanged();
 }
 
+// The pending message becomes the service's copy when the send went through; otherwise it goes, and the failure is
+// said.
+bool SupportChatStore::finishSending(
+    qint64 localId, std::optional<SupportMessageResponse> reply, const QString& failure)
+{
+    if (reply) {
+        confirmPending(localId, std::move(reply->message));
+        setErrorText(std::nullopt);
+    } else {
+        dropPending(localId);
+        setErrorText(failure);
+    }
+    setSending(false);
+    return reply.has_value();
+}
+
 Task<bool> SupportChatStore::send(QString text, std::optional<SupportMessage> replyTo, std::stop_token stop)
 {
     const QString trimmed = text::trimmed(text);
@@ -225,15 +241,7 @@ Task<bool> SupportChatStore::send(QString text, std::optional<SupportMessage> re
     }
     if (account != m_account)
         co_return false;
-    if (reply) {
-        confirmPending(localId, std::move(reply->message));
-        setErrorText(std::nullopt);
-    } else {
-        dropPending(localId);
-        setErrorText(localized("support.error.send"));
-    }
-    setSending(false);
-    co_return reply.has_value();
+    co_return finishSending(localId, std::move(reply), localized("support.error.send"));
 }
 
 QString SupportChatStore::kindOf(const QString& mime)
@@ -281,16 +289,9 @@ Task<bool> SupportChatStore::sendAttachment(QString fileName, QString mime, QByt
     }
     if (account != m_account)
         co_return false;
-    if (reply) {
-        confirmPending(localId, std::move(reply->message));
-        setErrorText(std::nullopt);
-    } else {
-        dropPending(localId);
-        setErrorText(failure->kind() == APIError::Kind::validationError ? failure->errorDescription()
-                                                                        : localized("support.error.send_file"));
-    }
-    setSending(false);
-    co_return reply.has_value();
+    co_return finishSending(localId, std::move(reply),
+        failure && failure->kind() == APIError::Kind::validationError ? failure->errorDescription()
+                                                                      : localized("support.error.send_file"));
 }
 
 Task<bool> SupportChatStore::sendLogs(std::optional<QString> caption, std::stop_token stop)
@@ -298,8 +299,8 @@ Task<bool> SupportChatStore::sendLogs(std::optional<QString> caption, std::stop_
     LogStore& log = m_services.log;
     const QString name = LogStore::logExportFileName(m_services.clock.now(), QTimeZone::systemTimeZone());
     QByteArray content = log.exportContent(LogStore::uploadBudget);
-    co_await sendAttachment(name, u"text/plain"_s, std::move(content), std::move(caption), std::nullopt, stop);
-    co_return !m_errorText.has_value();
+    co_return co_await sendAttachment(
+        name, u"text/plain"_s, std::move(content), std::move(caption), std::nullopt, stop);
 }
 
 Task<> SupportChatStore::markRead(std::stop_token stop)

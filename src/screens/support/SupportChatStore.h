@@ -92,6 +92,7 @@ private:
     qint64 appendPending(QString text, QList<SupportAttachment> attachments, std::optional<SupportReplyRef> replyTo);
     void confirmPending(qint64 localId, SupportMessage confirmed);
     void dropPending(qint64 localId);
+    bool finishSending(qint64 localId, std::optional<SupportMessageResponse> reply, const QString& failure);
     void setUnread(qint64 unread);
     void setLoading(bool loading);
     void setSending(bool sending);

@@ -6,38 +6,42 @@
 #include "WindowDriver.h"
 #include "app/Application.h"
 #include "base/Localization.h"
-
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QUrl>
+#include "e2e/RealSession.h"
+#include "platform/linux/UserPreferences.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace tavik::e2e {
+
+// The user's application in English, its window open at a size of the test's and driven as a person drives it.
+class EnglishWindow {
+public:
+    // False when the application did not start.
+    bool open(QSize size)
+    {
+        if (!app.start({}))
+            return false;
+        window().resize(size);
+        m_ui.emplace(window());
+        return true;
+    }
+
+    QQuickWindow& window() { return *app.window(); }
+    test::WindowDriver& ui() { return *m_ui; }
+
+    const Localization localization {Language::english};
+    Application app {*qGuiApp, openUserPreferences()};
+
+private:
+    std::optional<test::WindowDriver> m_ui;
+};
 
 // The names on screen, for a failed expectation's message.
 inline std::string namesShown(const test::WindowDriver& ui)
 {
     return ui.namesOnScreen().join(QStringLiteral(" | ")).toStdString();
-}
-
-// The password of an account that the stand-in service was seeded with.
-inline QString seededPassword(const QString& email)
-{
-    QFile accounts(qEnvironmentVariable("TAVIK_SANDBOX") + QStringLiteral("/accounts.json"));
-    return accounts.open(QIODevice::ReadOnly)
-        ? QJsonDocument::fromJson(accounts.readAll()).object().value(email).toString()
-        : QString();
-}
-
-// The code the service mailed to the address, from the sandbox's mailbox.
-inline QString mailedCode(const QString& email)
-{
-    QFile letter(qEnvironmentVariable("TAVIK_SANDBOX") + QStringLiteral("/mail/")
-        + QString::fromLatin1(QUrl::toPercentEncoding(email)));
-    return letter.open(QIODevice::ReadOnly) ? QString::fromLatin1(letter.readAll()).trimmed() : QString();
 }
 
 // The main window is up, with a server chosen for the account.
@@ -54,6 +58,27 @@ inline void signInWithPassword(test::WindowDriver& ui, Application& app, const Q
     ui.press(Qt::Key_Tab);
     ui.type(password);
     ui.press(Qt::Key_Return);
+    waitForMainWindow(ui, app);
+}
+
+// Signs up a new account by e-mail on the sign-in screen, as a keyboard user does, and confirms it with the code
+// from the mail; the main window follows.
+inline void signUpByEmail(test::WindowDriver& ui, Application& app, const QString& email)
+{
+    ASSERT_TRUE(ui.waitFor(localized("login.email"))) << namesShown(ui);
+    ui.settle();
+    ASSERT_TRUE(ui.click(localized("login.no_account") + u' ' + localized("login.create"))) << namesShown(ui);
+    // Registration leads with the other ways in; the e-mail form unfolds below them.
+    ASSERT_TRUE(ui.click(localized("login.use_email_password"))) << namesShown(ui);
+    ASSERT_TRUE(ui.typeInto(localized("login.email"), email)) << namesShown(ui);
+    // From the address to the password as a keyboard user goes.
+    ui.press(Qt::Key_Tab);
+    ui.type(QStringLiteral("Correct horse 42"));
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitFor(localized("verify.code_placeholder"))) << namesShown(ui);
+    ASSERT_TRUE(test::WindowDriver::waitUntil([&] { return !mailedCode(email).isEmpty(); }));
+    ASSERT_TRUE(ui.typeInto(localized("verify.code_placeholder"), mailedCode(email)));
+    ASSERT_TRUE(ui.click(localized("verify.confirm")));
     waitForMainWindow(ui, app);
 }
 

@@ -15,6 +15,10 @@
         <source>Support</source>
         <translation>Support</translation>
     </message>
+    <message id="tab.show_sidebar">
+        <source>Show sidebar</source>
+        <translation>Show sidebar</translation>
+    </message>
     <message id="tab.sidebar">
         <source>Sections</source>
         <translation>Sections</translation>

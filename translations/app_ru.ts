@@ -15,6 +15,10 @@
         <source>Support</source>
         <translation>Поддержка</translation>
     </message>
+    <message id="tab.show_sidebar">
+        <source>Show sidebar</source>
+        <translation>Показать боковую панель</translation>
+    </message>
     <message id="tab.sidebar">
         <source>Sections</source>
         <translation>Разделы</translation>

@@ -48,7 +48,7 @@ Item {
             id: sidebar
 
             // Its width, which the user drags between the least and the most; dragged well past the least, it
-            // folds away, and dragged out again from the window's edge it comes back.
+            // folds away, and it comes back dragged out again from the window's edge or from the tab left there.
             property real chosenWidth: 220
             property bool collapsed: false
             readonly property real leastWidth: 190
@@ -239,6 +239,26 @@ Item {
                 if (!sidebar.collapsed)
                     sidebar.chosenWidth = Math.max(sidebar.leastWidth, Math.min(sidebar.mostWidth, wanted));
             }
+        }
+    }
+
+    // Folded away, the sidebar leaves a tab at the window's edge that brings it back.
+    TavikGlassButton {
+        visible: sidebar.collapsed
+        // Its left corners are past the window's edge.
+        x: -Theme.radiusTile
+        anchors.verticalCenter: parent.verticalCenter
+        width: 24 + Theme.radiusTile
+        height: 56
+        cornerRadius: Theme.radiusTile
+        text: qsTrId("tab.show_sidebar")
+        onClicked: sidebar.collapsed = false
+
+        TavikSymbol {
+            x: Theme.radiusTile / 2
+            name: "chevron.right"
+            size: 12
+            color: Theme.textSecondary
         }
     }
 

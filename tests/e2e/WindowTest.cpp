@@ -42,6 +42,12 @@ TEST(Window, ANewUserSignsUpPicksAServerConnectsSwitchesAndDisconnects)
     ASSERT_TRUE(ui.waitFor(localized("profile.sign_out"))) << namesShown(ui);
     ui.press(Qt::Key_1, Qt::ControlModifier);
     ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << namesShown(ui);
+    // Folded away by its edge, the sidebar comes back from the tab that it leaves at the window's edge.
+    ui.drag(QPointF(220, 360), QPointF(-160, 0));
+    ASSERT_TRUE(ui.waitFor(localized("tab.show_sidebar"))) << namesShown(ui);
+    EXPECT_FALSE(ui.find(localized("tab.sidebar")));
+    ASSERT_TRUE(ui.click(localized("tab.show_sidebar"))) << namesShown(ui);
+    ASSERT_TRUE(ui.waitFor(localized("tab.sidebar"))) << namesShown(ui);
 
     // The server list: search, then the city's server over TCP.
     ASSERT_NO_FATAL_FAILURE(pickCity(ui, app, u"Stockholm"_s));

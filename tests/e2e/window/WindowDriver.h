@@ -105,6 +105,15 @@ public:
     }
 
     // Every accessible name on screen, for a failure's message.
+    // A press at the point, moved by the distance in steps as a hand moves it, and let go.
+    void drag(QPointF from, QPointF by)
+    {
+        QTest::mousePress(&m_window, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(&m_window, (from + by * step / 10.0).toPoint());
+        QTest::mouseRelease(&m_window, Qt::LeftButton, Qt::NoModifier, (from + by).toPoint());
+    }
+
     QStringList namesOnScreen() const
     {
         QStringList names;

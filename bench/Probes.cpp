@@ -19,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tavik::bench {
@@ -101,15 +102,6 @@ QByteArray fetch(const QByteArray& path, quint16 socksPort, const std::function<
     return received;
 }
 
-} // namespace
-
-std::optional<double> firstByteAt(quint16 socksPort)
-{
-    std::optional<double> at;
-    fetch("/", socksPort, [&] { at = monotonicMs(); }, 20000, true);
-    return at;
-}
-
 double downloadRate(qint64 bytes, quint16 socksPort)
 {
     double first = 0;
@@ -120,6 +112,27 @@ double downloadRate(qint64 bytes, quint16 socksPort)
     if (body < 0 || answer.size() - body - 4 != bytes || last <= first)
         return 0;
     return double(bytes) / (1024.0 * 1024.0) / ((last - first) / 1000.0);
+}
+
+} // namespace
+
+std::optional<double> firstByteAt(quint16 socksPort)
+{
+    std::optional<double> at;
+    fetch("/", socksPort, [&] { at = monotonicMs(); }, 20000, true);
+    return at;
+}
+
+double throughput(quint16 socksPort)
+{
+    double best = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const double rate = downloadRate(downloadBytes, socksPort);
+        if (rate <= 0)
+            return 0;
+        best = std::max(best, rate);
+    }
+    return best;
 }
 
 int emptyWindow(double spawnedAtMs)
@@ -188,7 +201,7 @@ int applicationWindow(double spawnedAtMs, qint64 servicePid)
     report("idle-connected-cpu-percent", used / (idleMs / 1000.0) * 100.0);
     report("idle-connected-frames", counter.frames);
 
-    report("tunnel-throughput-mibps", downloadRate(downloadBytes));
+    report("tunnel-throughput-mibps", throughput());
     return disconnectNow(services) ? 0 : 1;
 }
 

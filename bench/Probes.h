@@ -26,9 +26,10 @@ int globe();
 // Connects and disconnects the selected server again and again: memory, descriptors, cores and rules left over.
 int cycles(qint64 servicePid, int count);
 
-// A download of the size from the echo site, through a SOCKS proxy on loopback when given a port: megabytes a second
-// from the first byte to the last, or 0 when it did not arrive whole.
-double downloadRate(qint64 bytes, quint16 socksPort = 0);
+// 64 MiB from the echo site, three times, through a SOCKS proxy on loopback when given a port: the best of the three
+// in megabytes a second from the first byte to the last, or 0 when one did not arrive whole. The best, since what the
+// path carries is the figure, and a download that another process on the machine slowed says nothing of it.
+double throughput(quint16 socksPort = 0);
 // When the first byte of the echo site's answer came, on the monotonic clock; none when none came. The exchange ends
 // there: what a core does with a half-closed connection afterwards is no part of the time.
 std::optional<double> firstByteAt(quint16 socksPort = 0);

@@ -177,7 +177,7 @@ bool measureReferences(const QString& link, Figures& figures)
         figures[u"reference-first-byte-ms"_s].append(*firstByte - start);
         figures[u"reference-core-listening-ms"_s].append(listening - start);
         figures[u"reference-rules-ms"_s].append(ruled - listening);
-        figures[u"reference-throughput-mibps"_s].append(downloadRate(qint64(64) * 1024 * 1024, settings.inboundPort));
+        figures[u"reference-throughput-mibps"_s].append(throughput(settings.inboundPort));
         core.stop();
     }
     return true;

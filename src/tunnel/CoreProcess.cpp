@@ -11,7 +11,9 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <memory>
 #include <netinet/in.h>
+#include <stop_token>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,10 +25,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How long the core may take to listen, and to answer a statistics query, in steps of the polling interval.
+// How long the core may take to listen, in steps of the polling interval, and to answer a statistics query.
 constexpr Duration pollInterval = 25ms;
 constexpr int startPolls = 400;
-constexpr int statsPolls = 120;
+constexpr Duration statsTimeout = 3s;
 
 bool listensOnLoopback(quint16 port)
 {
@@ -227,10 +229,19 @@ Task<TrafficCounts> CoreProcess::counts(std::stop_token stop)
     query.setProgram(m_program.statsTool);
     query.setArguments(arguments);
     query.setProcessChannelMode(QProcess::SeparateChannels);
+    // The answer is taken as the query ends, not at the next look: a connect waits for these counters.
+    const auto ended = std::make_shared<std::stop_source>();
+    const std::stop_callback forward(stop, [ended] { ended->request_stop(); });
+    const auto end = [ended] { ended->request_stop(); };
+    connect(&query, &QProcess::finished, &query, end);
+    connect(&query, &QProcess::errorOccurred, &query, end);
     query.start();
-    for (int poll = 0; poll < statsPolls && query.state() != QProcess::NotRunning; ++poll)
-        co_await m_clock.sleep(pollInterval, stop);
-    if (query.state() != QProcess::NotRunning || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
+    co_await m_clock.sleepUnlessStopped(statsTimeout, ended->get_token());
+    if (stop.stop_requested())
+        throw Cancelled();
+    // A tool that did not start has no exit status of its own to tell: its error does.
+    if (query.state() != QProcess::NotRunning || query.error() != QProcess::UnknownError
+        || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
         query.kill();
         query.waitForFinished(1000);
         throw tunnelError(coreStopped, u"The proxy core's counters could not be read."_s);

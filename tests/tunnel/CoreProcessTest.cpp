@@ -75,6 +75,22 @@ TEST_F(RealCore, ListensOnOurPortCountsFromZeroAndStops)
     EXPECT_EQ(ended.count(), 0);
 }
 
+TEST_F(RealCore, CountersThatCannotBeReadFailAtOnce)
+{
+    CoreProcess::Program withoutStats = *program;
+    withoutStats.statsTool = u"/nonexistent/stats-tool"_s;
+    CoreProcess unreadable {withoutStats, clock, 0x7456};
+    const CoreSettings settings = unreadable.nextSettings();
+    test::run(unreadable.start(configurationFor(settings), settings, {}), {}, 20000);
+    // A tool that does not start ends the query then, not after the time a query may take.
+    try {
+        test::run(unreadable.counts({}), {}, 2000);
+        ADD_FAILURE() << "counters came from a tool that did not start";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), coreStopped);
+    }
+}
+
 TEST_F(RealCore, ReportsACoreThatEndsByItself)
 {
     const CoreSettings settings = core.nextSettings();

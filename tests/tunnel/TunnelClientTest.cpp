@@ -98,6 +98,34 @@ TEST(TunnelClient, ReceivesTheNotificationsThatTheServicePosts)
     EXPECT_TRUE(running.group.store.number(u"vpn_hy2_udp_blocked_at"_s));
 }
 
+TEST(TunnelClient, ARequestCalledOffOrLeftWithoutItsServiceEndsAndTheOthersGoOn)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"tunnel.sock"_s);
+    SystemClock clock;
+    TunnelClient client(path, clock, 50ms);
+    auto running = std::make_unique<Service>(path);
+    client.open();
+    ASSERT_TRUE(waitUntil([&] { return client.isConnected(); }));
+
+    std::stop_source calledOff;
+    Task<QJsonObject> stopped = client.request(u"status"_s, {}, calledOff.get_token());
+    Task<QJsonObject> answered = client.request(u"status"_s, {}, {});
+    calledOff.request_stop();
+    EXPECT_THROW(test::run(std::move(stopped)), Cancelled);
+    EXPECT_EQ(test::run(std::move(answered)).value(u"status"_s), u"invalid"_s);
+
+    // Sent, and the service gone before it read the request.
+    Task<QJsonObject> orphaned = client.request(u"status"_s, {}, {});
+    running.reset();
+    try {
+        test::run(std::move(orphaned));
+        ADD_FAILURE() << "a request whose service went away was answered";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), TunnelClient::noReply);
+    }
+}
+
 TEST(TunnelClient, FailsWhileTheServiceIsAwayAndConnectsAgainWhenItIsBack)
 {
     QTemporaryDir folder;

@@ -12,7 +12,6 @@ using namespace std::chrono_literals;
 namespace {
 // The longest a reply may take; a server switch restarts the core, which takes the longest.
 constexpr Duration replyTimeout = 30s;
-constexpr Duration replyPoll = 10ms;
 // A service that sends a line longer than this is not ours.
 constexpr qsizetype maximumLineLength = qsizetype(4) * 1024 * 1024;
 
@@ -60,6 +59,8 @@ void TunnelClient::lost()
 {
     m_buffer.clear();
     // What was waiting gets no reply now: each waiter finds its entry gone.
+    for (const auto& [id, pending] : m_pending)
+        wake(pending.waiter);
     m_pending.clear();
     Q_EMIT connectionChanged(false);
     if (m_open && !m_retry)
@@ -83,11 +84,18 @@ void TunnelClient::readLines()
             continue;
         }
         const qint64 id = line.value(u"id"_s).toInteger(-1);
-        if (m_pending.contains(id))
-            m_pending[id] = line;
+        if (const auto pending = m_pending.find(id); pending != m_pending.end() && !pending->second.reply) {
+            pending->second.reply = line;
+            wake(pending->second.waiter);
+        }
     }
     if (m_buffer.size() > maximumLineLength)
         m_socket.abort();
+}
+
+void TunnelClient::wake(const std::shared_ptr<std::stop_source>& waiter)
+{
+    QMetaObject::invokeMethod(this, [waiter] { waiter->request_stop(); }, Qt::QueuedConnection);
 }
 
 Task<QJsonObject> TunnelClient::request(QString op, QJsonObject members, std::stop_token stop)
@@ -97,19 +105,22 @@ Task<QJsonObject> TunnelClient::request(QString op, QJsonObject members, std::st
     const qint64 id = m_nextId++;
     members.insert(u"id"_s, id);
     members.insert(u"op"_s, op);
-    m_pending.insert(id, std::nullopt);
+    const std::shared_ptr<std::stop_source> waiter = m_pending[id].waiter;
     m_socket.write(QJsonDocument(members).toJson(QJsonDocument::Compact) + '\n');
 
-    const Duration began = m_clock.steady();
-    while (m_pending.contains(id) && !m_pending.value(id) && m_clock.steady() - began < replyTimeout) {
-        try {
-            co_await m_clock.sleep(replyPoll, stop);
-        } catch (const Cancelled&) {
-            m_pending.remove(id);
-            throw;
-        }
+    // Woken by the reply, by the end of the connection or by the caller's stop; else the time runs out.
+    {
+        const std::stop_callback forward(stop, [waiter] { waiter->request_stop(); });
+        co_await m_clock.sleepUnlessStopped(replyTimeout, waiter->get_token());
     }
-    const std::optional<QJsonObject> reply = m_pending.take(id);
+    const auto pending = m_pending.find(id);
+    std::optional<QJsonObject> reply;
+    if (pending != m_pending.end()) {
+        reply = std::move(pending->second.reply);
+        m_pending.erase(pending);
+    }
+    if (stop.stop_requested())
+        throw Cancelled();
     if (!reply)
         throw clientError(noReply, u"The tunnel service did not reply."_s);
     if (reply->value(u"ok"_s).toBool())

@@ -5,13 +5,14 @@
 
 #include "base/Clock.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QObject>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace tavik {
 
@@ -46,6 +47,9 @@ private:
     void connectNow();
     void readLines();
     void lost();
+    // Queued: a request goes on after the socket's signal has been handled, never inside it, and in the order of
+    // the replies.
+    void wake(const std::shared_ptr<std::stop_source>& waiter);
 
     QString m_path;
     Clock& m_clock;
@@ -53,8 +57,13 @@ private:
     QLocalSocket m_socket;
     QByteArray m_buffer;
     qint64 m_nextId = 1;
-    // Replies by id, waiting for their requests to take them; none while still outstanding.
-    QHash<qint64, std::optional<QJsonObject>> m_pending;
+    // The requests under way by id: the reply once it came, none while still outstanding, and what wakes the
+    // request's wait.
+    struct Pending {
+        std::optional<QJsonObject> reply;
+        std::shared_ptr<std::stop_source> waiter = std::make_shared<std::stop_source>();
+    };
+    std::map<qint64, Pending> m_pending;
     std::shared_ptr<void> m_retry;
     bool m_open = false;
 };

@@ -38,6 +38,18 @@ struct Service {
     TunnelServer server {service, [](qintptr) { return true; }};
 };
 
+// A client of a service on a socket in a folder of its own, connecting; the test can take the service away and
+// bring it back.
+struct ClientOfAService {
+    ClientOfAService() { client.open(); }
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tunnel.sock"));
+    SystemClock clock;
+    std::unique_ptr<Service> running = std::make_unique<Service>(path);
+    TunnelClient client {path, clock, std::chrono::milliseconds(50)};
+};
+
 bool waitUntil(const std::function<bool()>& condition)
 {
     const QDeadlineTimer deadline(5000);
@@ -100,13 +112,10 @@ TEST(TunnelClient, ReceivesTheNotificationsThatTheServicePosts)
 
 TEST(TunnelClient, ARequestCalledOffOrLeftWithoutItsServiceEndsAndTheOthersGoOn)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(u"tunnel.sock"_s);
-    SystemClock clock;
-    TunnelClient client(path, clock, 50ms);
-    auto running = std::make_unique<Service>(path);
-    client.open();
-    ASSERT_TRUE(waitUntil([&] { return client.isConnected(); }));
+    ClientOfAService connected;
+    ASSERT_TRUE(waitUntil([&] { return connected.client.isConnected(); }));
+    TunnelClient& client = connected.client;
+    std::unique_ptr<Service>& running = connected.running;
 
     std::stop_source calledOff;
     Task<QJsonObject> stopped = client.request(u"status"_s, {}, calledOff.get_token());
@@ -128,13 +137,11 @@ TEST(TunnelClient, ARequestCalledOffOrLeftWithoutItsServiceEndsAndTheOthersGoOn)
 
 TEST(TunnelClient, FailsWhileTheServiceIsAwayAndConnectsAgainWhenItIsBack)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(u"tunnel.sock"_s);
-    SystemClock clock;
-    TunnelClient client(path, clock, 50ms);
-    auto running = std::make_unique<Service>(path);
-    client.open();
-    ASSERT_TRUE(waitUntil([&] { return client.isConnected(); }));
+    ClientOfAService connected;
+    ASSERT_TRUE(waitUntil([&] { return connected.client.isConnected(); }));
+    TunnelClient& client = connected.client;
+    std::unique_ptr<Service>& running = connected.running;
+    const QString& path = connected.path;
 
     running.reset();
     ASSERT_TRUE(waitUntil([&] { return !client.isConnected(); }));

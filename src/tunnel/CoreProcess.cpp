@@ -231,8 +231,8 @@ Task<TrafficCounts> CoreProcess::counts(std::stop_token stop)
     query.setProcessChannelMode(QProcess::SeparateChannels);
     // The answer is taken as the query ends, not at the next look: a connect waits for these counters.
     const auto ended = std::make_shared<std::stop_source>();
-    const std::stop_callback forward(stop, [ended] { ended->request_stop(); });
     const auto end = [ended] { ended->request_stop(); };
+    const std::stop_callback forward(stop, end);
     connect(&query, &QProcess::finished, &query, end);
     connect(&query, &QProcess::errorOccurred, &query, end);
     query.start();

@@ -198,7 +198,8 @@ Task<> TunnelService::run(QJsonObject provider, std::stop_token stop)
 
 QJsonObject TunnelService::runnableConfiguration(const QJsonObject& provider, const CoreSettings& settings) const
 {
-    QJsonObject core = assembleCoreConfiguration(provider, settings);
+    // The region ranges stand for the core's own country lists, in our direct route and in the server's rules alike.
+    QJsonObject core = withRegionRanges(assembleCoreConfiguration(provider, settings), m_regions);
     if (!m_core.hasGeoData()) {
         int dropped = 0;
         core = withoutGeoRules(core, &dropped);
@@ -346,13 +347,29 @@ std::optional<QString> TunnelService::directRoutingCountry()
     const auto region = directRoutingRegion(suite->string(DirectRoutingPreferences::regionKey.toString()));
     if (!region)
         return std::nullopt;
-    if (!m_core.hasGeoData()) {
+    const QString code = rawValue(*region);
+    if (m_regions.has(code)) {
+        const QString source = m_regions.replaced.contains(code)
+            ? u"the replacement ranges in the user's configuration"_s
+            : u"the country address data set "_s + m_regions.version;
         m_log.log(LogCategory::net,
-            u"Direct routing for "_s + rawValue(*region)
-                + u" is off: the proxy core has no geo data, so everything goes through the tunnel"_s);
-        return std::nullopt;
+            u"Direct routing for %1: %2 address blocks from %3 go around the tunnel"_s.arg(code)
+                .arg(m_regions.blocks.value(code).size())
+                .arg(source));
+        return code.toLower();
     }
-    return rawValue(*region).toLower();
+    if (m_core.hasGeoData()) {
+        m_log.log(LogCategory::net,
+            u"Direct routing for "_s + code + u": the proxy core's own geo data tells what goes around the tunnel"_s);
+        return code.toLower();
+    }
+    const QString missing = m_regions.version.isEmpty()
+        ? u"this build has no country address data set"_s
+        : u"the country address data set %1 has no ranges for it"_s.arg(m_regions.version);
+    m_log.log(LogCategory::net,
+        u"Direct routing for %1 is off, so everything goes through the tunnel: %2, and the proxy core has no geo "
+        "data of its own.%3"_s.arg(code, missing, m_regions.problem.isEmpty() ? QString() : u' ' + m_regions.problem));
+    return std::nullopt;
 }
 
 void TunnelService::stop()

@@ -20,6 +20,7 @@
 #include "platform/KeyValueStore.h"
 #include "tunnel/MemoryHeadroom.h"
 #include "tunnel/ProxyCore.h"
+#include "tunnel/RegionRanges.h"
 #include "tunnel/Routing.h"
 
 #include <QJsonObject>
@@ -91,6 +92,10 @@ public:
     // At launch: with on-demand enabled the saved tunnel is brought up, as the system would on any network.
     void startOnDemandIfEnabled();
 
+    // The address blocks of the countries that the service knows without the core's geo data: they take the place
+    // of "geoip:" lists in every tunnel started after this.
+    void setRegionRanges(RegionRanges ranges) { m_regions = std::move(ranges); }
+
     // The suite's keys that the service writes for the application.
     static constexpr QStringView udpBlockedAtKey = u"vpn_hy2_udp_blocked_at";
     static constexpr QStringView protocolFallbackAtKey = u"vpn_protocol_fallback_at";
@@ -122,7 +127,8 @@ private:
     Task<> carryCounts(std::stop_token stop);
     void coreEnded(const Error& why);
     Task<> sampleMemory(std::stop_token stop);
-    // The country the user sends around the tunnel, when the core has the data to tell its addresses.
+    // The country the user sends around the tunnel, when its addresses are known: from the region ranges, else
+    // from the core's geo data. The event log says which, or why direct routing is off.
     std::optional<QString> directRoutingCountry();
     Task<QString> switchServer(QJsonObject request, std::stop_token stop);
     Task<> reconnectLater(Duration delay, std::stop_token stop);
@@ -149,6 +155,7 @@ private:
     // When the running core came up, to tell a core that ends at once.
     Duration m_coreUpSince {0};
     MemoryGauge m_memory;
+    RegionRanges m_regions;
     int m_failedReconnects = 0;
     TaskScope m_tunnel;
     TaskScope m_reconnect;

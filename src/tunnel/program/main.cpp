@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <sys/signalfd.h>
@@ -71,6 +72,9 @@ int main(int argc, char** argv)
     const LinuxDeviceFacts device;
     LogStore log(group, clock, device);
     TunnelService service(*store, group, core, routing, log, clock);
+    // The build puts the region ranges beside the program; the user's own file replaces the countries it names.
+    service.setRegionRanges(readRegionRanges(QCoreApplication::applicationDirPath() + u"/region-ranges.txt"_s,
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/tavik/region-ranges.txt"_s));
     TunnelServer server(service, tunnelPeerIsSameUser);
     if (!server.listen(*container + u"/tunnel.sock"_s)) {
         consoleLine(u"❌ The tunnel socket cannot be opened."_s);

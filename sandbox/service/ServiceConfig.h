@@ -39,6 +39,8 @@ struct ServiceConfig {
         {QStringLiteral("probe3.tavik.test"), QStringLiteral("192.88.99.8")},
         {QStringLiteral("probe4.tavik.test"), QStringLiteral("192.88.99.9")},
         {QStringLiteral("echo.tavik.test"), QStringLiteral("192.88.99.60")},
+        // The echo site's second address, over plain HTTP, for a test to place inside a direct-routing region.
+        {QStringLiteral("region.echo.tavik.test"), QStringLiteral("192.88.99.61")},
     };
     // Length of the trial a new account gets, so that it can connect at once.
     int trialDays = 3;

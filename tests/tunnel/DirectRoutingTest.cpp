@@ -18,9 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DirectRouting : public testing::Test {
+class TunnelDirectRouting : public testing::Test {
 protected:
-    DirectRouting()
+    TunnelDirectRouting()
     {
         group.container = container.path();
         ranges.version = u"2.3.1"_s;
@@ -70,7 +70,7 @@ protected:
 
 } // namespace
 
-TEST_F(DirectRouting, SendsTheRegionsBlocksAroundTheTunnelAndSaysWhereTheyCameFrom)
+TEST_F(TunnelDirectRouting, SendsTheRegionsBlocksAroundTheTunnelAndSaysWhereTheyCameFrom)
 {
     service.setRegionRanges(ranges);
     for (const bool geoData : {false, true}) {
@@ -87,7 +87,7 @@ TEST_F(DirectRouting, SendsTheRegionsBlocksAroundTheTunnelAndSaysWhereTheyCameFr
         "the tunnel"_s);
 }
 
-TEST_F(DirectRouting, ServesTheServersCountryRulesFromTheRangesOnACoreWithoutGeoData)
+TEST_F(TunnelDirectRouting, ServesTheServersCountryRulesFromTheRangesOnACoreWithoutGeoData)
 {
     service.setRegionRanges(ranges);
     const QJsonObject given {
@@ -108,7 +108,7 @@ TEST_F(DirectRouting, ServesTheServersCountryRulesFromTheRangesOnACoreWithoutGeo
         << lastLogLine().toStdString();
 }
 
-TEST_F(DirectRouting, SaysWhyItIsOffWhenNeitherTheRangesNorTheCoreKnowTheRegion)
+TEST_F(TunnelDirectRouting, SaysWhyItIsOffWhenNeitherTheRangesNorTheCoreKnowTheRegion)
 {
     struct Case {
         std::function<void(RegionRanges&)> change;

@@ -2,6 +2,8 @@
 // replacement put over the installed file, and the blocks in place of the core's country lists.
 #include "tunnel/RegionRanges.h"
 
+#include "models/DirectRoutingRegion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -164,4 +166,22 @@ TEST(RegionRanges, TakeThePlaceOfTheCoresCountryListsTheyHold)
 
     const QJsonObject withoutRouting {{u"outbounds"_s, QJsonArray {}}};
     EXPECT_EQ(withRegionRanges(withoutRouting, ranges), withoutRouting);
+}
+
+TEST(RegionRanges, TheBuildsFileHoldsEveryRegionWhereNpmCouldFetchTheDataSet)
+{
+    QFile file(QStringLiteral(TAVIK_REGION_RANGES_FILE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const std::optional<RegionRanges> read = parseRegionRanges(text);
+    ASSERT_TRUE(read);
+    if constexpr (TAVIK_BUILT_WITH_NPM == 0) {
+        // The build said that the data set is not part of it.
+        EXPECT_TRUE(text.isEmpty());
+        return;
+    }
+    EXPECT_FALSE(read->version.isEmpty());
+    for (const DirectRoutingRegion region : allCases<DirectRoutingRegion>())
+        EXPECT_FALSE(read->blocks.value(rawValue(region)).isEmpty()) << rawValue(region).toStdString();
+    EXPECT_EQ(read->blocks.size(), qsizetype(allCases<DirectRoutingRegion>().size()));
 }

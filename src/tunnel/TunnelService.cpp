@@ -352,10 +352,11 @@ std::optional<QString> TunnelService::directRoutingCountry()
         const QString source = m_regions.replaced.contains(code)
             ? u"the replacement ranges in the user's configuration"_s
             : u"the country address data set "_s + m_regions.version;
+        const qsizetype count = m_regions.blocks.value(code).size();
+        const QString blocks = count == 1 ? u"1 address block"_s : u"%1 address blocks"_s.arg(count);
         m_log.log(LogCategory::net,
-            u"Direct routing for %1: %2 address blocks from %3 go around the tunnel"_s.arg(code)
-                .arg(m_regions.blocks.value(code).size())
-                .arg(source));
+            u"Direct routing for %1: %2 from %3 %4 around the tunnel"_s.arg(
+                code, blocks, source, count == 1 ? u"goes"_s : u"go"_s));
         return code.toLower();
     }
     if (m_core.hasGeoData()) {

@@ -92,7 +92,7 @@ TEST(SplitInTheSandbox, TheRegionsAddressesLeaveDirectlyAndEverythingElseThrough
     const QList<LogEntry> entries = client.services().log.readEntries();
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const LogEntry& entry) {
         return entry.msg
-            == u"Direct routing for RO: 1 address blocks from the replacement ranges in the user's configuration go "
+            == u"Direct routing for RO: 1 address block from the replacement ranges in the user's configuration goes "
                "around the tunnel"_s;
     })) << "the event log says which way direct routing ran";
 

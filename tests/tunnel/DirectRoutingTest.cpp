@@ -83,7 +83,7 @@ TEST_F(TunnelDirectRouting, SendsTheRegionsBlocksAroundTheTunnelAndSaysWhereThey
 
     EXPECT_EQ(directBlocks(startWith(u"RO"_s)), QJsonArray {u"192.88.99.61/32"_s});
     EXPECT_EQ(lastLogLine(),
-        u"Direct routing for RO: 1 address blocks from the replacement ranges in the user's configuration go around "
+        u"Direct routing for RO: 1 address block from the replacement ranges in the user's configuration goes around "
         "the tunnel"_s);
 }
 

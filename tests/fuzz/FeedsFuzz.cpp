@@ -1,6 +1,6 @@
 // The subscriber's two feeds at the subscription address: the list of share links (plain or Base64) and the
 // proxy-core configurations. Whatever comes back, the feeds give links, configurations or nothing, and every link
-// they give goes on to the parsers that read it.
+// they give goes on to the parsers that read it. Each input gets a client of its own.
 #include "FuzzInput.h"
 #include "api/APIClient.h"
 #include "api/ClientSurroundings.h"
@@ -25,18 +25,13 @@ struct Client : test::ClientSurroundings {
 
 const QString address = u"https://panel.tavik.test/sub/fuzz"_s;
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void read(fuzz::Input input)
 {
-    fuzz::ensureApplication();
-    static Client client;
-
-    fuzz::Input input(data, size);
+    Client client;
     const bool configurations = input.choice(2) == 1;
     const QByteArray body = input.rest();
     client.http.handler = [body](const HttpRequest&) { return test::HttpBehaviour::answer(200, body); };
-    const auto step = [] { client.clock.advance(std::chrono::milliseconds(500)); };
+    const auto step = [&client] { client.clock.advance(std::chrono::milliseconds(500)); };
     if (configurations) {
         const auto result = test::run(client.api.fetchXrayConfigs(address), step);
         if (result) {
@@ -49,5 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Q_UNUSED(HysteriaLink::parse(link));
         }
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::ensureApplication();
+    read(fuzz::Input(data, size));
+    fuzz::settle();
     return 0;
 }

@@ -1,12 +1,21 @@
-// The service's replies: any status and any body for the endpoints whose records the application reads. A reply
-// may fail to decode, never crash, hang or read out of bounds.
+// The service's replies: any status and any body, for every record the application reads from the service and for
+// the endpoints that read theirs in their own way. A reply may fail to decode, never crash, hang or read out of
+// bounds. Each input gets a client of its own, so that nothing one reply leaves behind shapes the next.
 #include "FuzzInput.h"
 #include "api/APIClient.h"
 #include "api/ClientSurroundings.h"
+#include "api/ReplyRecords.h"
+#include "models/AppConfigResponse.h"
+#include "models/Purchase.h"
+#include "models/SupportMessage.h"
+#include "models/VPNConfigEntry.h"
+#include "models/VPNSubscription.h"
+#include "models/XrayServerConfig.h"
 #include "support/FakeHttp.h"
 #include "support/RunTask.h"
 
 #include <array>
+#include <tuple>
 
 using namespace tavik;
 using namespace Qt::StringLiterals;
@@ -31,7 +40,25 @@ struct Client : test::ClientSurroundings {
     }
 };
 
-// Each endpoint reads its own record; the generic request covers the records that come through it.
+// Every record that comes back through the generic request, whatever endpoint asks for it.
+using Records = std::tuple<AuthResponse, ProfileResponse, GenerateKeyResponse, StatsResponse, ServersResponse,
+    CountriesResponse, SessionResponse, MessageResponse, OkResponse, SubscriptionResponse, SignInMethodsResponse,
+    SupportMessageResponse, SupportMessagesResponse, PurchasePlansResponse, PurchaseOrderResponse,
+    PasskeyRegisterOptionsResponse, PasskeyLoginOptionsResponse, PasskeyLoginVerifyResponse, PasskeyListResponse,
+    EmailVerifyResponse, std::optional<NetworkWhoamiResponse>, XrayConfigResponse, VersionCheckResponse,
+    VerifyEmailResponse, VPNConfigResponse, TelegramLinkCodeResponse, TelegramCodeResponse, TelegramCheckResponse,
+    SimpleResponse, PushTokenResponse, DeviceCodeResponse, DeviceCheckResponse, AppConfigResponse>;
+
+template <std::size_t... Index> void decodeRecord(Client& client, int record, std::index_sequence<Index...>)
+{
+    const auto decode = [&client](auto type) {
+        using Record = typename decltype(type)::type;
+        client.call(client.api.request<Record>(APIClient::get(u"/fuzz"_s)));
+    };
+    ((int(Index) == record ? decode(std::type_identity<std::tuple_element_t<Index, Records>> {}) : void()), ...);
+}
+
+// The endpoints that read their replies in their own way, beyond the record they decode.
 void callEndpoint(Client& client, int endpoint)
 {
     APIClient& api = client.api;
@@ -39,19 +66,19 @@ void callEndpoint(Client& client, int endpoint)
     case 0:
         return client.call(api.login(u"a@tavik.test"_s, u"password1"_s));
     case 1:
-        return client.call(api.verifyEmail(u"a@tavik.test"_s, u"123456"_s));
+        return client.call(api.loginWithGoogle(u"token"_s));
     case 2:
-        return client.call(api.fetchSignInMethods());
+        return client.call(api.verifyEmail(u"a@tavik.test"_s, u"123456"_s));
     case 3:
-        return client.call(api.fetchUserStats(u"week"_s));
+        return client.call(api.fetchSignInMethods());
     case 4:
-        return client.call(api.generateKey(std::nullopt));
+        return client.call(api.linkProvider(u"google"_s, u"token"_s));
     case 5:
-        return client.call(api.checkVersion());
+        return client.call(api.generateKey(std::nullopt));
     case 6:
-        return client.call(api.fetchAvailableServers());
+        return client.call(api.networkWhoami(u"wifi"_s));
     case 7:
-        return client.call(api.fetchCountries());
+        return client.call(api.fetchAvailableServers());
     case 8:
         return client.call(api.fetchPaymentPlans());
     case 9:
@@ -59,17 +86,15 @@ void callEndpoint(Client& client, int endpoint)
     case 10:
         return client.call(api.passkeyLoginVerify({}));
     case 11:
-        return client.call(api.telegramLinkCode());
+        return client.call(api.passkeySignupBegin(u"a@tavik.test"_s));
     case 12:
-        return client.call(api.request<ProfileResponse>(APIClient::get(u"/user/profile"_s)));
-    case 13:
-        return client.call(api.request<SessionResponse>(APIClient::post(u"/vpn/session"_s)));
-    case 14:
         return client.call(api.verifyAddEmail(u"123456"_s));
-    case 15:
-        return client.call(api.detectISP());
+    case 13:
+        return client.call(api.fetchAvatar());
+    case 14:
+        return client.call(api.fetchSupportAttachment(7));
     default:
-        return client.call(api.networkWhoami(u"wifi"_s));
+        return client.call(api.detectISP());
     }
 }
 
@@ -78,15 +103,23 @@ void callEndpoint(Client& client, int endpoint)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::ensureApplication();
-    static Client client;
-    static constexpr std::array statuses {200, 201, 204, 400, 401, 403, 404, 409, 422, 429, 500, 503};
+    static constexpr std::array statuses {200, 201, 204, 400, 401, 403, 404, 407, 409, 422, 429, 500, 503};
+    constexpr int records = int(std::tuple_size_v<Records>);
+    constexpr int endpoints = 16;
 
     fuzz::Input input(data, size);
-    const int endpoint = input.choice(17);
+    const int target = input.choice(records + endpoints);
     const int status = statuses[std::size_t(input.choice(int(statuses.size())))];
     const QByteArray body = input.rest();
-    client.keychain.save(u"token"_s, KeychainManager::kAuthToken);
-    client.http.handler = [status, body](const HttpRequest&) { return test::HttpBehaviour::answer(status, body); };
-    callEndpoint(client, endpoint);
+    {
+        Client client;
+        client.keychain.save(u"token"_s, KeychainManager::kAuthToken);
+        client.http.handler = [status, body](const HttpRequest&) { return test::HttpBehaviour::answer(status, body); };
+        if (target < records)
+            decodeRecord(client, target, std::make_index_sequence<std::tuple_size_v<Records>> {});
+        else
+            callEndpoint(client, target - records);
+    }
+    fuzz::settle();
     return 0;
 }

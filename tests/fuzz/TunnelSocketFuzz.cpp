@@ -89,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!next.canReadLine())
         std::abort();
     service.service.stop();
+    fuzz::settle();
     return 0;
 }

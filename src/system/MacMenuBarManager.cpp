@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <cmath>
+
 namespace tavik {
 
 using namespace Qt::StringLiterals;
@@ -25,6 +27,16 @@ QImage MacMenuBarManager::tintedPose(const QString& pose, const QColor& tint, in
     painter.fillRect(picture.rect(), tint);
     painter.end();
     return picture;
+}
+
+QColor MacMenuBarManager::panelTint(design::ColorToken token)
+{
+    // The token as it shows over the window's light background, made opaque: a token's transparency would leave the
+    // rabbit to the panel's own colour, and a dark grey vanishes on a dark panel.
+    const QColor painted = design::color(token, {});
+    const double alpha = painted.alphaF();
+    const auto over = [&](int channel) { return int(std::lround(channel * alpha + 255 * (1 - alpha))); };
+    return QColor(over(painted.red()), over(painted.green()), over(painted.blue()));
 }
 
 MacMenuBarManager::MacMenuBarManager(MenuBarModel& model, QObject* parent)
@@ -77,9 +89,7 @@ void MacMenuBarManager::refresh()
     if (!m_item)
         return;
     StatusNotifierItem::Look look {settings::displayName, m_model.itemStatus(), status, {}};
-    // Opaque, whatever the token's own alpha: the panel's background is not the window's.
-    QColor tint = design::color(m_model.tint(), {});
-    tint.setAlpha(255);
+    const QColor tint = panelTint(m_model.tint());
     for (const int size : iconSizes)
         look.icons.append(tintedPose(m_model.pose(), tint, size));
     m_item->show(look);

@@ -38,6 +38,8 @@ public:
     QMenu& menu() const { return *m_menu; }
     // The rabbit of a pose, filled with a colour, at one size: the picture the window draws.
     static QImage tintedPose(const QString& pose, const QColor& tint, int size);
+    // The colour a status's token paints the rabbit with on the panel, whose background is not the window's.
+    static QColor panelTint(design::ColorToken token);
 
 private:
     void refresh();

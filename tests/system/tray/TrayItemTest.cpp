@@ -225,11 +225,16 @@ Coverage coverage(const QImage& icon, const QColor& tint)
     return found;
 }
 
-// A status's colour on the panel, which is drawn without the token's own transparency.
+// A status's colour on the panel; it must stand out on a dark panel and on a light one.
 QColor opaque(design::ColorToken token)
 {
-    QColor tint = design::color(token, {});
-    tint.setAlpha(255);
+    const QColor tint = MacMenuBarManager::panelTint(token);
+    const auto distance = [&](int level) {
+        return std::max({std::abs(tint.red() - level), std::abs(tint.green() - level), std::abs(tint.blue() - level)});
+    };
+    EXPECT_EQ(tint.alpha(), 255);
+    EXPECT_GE(distance(0), 96) << tint.name().toStdString();
+    EXPECT_GE(distance(255), 64) << tint.name().toStdString();
     return tint;
 }
 
@@ -306,6 +311,13 @@ TEST_F(TrayItem, APanelThatStartsLaterShowsTheItemWhoseMenuDrivesTheSession)
     EXPECT_EQ(item.value(u"Category"_s).toString(), u"ApplicationStatus"_s);
     EXPECT_EQ(item.value(u"Status"_s).toString(), u"Active"_s);
     EXPECT_FALSE(item.value(u"ItemIsMenu"_s).toBool());
+    // The types on the wire are the protocol's, as panels that are not made with Qt read them.
+    EXPECT_EQ(item.value(u"IconPixmap"_s).value<QDBusArgument>().currentSignature(), u"a(iiay)"_s);
+    EXPECT_EQ(item.value(u"AttentionIconPixmap"_s).value<QDBusArgument>().currentSignature(), u"a(iiay)"_s);
+    EXPECT_EQ(item.value(u"ToolTip"_s).value<QDBusArgument>().currentSignature(), u"(sa(iiay)ss)"_s);
+    EXPECT_EQ(item.value(u"Menu"_s).userType(), qMetaTypeId<QDBusObjectPath>());
+    EXPECT_EQ(
+        panel.call(u"/MenuBar"_s, menuInterface, u"GetLayout"_s, {0, -1, QStringList()}).signature(), u"u(ia{sv}av)"_s);
     EXPECT_EQ(panel.toolTip(), (QStringList {u"Tavik VPN"_s, localized("home.status.off")}));
     expectIcon(panel, design::ColorToken::textTertiary, "disconnected");
 

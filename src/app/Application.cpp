@@ -130,6 +130,23 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
     QObject::connect(&m_services.activity, &ApplicationActivity::didBecomeActive, &m_purchaseFlow,
         [this] { m_purchaseFlow.handleAppActivation(); });
     QObject::connect(&m_profile, &ProfileModel::signedOut, &m_root, [this] { m_root.setAuthenticated(false); });
+
+    // The menu-bar item connects through the signed-in account's power button, and has no gate while signed out.
+    const auto followAccount = [this] {
+        ConnectGate gate;
+        if (m_root.isAuthenticated())
+            gate = [this] {
+                m_connection.pressPower();
+                // An alert or the server list came up: the window comes forward on the connection screen to show it.
+                const bool shows = !m_connection.alert().isEmpty() || m_connection.serverSheetShown();
+                if (shows)
+                    m_shell.selectTab(ShellModel::Home);
+                return shows;
+            };
+        m_menuBarModel.setConnectGate(std::move(gate));
+    };
+    QObject::connect(&m_root, &RootModel::isAuthenticatedChanged, &m_menuBarModel, followAccount);
+    followAccount();
 }
 
 Application::~Application() = default;

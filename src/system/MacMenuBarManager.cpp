@@ -1,45 +1,53 @@
 #include "system/MacMenuBarManager.h"
 
+#include "BuildSettings.h"
 #include "base/Console.h"
 #include "base/Localization.h"
+#include "design/Symbols.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QSystemTrayIcon>
+
+#include <cmath>
 
 namespace tavik {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The rabbit's pose in one colour, for the panel: the picture's shape filled with the tint.
-QIcon tintedPose(const QString& pose, const QColor& tint)
+QImage MacMenuBarManager::tintedPose(const QString& pose, const QColor& tint, int size)
 {
-    QIcon icon;
-    QSvgRenderer renderer(u":/design/"_s + pose + u".svg"_s);
-    for (const int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap picture(size, size);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        renderer.render(&painter);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(picture.rect(), tint);
-        painter.end();
-        icon.addPixmap(picture);
-    }
-    return icon;
+    QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QSvgRenderer renderer(design::symbolFile(pose).value_or(QString()));
+    QPainter painter(&picture);
+    renderer.render(&painter);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(picture.rect(), tint);
+    painter.end();
+    return picture;
 }
 
-} // namespace
+QColor MacMenuBarManager::panelTint(design::ColorToken token)
+{
+    // The token as it shows over the window's light background, made opaque: a token's transparency would leave the
+    // rabbit to the panel's own colour, and a dark grey vanishes on a dark panel.
+    const QColor painted = design::color(token, {});
+    const double alpha = painted.alphaF();
+    const auto over = [&](int channel) { return int(std::lround(channel * alpha + 255 * (1 - alpha))); };
+    return QColor(over(painted.red()), over(painted.green()), over(painted.blue()));
+}
 
-MacMenuBarManager::MacMenuBarManager(MenuBarModel& model, TrayAvailability trayAvailable, QObject* parent)
+MacMenuBarManager::MacMenuBarManager(MenuBarModel& model, QObject* parent)
+    : MacMenuBarManager(model, QDBusConnection::sessionBus(), parent)
+{
+}
+
+MacMenuBarManager::MacMenuBarManager(MenuBarModel& model, QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , m_model(model)
-    , m_trayAvailable(trayAvailable ? std::move(trayAvailable) : &QSystemTrayIcon::isSystemTrayAvailable)
+    , m_bus(std::move(bus))
     , m_menu(std::make_unique<QMenu>())
 {
     m_status = m_menu->addAction(QString());
@@ -47,7 +55,7 @@ MacMenuBarManager::MacMenuBarManager(MenuBarModel& model, TrayAvailability trayA
     m_menu->addSeparator();
     m_connect = m_menu->addAction(localized("menubar.connect"), this, [this] { m_model.connectAction(); });
     m_disconnect = m_menu->addAction(localized("menubar.disconnect"), this, [this] { m_model.disconnectAction(); });
-    m_menu->addAction(localized("menubar.servers"), this, [this] { m_model.menuOpenServerList(); });
+    m_servers = m_menu->addAction(localized("menubar.servers"), this, [this] { m_model.menuOpenServerList(); });
     m_menu->addSeparator();
     m_menu->addAction(localized("menubar.show_window"), this, [this] { m_model.showWindowAction(); });
     m_menu->addAction(localized("menubar.quit"), this, [this] { m_model.quitAction(); });
@@ -59,20 +67,16 @@ MacMenuBarManager::~MacMenuBarManager() = default;
 
 void MacMenuBarManager::setUp()
 {
-    if (m_icon)
+    if (m_item)
         return;
-    if (!m_trayAvailable()) {
-        consoleLine(u"⚠️ MacMenuBarManager: the desktop has no tray; the application runs without its menu-bar item"_s);
+    auto item
+        = std::make_unique<StatusNotifierItem>(m_bus, u"tavik-vpn"_s, *m_menu, [this] { m_model.showWindowAction(); });
+    if (const std::optional<QString> failure = item->install()) {
+        consoleLine(u"⚠️ MacMenuBarManager: "_s + *failure + u"; the application runs without its menu-bar item"_s);
         return;
     }
-    m_icon = std::make_unique<QSystemTrayIcon>();
-    m_icon->setContextMenu(m_menu.get());
-    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            m_model.showWindowAction();
-    });
+    m_item = std::move(item);
     refresh();
-    m_icon->show();
 }
 
 void MacMenuBarManager::refresh()
@@ -81,10 +85,15 @@ void MacMenuBarManager::refresh()
     m_status->setText(status);
     m_connect->setEnabled(m_model.canConnect());
     m_disconnect->setEnabled(m_model.canDisconnect());
-    if (!m_icon)
+    m_servers->setEnabled(m_model.canOpenServerList());
+    if (!m_item)
         return;
-    m_icon->setIcon(tintedPose(m_model.pose(), design::color(m_model.tint(), {})));
-    m_icon->setToolTip(QGuiApplication::applicationDisplayName() + u" — "_s + status);
+    StatusNotifierItem::Look look {settings::displayName, m_model.itemStatus(), status, {}};
+    const QColor tint = panelTint(m_model.tint());
+    for (const int size : iconSizes)
+        look.icons.append(tintedPose(m_model.pose(), tint, size));
+    m_item->show(look);
+    m_item->menuChanged();
 }
 
 } // namespace tavik

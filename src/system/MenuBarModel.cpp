@@ -1,6 +1,6 @@
 #include "system/MenuBarModel.h"
 
-#include "base/Console.h"
+#include "base/Localization.h"
 
 namespace tavik {
 
@@ -21,7 +21,24 @@ VPNStatus MenuBarModel::status() const
 
 QString MenuBarModel::statusText() const
 {
-    return localizedText(status());
+    switch (status()) {
+    case VPNStatus::connecting:
+        return localized("connection.connecting");
+    case VPNStatus::connected:
+        return localized("vpn.connected");
+    case VPNStatus::disconnecting:
+        return localized("connection.disconnecting");
+    case VPNStatus::error:
+        return localized("connection.error");
+    case VPNStatus::disconnected:
+        break;
+    }
+    return localized("home.status.off");
+}
+
+QString MenuBarModel::itemStatus() const
+{
+    return status() == VPNStatus::error ? u"NeedsAttention"_s : u"Active"_s;
 }
 
 QString MenuBarModel::pose() const
@@ -58,12 +75,23 @@ design::ColorToken MenuBarModel::tint() const
 
 bool MenuBarModel::canConnect() const
 {
-    return status() == VPNStatus::disconnected || status() == VPNStatus::error;
+    return isSignedIn() && (status() == VPNStatus::disconnected || status() == VPNStatus::error);
 }
 
 bool MenuBarModel::canDisconnect() const
 {
     return status() == VPNStatus::connected || status() == VPNStatus::connecting;
+}
+
+bool MenuBarModel::canOpenServerList() const
+{
+    return isSignedIn();
+}
+
+void MenuBarModel::setConnectGate(ConnectGate gate)
+{
+    m_connectGate = std::move(gate);
+    Q_EMIT changed();
 }
 
 void MenuBarModel::connectAction()
@@ -77,8 +105,8 @@ void MenuBarModel::connectAction()
         m_services.showWindow();
         return;
     }
-    m_actions.spawn(u"connect from the menu bar"_s,
-        [this](std::stop_token stop) { return m_services.manager.connect(Connector::userInitiator, stop); });
+    if (m_connectGate())
+        m_services.showWindow();
 }
 
 void MenuBarModel::disconnectAction()
@@ -92,6 +120,9 @@ void MenuBarModel::disconnectAction()
 
 void MenuBarModel::menuOpenServerList()
 {
+    // Signed out there is no list to open, and a request left waiting would open one at the next sign-in.
+    if (!canOpenServerList())
+        return;
     m_services.serverListRequest.pending = true;
     m_services.showWindow();
     Q_EMIT m_services.notifications.showServerList();

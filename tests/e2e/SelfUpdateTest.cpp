@@ -1,8 +1,8 @@
 // The menu-bar item, the move into the applications folder and the self-update, with the real programs in the
-// sandbox: the tray's menu, on a desktop without a tray, drives the real session and tunnel; a bundle in a folder whose
-// name has spaces and quotes moves itself, and the desktop starts it from its new place through its entry; and a real
-// older build, signed in and connected, is offered a required newer one, installs it, relaunches as it and connects the
-// tunnel again.
+// sandbox: the tray's menu, without a bus to show the item on, drives the real session and tunnel; a bundle in a folder
+// whose name has spaces and quotes moves itself, and the desktop starts it from its new place through its entry; and a
+// real older build, signed in and connected, is offered a required newer one, installs it, relaunches as it and
+// connects the tunnel again.
 #include "BuildSettings.h"
 #include "RealSession.h"
 #include "base/Localization.h"
@@ -13,6 +13,7 @@
 #include "system/MenuBarModel.h"
 #include "system/UpdateSnooze.h"
 
+#include <QDBusConnection>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -97,8 +98,15 @@ TEST(MenuBarItem, ConnectsDisconnectsAndOpensTheServerListOfTheRealSession)
     QObject::connect(&services.notifications, &Notifications::showServerList, [&] { ++serverLists; });
     MenuBarModel model({client.manager(), services.preferences, services.notifications, request, services.clock,
         [&] { ++windows; }, [&] { ++quits; }});
-    // The sandbox's desktop has no tray: the item says so, and its menu works all the same.
-    MacMenuBarManager item(model);
+    // Signed in, past the explainer: the account's gate connects.
+    TaskScope connects;
+    model.setConnectGate([&] {
+        connects.spawn(u"connect"_s,
+            [&](std::stop_token stop) { return client.manager().connect(Connector::userInitiator, stop); });
+        return false;
+    });
+    // Without a bus for the item, it says so, and its menu works all the same.
+    MacMenuBarManager item(model, QDBusConnection::connectToBus(u"unix:path=/nonexistent/bus"_s, u"no bus"_s));
     item.setUp();
     EXPECT_FALSE(item.isInstalled());
     const auto trigger = [&](const char* key) {

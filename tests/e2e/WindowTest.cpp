@@ -1,6 +1,7 @@
 // The real window in the sandbox, used as a person uses it: clicks and keys on what is on screen, found by the names
 // it gives assistive technology. A new user signs up by e-mail with the code from the mail, searches for a server
-// and picks it, connects, moves to another server and disconnects, and the echo site sees each step.
+// and picks it, meets the explainer from the menu-bar item's connect, connects, moves to another server and
+// disconnects, and the echo site sees each step.
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
@@ -35,8 +36,13 @@ TEST(Window, ANewUserSignsUpPicksAServerConnectsSwitchesAndDisconnects)
     Sites sites;
     ASSERT_EQ(sites.echoedAddress(), clientAddress);
 
+    // Signed out, the menu-bar item offers neither a connect nor the server list.
+    EXPECT_FALSE(app.menuBar().canConnect());
+    EXPECT_FALSE(app.menuBar().canOpenServerList());
+
     // Signing up: the form, then the code from the mail, and the main window with a server chosen for the new user.
     ASSERT_NO_FATAL_FAILURE(signUpByEmail(ui, app, u"window@tavik.test"_s));
+    EXPECT_TRUE(app.menuBar().canOpenServerList());
     // Ctrl+2 and Ctrl+1 move between the sections.
     ui.press(Qt::Key_2, Qt::ControlModifier);
     ASSERT_TRUE(ui.waitFor(localized("profile.sign_out"))) << namesShown(ui);
@@ -51,6 +57,15 @@ TEST(Window, ANewUserSignsUpPicksAServerConnectsSwitchesAndDisconnects)
 
     // The server list: search, then the city's server over TCP.
     ASSERT_NO_FATAL_FAILURE(pickCity(ui, app, u"Stockholm"_s));
+
+    // The menu-bar item's connect takes the power button's way: from another section, the window shows the
+    // explainer on the connection screen, and nothing connects until it is accepted.
+    ui.press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(ui.waitFor(localized("profile.sign_out"))) << namesShown(ui);
+    app.menuBar().connectAction();
+    ASSERT_TRUE(ui.waitFor(localized("vpn.permission.title"))) << namesShown(ui);
+    EXPECT_EQ(app.services().state.status(), VPNStatus::disconnected);
+    ASSERT_TRUE(ui.click(localized("common.cancel"))) << namesShown(ui);
 
     // The first connect explains the system's question first.
     ASSERT_NO_FATAL_FAILURE(connectFirstTime(ui, app));

@@ -121,7 +121,7 @@ TEST_F(SupportChat, AReplyReceivedReloadsOnlyWhileTheChatIsShown)
     ASSERT_TRUE(settle([&] { return count("GET", messages) > shown; }, 10ms));
 }
 
-TEST_F(SupportChat, AReplyThatThePollBringsOnScreenIsReadAtOnce)
+TEST_F(SupportChat, AReplyThatThePollBringsIntoViewIsReadAtOnceAndOneOutOfViewIsSaid)
 {
     show();
     const int marks = count("POST", u"/user/support/read"_s);
@@ -135,6 +135,17 @@ TEST_F(SupportChat, AReplyThatThePollBringsOnScreenIsReadAtOnce)
     // A poll that brings nothing new marks nothing.
     pass(12s);
     EXPECT_EQ(count("POST", u"/user/support/read"_s), marks + 1);
+
+    // With the window behind another one the chat is out of view: a reply is said, and read once it is back.
+    chat.setInFront(false);
+    service.support().addReply(account(), u"Ещё вопрос к вам"_s);
+    ASSERT_TRUE(settle([this] { return !userNotifications.shown.isEmpty(); }));
+    EXPECT_EQ(userNotifications.shown.first().second.body, u"Ещё вопрос к вам"_s);
+    EXPECT_EQ(userNotifications.badgeCount, 1);
+    EXPECT_EQ(count("POST", u"/user/support/read"_s), marks + 1);
+    chat.setInFront(true);
+    ASSERT_TRUE(settle([&] { return count("POST", u"/user/support/read"_s) == marks + 2; }));
+    EXPECT_EQ(userNotifications.badgeCount, 0);
 }
 
 TEST_F(SupportChat, AReplyWhileTheChatIsClosedRaisesTheNotificationThatThePushWould)

@@ -18,7 +18,7 @@ namespace {
 // What a reader may allocate for a scaled read: the bounded picture even at 16 bits a channel, with room to spare.
 constexpr int scaledReadLimitMiB = 64;
 // What a whole decode of the largest picture takes at 8 bits a channel.
-constexpr int wholeReadLimitMiB = int(qint64(maxImageSide) * maxImageSide * 4 / (1024 * 1024));
+constexpr int wholeReadLimitMiB = int(qint64(maxImageSide) * maxImageSide * 4 / (qint64(1024) * 1024));
 
 // Only one picture at a time is decoded whole above the bound, so that several workers cannot add up to gigabytes.
 QMutex& wholeReads()

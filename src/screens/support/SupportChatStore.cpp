@@ -88,6 +88,7 @@ void SupportChatStore::forget()
     m_watching = false;
     m_notices.cancelAll();
     m_newestReply.reset();
+    m_chatInView = false;
     m_messages.clear();
     m_pendingIds.clear();
     Q_EMIT messagesChanged();
@@ -167,6 +168,11 @@ Task<> SupportChatStore::pollLoop(std::stop_token stop)
     }
 }
 
+void SupportChatStore::setChatInView(bool inView)
+{
+    m_chatInView = inView;
+}
+
 void SupportChatStore::startWatching()
 {
     if (m_watching)
@@ -199,9 +205,9 @@ void SupportChatStore::noticeReplies(bool silent)
     if (!before || !newest || newest->id <= *before)
         return;
     Q_EMIT replyArrived();
-    // The chat's own loads are the chat on screen: its start-up is not silent and its poll runs while it is shown.
-    // A reply that the service already counts as read, on another device, needs no word.
-    if (silent && !m_polling && m_unread > 0)
+    // The chat's start-up load is not silent: the reply is about to be on screen. A reply that the service already
+    // counts as read, on another device, needs no word.
+    if (silent && !m_chatInView && m_unread > 0)
         m_notices.spawn(
             u"support reply notice"_s, [this, reply = *newest](std::stop_token) { return notifyReply(reply); });
 }

@@ -3,8 +3,9 @@
 // files and the diagnostic log with optimistic local copies (negative ids until the service confirms them), and
 // marks the conversation read. There is no push on this desktop, so the store stands in for it: from an account's first
 // load that goes through until sign-out it looks for new replies once a minute while the chat's own poll is not
-// running, and a reply that arrives while the chat is not shown raises the desktop notification that the push would
-// have shown. Sign-out forgets all of it, and nothing that was under way for the old account lands in the next one's.
+// running, and a reply that arrives while the chat is not in view raises the desktop notification that the push
+// would have shown. Sign-out forgets all of it, and nothing that was under way for the old account lands in the next
+// one's.
 #pragma once
 
 #include "api/APIClient.h"
@@ -75,6 +76,8 @@ public:
     bool isPolling() const { return m_polling; }
     // Whether the once-a-minute look for replies runs.
     bool isWatching() const { return m_watching; }
+    // The chat is on screen in the window in front: a reply then needs no desktop notification.
+    void setChatInView(bool inView);
 
     // Each says whether the message reached the service; a failure is left in the error text.
     Task<bool> send(QString text, std::optional<SupportMessage> replyTo, std::stop_token stop = {});
@@ -128,6 +131,7 @@ private:
     // The newest support message the account has had; none until its first load.
     std::optional<qint64> m_newestReply;
     bool m_watching = false;
+    bool m_chatInView = false;
     TaskScope m_watch;
     TaskScope m_notices;
 };

@@ -63,6 +63,10 @@
         <source>Support</source>
         <translation>Support</translation>
     </message>
+    <message id="support.notification.title">
+        <source>New reply from support</source>
+        <translation>New reply from support</translation>
+    </message>
     <message id="support.reply.cancel">
         <source>Cancel reply</source>
         <translation>Cancel reply</translation>

@@ -63,6 +63,10 @@
         <source>Support</source>
         <translation>Поддержка</translation>
     </message>
+    <message id="support.notification.title">
+        <source>New reply from support</source>
+        <translation>Новый ответ поддержки</translation>
+    </message>
     <message id="support.reply.cancel">
         <source>Cancel reply</source>
         <translation>Отменить ответ</translation>

@@ -119,6 +119,9 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
           {settings::relayEmailDomain}, accountIdentity())
 {
     m_shell.followSupportChat(m_supportChat);
+    // Opening the chat from a support reply's notification brings the window forward; the shell shows the chat.
+    QObject::connect(
+        &m_services.notifications, &Notifications::supportReplyOpenRequested, &m_root, [this] { showWindow(); });
     QObject::connect(&m_login, &LoginModel::authenticated, &m_root, [this] {
         m_root.setAuthenticated(true);
         // The new account's own entries (its gRPC ones among them) are fetched now, not at the next activation.

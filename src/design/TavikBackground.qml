@@ -9,6 +9,17 @@ Item {
     property color glow: "transparent"
     // In fractions of the background's width and height.
     property point glowCenter: Qt.point(0.5, 0.5)
+    // The colour the glow is drawn in: the last one given, so that a glow that goes fades out in its own colour
+    // rather than through black.
+    property color shownGlow: "transparent"
+
+    function keepGlow() {
+        if (glow.a > 0)
+            shownGlow = glow;
+    }
+
+    onGlowChanged: keepGlow()
+    Component.onCompleted: keepGlow()
 
     Accessible.ignored: true
 
@@ -32,7 +43,8 @@ Item {
         center: background.glowCenter
         startRadius: 40
         endRadius: 380
-        color: Qt.rgba(background.glow.r, background.glow.g, background.glow.b, Theme.dark ? 0.20 : 0.14)
+        color: Qt.rgba(background.shownGlow.r, background.shownGlow.g, background.shownGlow.b,
+            Theme.dark ? 0.20 : 0.14)
 
         Behavior on opacity {
             NumberAnimation {

@@ -15,10 +15,14 @@ using namespace Qt::StringLiterals;
 
 std::optional<QString> keychainText(const QByteArray& data)
 {
-    // A leading byte-order mark is part of the stored text, not a hint to drop.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // A leading byte-order mark is part of the stored text, not a hint to drop. Stateless, because a sequence cut
+    // at the end is an error of this data, not the start of more to come.
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(data);
-    if (decoder.hasError())
+    // The decoder takes some bytes that are no UTF-8 without a word; text that does not give back the very bytes
+    // it came from was not UTF-8.
+    if (decoder.hasError() || text.toUtf8() != data)
         return std::nullopt;
     return text;
 }

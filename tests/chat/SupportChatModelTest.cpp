@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace tavik;
 using namespace tavik::test;
@@ -20,15 +21,20 @@ namespace {
 const QString messages = u"/user/support/messages"_s;
 const QString attachmentsPath = u"/user/support/attachments"_s;
 
-QByteArray png(int width, int height)
+QByteArray encoded(int width, int height, const char* format)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray png(int width, int height)
+{
+    return encoded(width, height, "PNG");
 }
 
 class SupportChat : public testing::Test, protected ChatSurroundings {
@@ -52,6 +58,17 @@ protected:
     }
 
     void import(const QString& path, bool photo = false) { await(chat.importFile(path, photo)); }
+
+    const sandbox::Account& account() { return *service.accounts().byEmail(email); }
+
+    // Turns the event loop while the virtual clock moves on by this much, in steps of a second.
+    void pass(Duration time)
+    {
+        for (Duration done {0}; done < time; done += 1s) {
+            clock.advance(1s);
+            QCoreApplication::processEvents();
+        }
+    }
 
     const SupportMessage* supportMessage() const
     {
@@ -102,6 +119,81 @@ TEST_F(SupportChat, AReplyReceivedReloadsOnlyWhileTheChatIsShown)
     const int shown = count("GET", messages);
     Q_EMIT notifications.supportReplyReceived();
     ASSERT_TRUE(settle([&] { return count("GET", messages) > shown; }, 10ms));
+}
+
+TEST_F(SupportChat, AReplyThatThePollBringsIntoViewIsReadAtOnceAndOneOutOfViewIsSaid)
+{
+    show();
+    const int marks = count("POST", u"/user/support/read"_s);
+    service.support().addReply(account(), u"Мы посмотрели, всё в порядке"_s);
+    ASSERT_TRUE(settle([this] { return find(u"Мы посмотрели, всё в порядке"_s) != nullptr; }));
+    ASSERT_TRUE(settle([&] { return count("POST", u"/user/support/read"_s) == marks + 1; }));
+    EXPECT_EQ(store.unread(), 0);
+    EXPECT_EQ(userNotifications.badgeCount, 0);
+    EXPECT_TRUE(userNotifications.shown.isEmpty()) << "the reply is on screen";
+
+    // A poll that brings nothing new marks nothing.
+    pass(12s);
+    EXPECT_EQ(count("POST", u"/user/support/read"_s), marks + 1);
+
+    // With the window behind another one the chat is out of view: a reply is said, and read once it is back.
+    chat.setInFront(false);
+    service.support().addReply(account(), u"Ещё вопрос к вам"_s);
+    ASSERT_TRUE(settle([this] { return !userNotifications.shown.isEmpty(); }));
+    EXPECT_EQ(userNotifications.shown.first().second.body, u"Ещё вопрос к вам"_s);
+    EXPECT_EQ(userNotifications.badgeCount, 1);
+    EXPECT_EQ(count("POST", u"/user/support/read"_s), marks + 1);
+    chat.setInFront(true);
+    ASSERT_TRUE(settle([&] { return count("POST", u"/user/support/read"_s) == marks + 2; }));
+    EXPECT_EQ(userNotifications.badgeCount, 0);
+}
+
+TEST_F(SupportChat, AReplyWhileTheChatIsClosedRaisesTheNotificationThatThePushWould)
+{
+    // The shell's load at sign-in: what is there already is no news.
+    await(store.loadMessages(true));
+    ASSERT_TRUE(store.isWatching());
+    show();
+    chat.disappeared();
+    const int loads = count("GET", messages);
+
+    service.support().addReply(account(), u"Готово, **проверьте**"_s, u"Анна"_s);
+    pass(55s);
+    EXPECT_EQ(count("GET", messages), loads) << "not more than once a minute";
+    pass(10s);
+    EXPECT_EQ(count("GET", messages), loads + 1);
+    ASSERT_EQ(userNotifications.shown.size(), 1);
+    const auto& [identifier, content] = userNotifications.shown.first();
+    EXPECT_EQ(identifier, SupportChatStore::replyNotificationId);
+    EXPECT_EQ(content.title, localized("support.notification.title"));
+    EXPECT_EQ(content.body, u"Готово, **проверьте**"_s);
+    EXPECT_EQ(content.payload.value(u"type"_s), QVariant(u"support_reply"_s));
+    EXPECT_EQ(userNotifications.badgeCount, 1);
+
+    // The same reply is news once; a reply that the service counts as read elsewhere is none.
+    pass(2min);
+    EXPECT_EQ(userNotifications.shown.size(), 1);
+    service.support().addReply(account(), u"Ещё одно"_s);
+    // Read on another device.
+    await(api.markSupportRead(std::numeric_limits<qint32>::max()));
+    pass(61s);
+    EXPECT_EQ(userNotifications.shown.size(), 1);
+
+    // Opening the chat reads it and takes the notification away; while it is shown the look waits.
+    service.support().addReply(account(), u"Третье"_s);
+    show();
+    EXPECT_EQ(userNotifications.badgeCount, 0);
+    EXPECT_EQ(userNotifications.removedTypes.last(), u"support_reply"_s);
+    pass(2min);
+    EXPECT_EQ(userNotifications.shown.size(), 1);
+
+    // Signed out, nothing is looked for.
+    chat.disappeared();
+    Q_EMIT notifications.userLoggedOut();
+    EXPECT_FALSE(store.isWatching());
+    const int signedOut = count("GET", messages);
+    pass(3min);
+    EXPECT_EQ(count("GET", messages), signedOut);
 }
 
 TEST_F(SupportChat, SendingClearsTheComposerAtOnce)
@@ -226,6 +318,43 @@ TEST_F(SupportChat, PhotosAreShrunkAndVideosGoAsTheyAreWithTheCaptionAndTheReply
     EXPECT_EQ(QByteArray::fromBase64(body.value(u"data_base64"_s).toString().toLatin1()), video);
     EXPECT_TRUE(chat.draft().isEmpty());
     EXPECT_FALSE(chat.hasReply());
+}
+
+TEST_F(SupportChat, ALargePhotoIsSentShrunkAndShownFromOneDownload)
+{
+    show();
+    const QByteArray photo = encoded(6000, 4000, "JPEG");
+    import(writeFile(u"IMG_0042.JPG"_s, photo), true);
+    const QJsonObject body = lastBody("POST", attachmentsPath);
+    const QByteArray sent = QByteArray::fromBase64(body.value(u"data_base64"_s).toString().toLatin1());
+    EXPECT_LE(sent.size(), SupportChatModel::photoBudget);
+    const QSize shrunk = QImage::fromData(sent, "JPEG").size();
+    EXPECT_EQ(shrunk.width(), 1600);
+    EXPECT_NEAR(shrunk.height(), 1067, 1);
+
+    // The same photo as another device sends it, whole: its tile shows it at a bounded size.
+    await(store.sendAttachment(u"whole.jpg"_s, u"image/jpeg"_s, photo, std::nullopt, std::nullopt));
+    const qint64 id = store.messages().last().attachments.first().id;
+    const QString download = u"/user/support/attachments/{}"_s;
+    const int before = count("GET", download);
+    chat.loadImage(id);
+    ASSERT_TRUE(settle([&] { return !attachments.isLoading(id); }));
+    ASSERT_TRUE(attachments.cachedImage(id).has_value());
+    EXPECT_EQ(attachments.cachedImage(id)->size(), QSize(2048, 1365));
+    const int row = chat.rows()->rowOf(store.messages().last().id);
+    const QVariantMap tile
+        = chat.rows()->data(chat.rows()->index(row), SupportMessageRows::AttachmentsRole).toList().first().toMap();
+    EXPECT_TRUE(tile.value(u"imageReady"_s).toBool());
+
+    // Shown again, and after a new start, it comes from memory and then from the private cache, never again from
+    // the service.
+    chat.loadImage(id);
+    SupportAttachments later(
+        api, notifications, {QDir(files.path()).filePath(u"images"_s), QDir(files.path()).filePath(u"docs"_s)});
+    later.loadImage(id);
+    ASSERT_TRUE(settle([&] { return !later.isLoading(id); }));
+    EXPECT_EQ(later.cachedImage(id).value_or(QImage()).size(), QSize(2048, 1365));
+    EXPECT_EQ(count("GET", download), before + 1);
 }
 
 TEST_F(SupportChat, APictureOfTheLargestSizeIsReadDecodedAndShrunkByTheWorkers)
@@ -359,6 +488,43 @@ TEST_F(SupportChat, OpensDocumentsFromAPrivateFolderAndShowsTextItself)
     EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(files.path()).filePath(u"docs"_s));
     EXPECT_EQ(QFile::permissions(path) & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ReadOther),
         QFile::Permissions());
+}
+
+TEST_F(SupportChat, ADocumentShowsItsSpinnerWhileItDownloadsAndOpensOnceAtATime)
+{
+    show();
+    import(writeFile(u"report.pdf"_s, "%PDF-1.4"));
+    await(store.loadMessages(true));
+    const qint64 messageId = store.messages().last().id;
+    const qint64 id = store.messages().last().attachments.first().id;
+    auto spinning = [&] {
+        const int row = chat.rows()->rowOf(messageId);
+        return chat.rows()
+            ->data(chat.rows()->index(row), SupportMessageRows::AttachmentsRole)
+            .toList()
+            .first()
+            .toMap()
+            .value(u"isLoading"_s)
+            .toBool();
+    };
+    const QString download = u"/user/support/attachments/{}"_s;
+    service.stall({"GET", download}, 2s, 1);
+    const int before = count("GET", download);
+
+    chat.openAttachment(id, u"report.pdf"_s);
+    chat.openAttachment(id, u"report.pdf"_s);
+    ASSERT_TRUE(settle([&] { return count("GET", download) == before + 1; }, 10ms));
+    EXPECT_TRUE(spinning());
+    chat.openAttachment(id, u"report.pdf"_s);
+    ASSERT_TRUE(settle([&] { return !urls.previewed.isEmpty(); }));
+    EXPECT_FALSE(spinning());
+    spin();
+    EXPECT_EQ(urls.previewed.size(), 1);
+    EXPECT_EQ(count("GET", download), before + 1);
+
+    // Once it is done the next tap downloads it again.
+    chat.openAttachment(id, u"report.pdf"_s);
+    ASSERT_TRUE(settle([&] { return urls.previewed.size() == 2; }));
 }
 
 TEST_F(SupportChat, LinksLeaveOnlyThroughThePlatformOpener)

@@ -3,6 +3,7 @@
 #include "ChatFixture.h"
 #include "base/Localization.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -185,6 +186,50 @@ TEST_F(SupportStore, APollThatBringsASentMessageFirstLeavesOneCopy)
         copies += message.text == u"Гонка"_s ? 1 : 0;
     EXPECT_EQ(copies, 1);
     EXPECT_FALSE(store.isPending(-1));
+}
+
+TEST_F(SupportStore, AReplyThatRepeatsIdsLeavesOneCopyOfEachTheLast)
+{
+    // Replies as a faulty service might send them, each with the ids it names and the texts under them.
+    QByteArray reply;
+    const FakeHttpClient::Handler toService = http.handler;
+    http.handler = [&](const HttpRequest& request) {
+        if (request.method == "GET" && request.url.path().endsWith(messages))
+            return HttpBehaviour::answer(200, reply);
+        return toService(request);
+    };
+    auto answering = [&](const QList<std::pair<qint64, QString>>& list) {
+        QJsonArray items;
+        for (const auto& [id, text] : list)
+            items.append(QJsonObject {{u"id"_s, id}, {u"text"_s, text}, {u"author"_s, u"support"_s},
+                {u"created_at"_s, u"2026-01-05T10:00:00Z"_s}});
+        reply = QJsonDocument(QJsonObject {{u"success"_s, true}, {u"messages"_s, items}, {u"unread"_s, 0}}).toJson();
+    };
+    auto texts = [this] {
+        QStringList list;
+        for (const SupportMessage& message : store.messages())
+            list.append(QString::number(message.id) + u':' + message.text);
+        return list;
+    };
+
+    answering({{1, u"a"_s}});
+    await(store.loadMessages(true));
+    answering({{1, u"a"_s}, {1, u"a"_s}});
+    await(store.loadMessages(true));
+    EXPECT_EQ(texts(), QStringList {u"1:a"_s});
+    answering({{1, u"a"_s}, {2, u"b"_s}, {1, u"a, edited"_s}});
+    await(store.loadMessages(true));
+    EXPECT_EQ(texts(), (QStringList {u"2:b"_s, u"1:a, edited"_s}));
+    // The chat's rows follow.
+    EXPECT_EQ(chat.rows()->count(), 2);
+
+    // A reply that names the id of a message still on its way leaves that message alone.
+    service.stall({"POST", messages}, 2s, 1);
+    Task<bool> sending = store.send(u"в пути"_s, std::nullopt);
+    answering({{-1, u"чужое"_s}, {2, u"b"_s}});
+    await(store.loadMessages(true));
+    EXPECT_EQ(texts(), (QStringList {u"2:b"_s, u"-1:в пути"_s}));
+    await(std::move(sending));
 }
 
 TEST_F(SupportStore, LoadsShowTheirFailuresOnlyWhenNotSilent)

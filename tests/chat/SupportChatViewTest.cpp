@@ -154,4 +154,38 @@ TEST_F(SupportChatView, DrawsCodeMonospacedAndTheRestOfTheTextInTheBodyFace)
     EXPECT_LT(narrow * 2, width(u"MMMMMMMM"_s));
 }
 
+TEST_F(SupportChatView, EnterSendsAndShiftEnterStartsANewLine)
+{
+    ASSERT_NO_FATAL_FAILURE(show());
+    QQuickItem* field = nullptr;
+    std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
+        if (item->inherits("QQuickTextEdit"))
+            field = item;
+        for (QQuickItem* child : item->childItems())
+            look(child);
+    };
+    look(view.get());
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    ASSERT_TRUE(field->hasActiveFocus());
+
+    // Enter in an empty field neither sends nor breaks the line.
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(chat.draft().isEmpty());
+    const auto type = [this](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(&window, *c);
+    };
+    type("Hello");
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ShiftModifier);
+    type("there");
+    EXPECT_EQ(chat.draft(), u"Hello\nthere"_s);
+    EXPECT_EQ(count("POST", u"/user/support/messages"_s), 0);
+
+    QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(chat.draft().isEmpty());
+    ASSERT_TRUE(settle([this] { return !store.isSending() && count("POST", u"/user/support/messages"_s) == 1; }));
+    EXPECT_EQ(lastBody("POST", u"/user/support/messages"_s).value(u"content"_s).toString(), u"Hello\nthere"_s);
+}
+
 } // namespace

@@ -103,6 +103,82 @@ TEST(SupportRows, TakeANewListAsTheChangesThatMakeIt)
     EXPECT_EQ(shown, wanted);
 }
 
+// What a view knows of the rows: a copy kept up to date only by the signals, checked against the rows themselves.
+struct RowsMirror {
+    explicit RowsMirror(SupportMessageRows& rows)
+        : rows(rows)
+    {
+        QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [this](const QModelIndex&, int first, int last) {
+            for (int i = first; i <= last; ++i)
+                shown.insert(i, read(i));
+        });
+        QObject::connect(&rows, &QAbstractItemModel::rowsRemoved,
+            [this](const QModelIndex&, int first, int last) { shown.remove(first, last - first + 1); });
+        QObject::connect(&rows, &QAbstractItemModel::rowsMoved,
+            [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+                const QStringList taken = shown.mid(first, last - first + 1);
+                shown.remove(first, last - first + 1);
+                const int at = to > first ? to - int(taken.size()) : to;
+                for (int k = 0; k < taken.size(); ++k)
+                    shown.insert(at + k, taken[k]);
+            });
+        QObject::connect(
+            &rows, &QAbstractItemModel::dataChanged, [this](const QModelIndex& from, const QModelIndex& to) {
+                for (int i = from.row(); i <= to.row(); ++i)
+                    shown[i] = read(i);
+            });
+        QObject::connect(&rows, &QAbstractItemModel::modelReset, [this] { ++resets; });
+    }
+    QString read(int i) const
+    {
+        const QModelIndex at = rows.index(i);
+        return rows.data(at, SupportMessageRows::MessageIdRole).toString() + u':'
+            + rows.data(at, SupportMessageRows::PlainTextRole).toString();
+    }
+    QStringList now() const
+    {
+        QStringList list;
+        for (int i = 0; i < rows.count(); ++i)
+            list.append(read(i));
+        return list;
+    }
+    SupportMessageRows& rows;
+    QStringList shown;
+    int resets = 0;
+};
+
+TEST(SupportRows, TakeAnyListOneRowAnIdTheLastCopyCounting)
+{
+    // Each step is a reply as the service might send it, "3b" a second copy of 3 with other text.
+    struct Case {
+        const char* what;
+        QStringList reply;
+        QStringList shown;
+    };
+    const QList<Case> steps {
+        {"one", {u"1"_s}, {u"1:1"_s}},
+        {"the same id twice", {u"1"_s, u"1"_s}, {u"1:1"_s}},
+        {"a copy at each end", {u"2"_s, u"1"_s, u"3"_s, u"2b"_s}, {u"1:1"_s, u"3:3"_s, u"2:2b"_s}},
+        {"reversed", {u"2b"_s, u"3"_s, u"1"_s}, {u"2:2b"_s, u"3:3"_s, u"1:1"_s}},
+        {"copies among new ones", {u"4"_s, u"3"_s, u"4b"_s, u"5"_s, u"3b"_s, u"5"_s}, {u"4:4b"_s, u"3:3b"_s, u"5:5"_s}},
+        {"some gone, one back", {u"1"_s, u"3b"_s}, {u"1:1"_s, u"3:3b"_s}},
+        {"empty", {}, {}},
+        {"after empty", {u"6"_s, u"6"_s, u"6"_s}, {u"6:6"_s}},
+    };
+    SupportMessageRows rows({[](qint64) { return false; }, [](qint64) { return false; }});
+    RowsMirror mirror(rows);
+    for (const auto& [what, reply, shown] : steps) {
+        QList<SupportMessageRows::Row> list;
+        for (const QString& each : reply)
+            list.append(row(each.left(1).toLongLong(), each));
+        rows.apply(list);
+        EXPECT_EQ(mirror.now(), shown) << what;
+        EXPECT_EQ(mirror.shown, shown) << what << ": the signals tell a different story";
+        EXPECT_EQ(rows.count(), shown.size()) << what;
+    }
+    EXPECT_EQ(mirror.resets, 0);
+}
+
 TEST(SupportRows, ShowQuotesWithTheirPlaceholdersTranslated)
 {
     struct Case {
@@ -173,6 +249,25 @@ TEST(SupportPictures, DecodeWithinBoundsAndShrinkToTheBudget)
     QImage wide(maxImageSide + 1, 1, QImage::Format_Mono);
     wide.fill(0);
     EXPECT_FALSE(decoded(encoded(wide, "PNG")).has_value());
+
+    // Large pictures are read small, in formats that can read scaled and in one that cannot; small ones as they are.
+    struct Case {
+        QSize size;
+        const char* format;
+        QSize shown;
+    };
+    for (const auto& [size, format, shown] : {Case {{6000, 4000}, "JPEG", {2048, 1365}},
+             Case {{4000, 6000}, "PNG", {1365, 2048}}, Case {{6000, 4000}, "BMP", {2048, 1365}},
+             Case {{maxImageSide, 64}, "PNG", {2048, 16}}, Case {{1600, 1200}, "JPEG", {1600, 1200}}}) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const std::optional<QImage> image = decoded(encoded(picture, format));
+        ASSERT_TRUE(image.has_value()) << format;
+        EXPECT_EQ(image->size(), shown) << format;
+        EXPECT_EQ(
+            image->pixelColor(image->width() / 2, image->height() / 2).green() / 16, QColor(Qt::darkCyan).green() / 16)
+            << format;
+    }
 
     QImage photo(4000, 3000, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y)

@@ -11,6 +11,7 @@ Rectangle {
     color: Theme.background
 
     TavikBackground {
+        objectName: "background"
         anchors.fill: parent
         glow: Theme.positive
         glowCenter: Qt.point(0.5, 0.3)

@@ -132,5 +132,31 @@ TEST_F(Components, PremiumBadgesStayPremiumWhateverTheirTone)
     EXPECT_EQ(badge->property("shownText").toString(), u"PREMIUM"_s);
 }
 
+TEST_F(Components, AGlowThatGoesFadesInItsOwnColour)
+{
+    QQuickItem* background = item("background");
+    ASSERT_TRUE(background);
+    QQuickItem* glow = nullptr;
+    for (QQuickItem* layer : background->childItems())
+        if (layer->inherits("tavik::design::RadialGlow") && layer->property("startRadius").toDouble() == 40)
+            glow = layer;
+    ASSERT_TRUE(glow);
+    const QColor positive = theme->positive();
+    const auto hue = [](const QColor& color) { return std::tuple {color.red(), color.green(), color.blue()}; };
+    EXPECT_EQ(hue(glow->property("color").value<QColor>()), hue(positive));
+
+    // The tunnel goes down: the glow fades out, and all the way it is the colour it was, never black.
+    background->setProperty("glow", QColor(Qt::transparent));
+    QTest::qWait(50);
+    EXPECT_GT(glow->opacity(), 0);
+    EXPECT_EQ(hue(glow->property("color").value<QColor>()), hue(positive));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return glow->opacity() == 0; }, 5000));
+    EXPECT_EQ(hue(glow->property("color").value<QColor>()), hue(positive));
+
+    // A glow of another colour shows in that one.
+    background->setProperty("glow", QColor(Qt::red));
+    EXPECT_EQ(hue(glow->property("color").value<QColor>()), hue(QColor(Qt::red)));
+}
+
 } // namespace
 } // namespace tavik::design

@@ -58,8 +58,21 @@ TEST(KeychainManager, AnswersAbsentOrFalseWhenTheValueOrTheKeychainIsUnusable)
     test::FakeKeychain keychain;
     KeychainManager manager(keychain);
 
-    keychain.items.insert(u"authToken"_s, QByteArray("tok\xff", 4));
-    EXPECT_EQ(manager.read(u"authToken"_s), std::nullopt) << "data that is not UTF-8 reads as absent";
+    // Data that is not UTF-8 reads as absent: a stray byte, a sequence cut at the end, an overlong form, a surrogate.
+    for (const QByteArray& data : {QByteArray("tok\xff"), QByteArray("abc\xc3"), QByteArray("abc\xe2\x82"),
+             QByteArray("\xf0\x9f\x98"), QByteArray("\xc0\xaf"), QByteArray("\xed\xa0\x80"),
+             QByteArray("a\x80"
+                        "b")}) {
+        keychain.items.insert(u"authToken"_s, data);
+        EXPECT_EQ(manager.read(u"authToken"_s), std::nullopt) << data.toHex().toStdString();
+    }
+    // What is UTF-8 reads as it is, a byte-order mark and a NUL too.
+    for (const QByteArray& data : {QByteArray("\xef\xbb\xbf"
+                                              "tok"),
+             QByteArray("a\0b", 3), QByteArray("\xf0\x9f\x98\x80")}) {
+        keychain.items.insert(u"authToken"_s, data);
+        EXPECT_EQ(manager.read(u"authToken"_s).value_or(u"-"_s).toUtf8(), data) << data.toHex().toStdString();
+    }
 
     // A lone surrogate cannot be stored without loss, so the old item stays.
     keychain.items.insert(u"authToken"_s, "old");

@@ -5,12 +5,37 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMutex>
 #include <QPainter>
 
 #include <array>
 #include <cmath>
 
 namespace tavik {
+
+namespace {
+
+// What a reader may allocate for a scaled read: the bounded picture even at 16 bits a channel, with room to spare.
+constexpr int scaledReadLimitMiB = 64;
+// What a whole decode of the largest picture takes at 8 bits a channel.
+constexpr int wholeReadLimitMiB = int(qint64(maxImageSide) * maxImageSide * 4 / (qint64(1024) * 1024));
+
+// Only one picture at a time is decoded whole above the bound, so that several workers cannot add up to gigabytes.
+QMutex& wholeReads()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// The size within the bound, with the aspect kept.
+QSize bounded(const QSize& size)
+{
+    if (std::max(size.width(), size.height()) <= maxDecodedSide)
+        return size;
+    return size.scaled(maxDecodedSide, maxDecodedSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+} // namespace
 
 std::optional<QImage> decodeImage(const QByteArray& bytes)
 {
@@ -20,14 +45,27 @@ std::optional<QImage> decodeImage(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(int(maxDecodedImageBytes / (qint64(1024) * 1024)));
     const QSize size = reader.size();
-    // A reader that cannot tell the size before decoding still has the allocation limit to stop it.
     if (size.isValid() && (size.width() > maxImageSide || size.height() > maxImageSide))
         return std::nullopt;
-    QImage image = reader.read();
+    QImage image;
+    // A reader that cannot tell the size before decoding gets only the small allocation.
+    if (!size.isValid() || bounded(size) == size) {
+        reader.setAllocationLimit(scaledReadLimitMiB);
+        image = reader.read();
+    } else if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        reader.setAllocationLimit(scaledReadLimitMiB);
+        reader.setScaledSize(bounded(size));
+        image = reader.read();
+    } else {
+        const QMutexLocker one(&wholeReads());
+        reader.setAllocationLimit(wholeReadLimitMiB);
+        image = reader.read();
+    }
     if (image.isNull() || image.width() > maxImageSide || image.height() > maxImageSide)
         return std::nullopt;
+    if (bounded(image.size()) != image.size())
+        image = image.scaled(bounded(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 

@@ -1,7 +1,7 @@
-// Pictures of the support chat: decoding with a bound on the decoded size, so that a damaged or hostile file cannot
-// take the memory, and the JPEG that the composer sends in place of a photo, shrunk until it fits a byte budget.
-// Both are plain functions of their input and too heavy for the window: they run on a worker thread, and a debug
-// build stops where the window's thread calls them.
+// Pictures of the support chat: decoding at a bounded size, so that neither a large photo nor a damaged or hostile
+// file can take the memory, and the JPEG that the composer sends in place of a photo, shrunk until it fits a byte
+// budget. Both are plain functions of their input and too heavy for the window: they run on a worker thread, and a
+// debug build stops where the window's thread calls them.
 #pragma once
 
 #include <QByteArray>
@@ -11,11 +11,14 @@
 
 namespace tavik {
 
-// The largest picture decoded: 8,192 pixels a side and 64 MiB decoded.
+// The largest picture taken: 8,192 pixels a side. It is decoded at most 2,048 pixels on its longer side, smaller
+// pictures as they are, so that the memory a picture takes is bounded whatever its file says.
 inline constexpr int maxImageSide = 8192;
-inline constexpr qint64 maxDecodedImageBytes = qint64(64) * 1024 * 1024;
+inline constexpr int maxDecodedSide = 2048;
 
-// None when the bytes are no picture, are damaged, or would decode larger than the bounds above.
+// None when the bytes are no picture, are damaged, or have a side over maxImageSide. A larger picture is read
+// scaled down to maxDecodedSide where its format can, else decoded whole, one such picture at a time, and then
+// scaled.
 std::optional<QImage> decodeImage(const QByteArray& bytes);
 
 // A JPEG of the image within maxBytes when one of the steps gets there: (1600 px, 0.8), (1600, 0.65), (1280, 0.65),

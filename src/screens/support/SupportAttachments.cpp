@@ -76,15 +76,23 @@ void SupportAttachments::keep(qint64 id, const QImage& image)
 void SupportAttachments::remember(qint64 id, const QImage& image)
 {
     keep(id, image);
-    Q_EMIT imageChanged(id);
+    Q_EMIT changed(id);
+}
+
+void SupportAttachments::setLoading(qint64 id, bool loading)
+{
+    if (loading)
+        m_loading.insert(id);
+    else
+        m_loading.remove(id);
+    Q_EMIT changed(id);
 }
 
 void SupportAttachments::loadImage(qint64 id)
 {
     if (id < 1 || m_memory.contains(id) || m_loading.contains(id))
         return;
-    m_loading.insert(id);
-    Q_EMIT imageChanged(id);
+    setLoading(id, true);
     m_tasks.spawn(u"support picture"_s, [this, id](std::stop_token stop) { return fetchImage(id, stop); });
 }
 
@@ -110,10 +118,9 @@ Task<> SupportAttachments::fetchImage(qint64 id, std::stop_token stop)
     }
     if (account != m_account || stop.stop_requested())
         co_return;
-    m_loading.remove(id);
     if (image)
         keep(id, *image);
-    Q_EMIT imageChanged(id);
+    setLoading(id, false);
 }
 
 QString SupportAttachments::safeFileName(const QString& name)
@@ -128,8 +135,20 @@ QString SupportAttachments::safeFileName(const QString& name)
 
 Task<std::optional<QString>> SupportAttachments::downloadDocument(qint64 id, QString name, std::stop_token stop)
 {
-    if (id < 1)
+    if (id < 1 || m_loading.contains(id))
         co_return std::nullopt;
+    const quint64 account = m_account;
+    setLoading(id, true);
+    std::optional<QString> path = co_await fetchDocument(id, std::move(name), stop);
+    // After a sign-out the loading marks are gone already, and a new account's may stand under the same id.
+    if (account != m_account)
+        co_return std::nullopt;
+    setLoading(id, false);
+    co_return path;
+}
+
+Task<std::optional<QString>> SupportAttachments::fetchDocument(qint64 id, QString name, std::stop_token stop)
+{
     const quint64 account = m_account;
     const std::optional<QByteArray> data = co_await m_api.fetchSupportAttachment(id, stop);
     if (!data || account != m_account || !makeOwnFolder(m_folders.documents))

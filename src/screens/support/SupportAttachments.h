@@ -37,15 +37,17 @@ public:
 
     // The picture if it is in memory; nothing is read or fetched.
     std::optional<QImage> cachedImage(qint64 id) const;
+    // A picture or a document of this id is on its way.
     bool isLoading(qint64 id) const { return m_loading.contains(id); }
-    // From memory, else the cache folder, else the service; imageChanged follows when it arrives. A second call for
+    // From memory, else the cache folder, else the service; changed follows when it arrives. A second call for
     // a picture on its way does nothing. Ids below 1 are never fetched.
     void loadImage(qint64 id);
 
     // Keeps a picture decoded elsewhere, such as a document shown as a picture.
     void remember(qint64 id, const QImage& image);
 
-    // Downloads a document into the documents folder; its path, or none when the download or the write fails.
+    // Downloads a document into the documents folder; its path, or none when the download or the write fails, or
+    // when the same document is already on its way. It is loading meanwhile, and changed tells both ends.
     Task<std::optional<QString>> downloadDocument(qint64 id, QString name, std::stop_token stop = {});
 
     // A name that stays inside the folder it is written to: the part after the last slash, without control
@@ -53,10 +55,13 @@ public:
     static QString safeFileName(const QString& name);
 
 Q_SIGNALS:
-    void imageChanged(qint64 id);
+    // The attachment's picture arrived, or it started or stopped loading.
+    void changed(qint64 id);
 
 private:
     Task<> fetchImage(qint64 id, std::stop_token stop);
+    Task<std::optional<QString>> fetchDocument(qint64 id, QString name, std::stop_token stop);
+    void setLoading(qint64 id, bool loading);
     void forget();
     void keep(qint64 id, const QImage& image);
     QString cacheFile(qint64 id) const;

@@ -47,7 +47,7 @@ SupportChatModel::SupportChatModel(Services services, QObject* parent)
     connect(&store, &SupportChatStore::messagesChanged, this, &SupportChatModel::storeChanged);
     connect(&store, &SupportChatStore::isLoadingChanged, this, &SupportChatModel::stateChanged);
     connect(&store, &SupportChatStore::isSendingChanged, this, &SupportChatModel::stateChanged);
-    connect(&m_services.attachments, &SupportAttachments::imageChanged, this,
+    connect(&m_services.attachments, &SupportAttachments::changed, this,
         [this](qint64 id) { m_rows.attachmentChanged(id); });
     connect(&m_services.notifications, &Notifications::supportReplyReceived, this, [this] {
         if (!m_shown)
@@ -57,6 +57,12 @@ SupportChatModel::SupportChatModel(Services services, QObject* parent)
             co_await m_services.store.loadMessages(true, stop);
             co_await m_services.store.markRead(stop);
         });
+    });
+    // Without push a reply comes with the poll: on screen it is read at once, as a pushed one would be. The
+    // start-up's own load is followed by its own mark.
+    connect(&store, &SupportChatStore::replyArrived, this, [this] {
+        if (isInView() && m_hasLoadedOnce)
+            m_tasks.spawn(u"support reply"_s, [this](std::stop_token stop) { return m_services.store.markRead(stop); });
     });
     storeChanged();
 }
@@ -155,9 +161,27 @@ void SupportChatModel::setReplyingTo(std::optional<SupportMessage> message)
     Q_EMIT replyChanged();
 }
 
+void SupportChatModel::setInFront(bool inFront)
+{
+    if (m_inFront == inFront)
+        return;
+    m_inFront = inFront;
+    Q_EMIT inFrontChanged();
+    viewChanged();
+    // Back in front of the chat: what came meanwhile is read now.
+    if (isInView() && m_hasLoadedOnce && m_services.store.unread() > 0)
+        m_tasks.spawn(u"support reply"_s, [this](std::stop_token stop) { return m_services.store.markRead(stop); });
+}
+
+void SupportChatModel::viewChanged()
+{
+    m_services.store.setChatInView(isInView());
+}
+
 void SupportChatModel::appeared()
 {
     m_shown = true;
+    viewChanged();
     setDraft(QString());
     setReplyingTo(std::nullopt);
     m_hasLoadedOnce = false;
@@ -168,6 +192,7 @@ void SupportChatModel::appeared()
 void SupportChatModel::disappeared()
 {
     m_shown = false;
+    viewChanged();
     m_screen.cancelAll();
     m_services.store.stopPolling();
     closePreview();

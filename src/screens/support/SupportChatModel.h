@@ -41,6 +41,7 @@ class SupportChatModel : public QObject {
     Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY previewChanged)
     Q_PROPERTY(QString previewText READ previewText NOTIFY previewChanged)
     Q_PROPERTY(QString previewImage READ previewImage NOTIFY previewChanged)
+    Q_PROPERTY(bool inFront READ inFront WRITE setInFront NOTIFY inFrontChanged)
 
 public:
     // How far a row follows a swipe before it arms, and how long a jumped-to message stays lit.
@@ -81,6 +82,11 @@ public:
     int scrollRequests() const { return m_scrollRequests; }
     std::optional<qint64> flashedId() const { return m_flashedId; }
     bool isShown() const { return m_shown; }
+    // Whether the window is the one in front; the screen says. Shown and in front, the chat is in view: replies are
+    // read as they come, and none needs a notification.
+    bool inFront() const { return m_inFront; }
+    void setInFront(bool inFront);
+    bool isInView() const { return m_shown && m_inFront; }
     // "" without a preview, else "image" or "text".
     QString previewKind() const { return m_preview.kind; }
     QString previewTitle() const { return m_preview.title; }
@@ -114,6 +120,7 @@ Q_SIGNALS:
     void stateChanged();
     void scrollRequestsChanged();
     void previewChanged();
+    void inFrontChanged();
     // The list should show its end; animated unless asked for by a scroll request.
     void scrollToEnd(bool animated);
     // The composer should take the keyboard.
@@ -128,6 +135,7 @@ private:
     };
 
     void storeChanged();
+    void viewChanged();
     void requestScroll();
     void setPreparing(bool preparing);
     void setReplyingTo(std::optional<SupportMessage> message);
@@ -147,6 +155,7 @@ private:
     int m_scrollRequests = 0;
     bool m_hasLoadedOnce = false;
     bool m_shown = false;
+    bool m_inFront = true;
     std::optional<qint64> m_flashedId;
     std::shared_ptr<void> m_flashTimer;
     Preview m_preview;

@@ -4,6 +4,7 @@
 #include "base/Localization.h"
 #include "base/Text.h"
 #include "screens/support/OffThread.h"
+#include "screens/support/SupportMessageRows.h"
 
 #include <QJsonDocument>
 
@@ -83,6 +84,11 @@ void SupportChatStore::forget()
 {
     ++m_account;
     stopPolling();
+    m_watch.cancelAll();
+    m_watching = false;
+    m_notices.cancelAll();
+    m_newestReply.reset();
+    m_chatInView = false;
     m_messages.clear();
     m_pendingIds.clear();
     Q_EMIT messagesChanged();
@@ -110,11 +116,17 @@ Task<> SupportChatStore::loadMessages(bool silent, std::stop_token stop)
     if (reply) {
         applyFetched(std::move(reply->messages), reply->unread);
         setErrorText(std::nullopt);
+        noticeReplies(silent);
+        startWatching();
     } else if (failure->kind() == APIError::Kind::noToken) {
         m_messages.clear();
         m_pendingIds.clear();
         Q_EMIT messagesChanged();
         setUnread(0);
+        // Signed out: nothing to look for until an account loads again.
+        m_watch.cancelAll();
+        m_watching = false;
+        m_newestReply.reset();
     } else if (!silent) {
         setErrorText(localized("support.error.load"));
     }
@@ -127,6 +139,7 @@ void SupportChatStore::applyFetched(QList<SupportMessage> fetched, qint64 unread
     for (const SupportMessage& message : std::as_const(m_messages))
         if (m_pendingIds.contains(message.id))
             next.append(message);
+    next = lastCopyOfEachId(std::move(next), &SupportMessage::id);
     if (next != m_messages) {
         m_messages = std::move(next);
         Q_EMIT messagesChanged();
@@ -152,6 +165,66 @@ Task<> SupportChatStore::pollLoop(std::stop_token stop)
     while (co_await m_services.clock.sleepUnlessStopped(pollPeriod, stop)) {
         // A load under way when the poll stops still finishes and merges its reply.
         co_await loadMessages(true);
+    }
+}
+
+void SupportChatStore::setChatInView(bool inView)
+{
+    m_chatInView = inView;
+}
+
+void SupportChatStore::startWatching()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
+    m_watch.spawn(u"support replies"_s, [this](std::stop_token stop) { return watchLoop(stop); });
+}
+
+Task<> SupportChatStore::watchLoop(std::stop_token stop)
+{
+    while (co_await m_services.clock.sleepUnlessStopped(watchPeriod, stop)) {
+        // While the chat is shown its own poll looks every five seconds.
+        if (!m_polling)
+            co_await loadMessages(true, stop);
+    }
+}
+
+void SupportChatStore::noticeReplies(bool silent)
+{
+    const SupportMessage* newest = nullptr;
+    for (const SupportMessage& message : std::as_const(m_messages))
+        if (!message.isFromUser() && message.id > 0 && (!newest || message.id > newest->id))
+            newest = &message;
+    const std::optional<qint64> before = m_newestReply;
+    if (newest)
+        m_newestReply = std::max(newest->id, before.value_or(0));
+    else if (!before)
+        m_newestReply = 0;
+    // The account's first load only learns where the conversation stands.
+    if (!before || !newest || newest->id <= *before)
+        return;
+    Q_EMIT replyArrived();
+    // The chat's start-up load is not silent: the reply is about to be on screen. A reply that the service already
+    // counts as read, on another device, needs no word.
+    if (silent && !m_chatInView && m_unread > 0)
+        m_notices.spawn(
+            u"support reply notice"_s, [this, reply = *newest](std::stop_token) { return notifyReply(reply); });
+}
+
+Task<> SupportChatStore::notifyReply(SupportMessage reply)
+{
+    const QString preview = localizedReplyPreview(SupportReplyRef::of(reply).textPreview);
+    UserNotifications::Content content {
+        .title = localized("support.notification.title"),
+        .body = preview,
+        .payload = {{u"type"_s, supportReplyType}},
+    };
+    try {
+        co_await m_services.userNotifications.show(replyNotificationId, std::move(content));
+    } catch (const Error& error) {
+        // The badge still says it.
+        consoleLine(u"⚠️ Support reply not shown: "_s + error.description());
     }
 }
 

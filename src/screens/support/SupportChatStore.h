@@ -1,8 +1,11 @@
 // The one store of the support chat: the conversation as the screens show it, the unread count that the launcher
 // badge follows, two progress flags and the last failure's text. It loads and polls the conversation, sends text,
 // files and the diagnostic log with optimistic local copies (negative ids until the service confirms them), and
-// marks the conversation read. Sign-out forgets all of it, and nothing that was under way for the old account
-// lands in the next one's.
+// marks the conversation read. There is no push on this desktop, so the store stands in for it: from an account's first
+// load that goes through until sign-out it looks for new replies once a minute while the chat's own poll is not
+// running, and a reply that arrives while the chat is not in view raises the desktop notification that the push
+// would have shown. Sign-out forgets all of it, and nothing that was under way for the old account lands in the next
+// one's.
 #pragma once
 
 #include "api/APIClient.h"
@@ -34,6 +37,10 @@ class SupportChatStore : public QObject {
 
 public:
     static constexpr Duration pollPeriod = std::chrono::seconds(5);
+    // How often the store looks for replies while the chat is not shown.
+    static constexpr Duration watchPeriod = std::chrono::minutes(1);
+    // The identifier of the desktop notification of a reply; a newer reply replaces it.
+    static inline const QString replyNotificationId = QStringLiteral("support-reply");
     // The largest file sent; exactly this many bytes still go.
     static constexpr qint64 maxAttachmentBytes = 26'214'400;
 
@@ -67,6 +74,10 @@ public:
     void startPolling();
     void stopPolling();
     bool isPolling() const { return m_polling; }
+    // Whether the once-a-minute look for replies runs.
+    bool isWatching() const { return m_watching; }
+    // The chat is on screen in the window in front: a reply then needs no desktop notification.
+    void setChatInView(bool inView);
 
     // Each says whether the message reached the service; a failure is left in the error text.
     Task<bool> send(QString text, std::optional<SupportMessage> replyTo, std::stop_token stop = {});
@@ -85,6 +96,8 @@ Q_SIGNALS:
     void isLoadingChanged();
     void isSendingChanged();
     void errorTextChanged();
+    // A load brought a support message newer than any this account had before.
+    void replyArrived();
 
 private:
     void forget();
@@ -97,6 +110,10 @@ private:
     void setLoading(bool loading);
     void setSending(bool sending);
     Task<> pollLoop(std::stop_token stop);
+    Task<> watchLoop(std::stop_token stop);
+    void startWatching();
+    void noticeReplies(bool silent);
+    Task<> notifyReply(SupportMessage reply);
     static std::optional<SupportReplyRef> replyReference(const std::optional<SupportMessage>& message);
 
     Services m_services;
@@ -111,6 +128,12 @@ private:
     quint64 m_account = 0;
     bool m_polling = false;
     TaskScope m_poll;
+    // The newest support message the account has had; none until its first load.
+    std::optional<qint64> m_newestReply;
+    bool m_watching = false;
+    bool m_chatInView = false;
+    TaskScope m_watch;
+    TaskScope m_notices;
 };
 
 } // namespace tavik

@@ -12,7 +12,14 @@ FocusScope {
 
     required property SupportChatModel model
 
-    Component.onCompleted: view.model.appeared()
+    // The chat is in view only while the window is in front; otherwise a reply raises a notification.
+    readonly property bool inFront: Window.active
+
+    onInFrontChanged: view.model.inFront = inFront
+    Component.onCompleted: {
+        view.model.inFront = inFront;
+        view.model.appeared();
+    }
     Component.onDestruction: view.model.disappeared()
 
     function toEnd() {

@@ -20,6 +20,17 @@ FocusScope {
         field.focus = false;
         composer.model.composerFocusChanged(false);
     }
+    // As in desktop chats: Enter sends, Shift+Enter starts a new line.
+    function enterPressed(event) {
+        event.accepted = true;
+        if (event.modifiers & Qt.ShiftModifier) {
+            if (field.selectedText !== "")
+                field.remove(field.selectionStart, field.selectionEnd);
+            field.insert(field.cursorPosition, "\n");
+        } else {
+            composer.model.sendDraft();
+        }
+    }
 
     implicitHeight: row.implicitHeight + 12
 
@@ -171,6 +182,8 @@ FocusScope {
                         Accessible.name: qsTrId("support.composer.placeholder")
                         onTextChanged: composer.model.draft = text
                         onActiveFocusChanged: composer.model.composerFocusChanged(activeFocus)
+                        Keys.onReturnPressed: event => composer.enterPressed(event)
+                        Keys.onEnterPressed: event => composer.enterPressed(event)
                         onCursorRectangleChanged: {
                             if (cursorRectangle.y < scroller.contentY)
                                 scroller.contentY = cursorRectangle.y;

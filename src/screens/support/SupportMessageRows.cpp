@@ -163,12 +163,13 @@ void SupportMessageRows::changed(int row, const QList<int>& roles)
     Q_EMIT dataChanged(at, at, roles);
 }
 
-bool SupportMessageRows::apply(QList<Row> next)
+bool SupportMessageRows::apply(QList<Row> rows)
 {
+    const QList<Row> next = lastCopyOfEachId(std::move(rows), [](const Row& row) { return row.message.id; });
     const int before = count();
     bool anything = false;
     QSet<qint64> nextIds;
-    for (const Row& row : std::as_const(next))
+    for (const Row& row : next)
         nextIds.insert(row.message.id);
 
     // Rows that went, from the end, in runs.
@@ -187,6 +188,8 @@ bool SupportMessageRows::apply(QList<Row> next)
         last = first - 1;
     }
 
+    // Every id is in both lists at most once, and the rows above i already match: a row that is still here but not
+    // at i is further down.
     QSet<qint64> present;
     for (const Row& row : std::as_const(m_rows))
         present.insert(row.message.id);
@@ -204,8 +207,9 @@ bool SupportMessageRows::apply(QList<Row> next)
         if (present.contains(id)) {
             // A row that moved up: it is taken from its old place.
             qsizetype from = i + 1;
-            while (m_rows[from].message.id != id)
+            while (from < m_rows.size() && m_rows[from].message.id != id)
                 ++from;
+            Q_ASSERT(from < m_rows.size());
             anything = true;
             beginMoveRows({}, int(from), int(from), {}, int(i));
             m_rows.move(from, i);

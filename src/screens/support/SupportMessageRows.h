@@ -10,10 +10,27 @@
 #include <QSet>
 #include <QtQmlIntegration>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
 namespace tavik {
+
+// One copy of each id, the last: a reply that names a message twice has its newest word last. The copies kept stay
+// in their order.
+template <typename T, typename IdOf> QList<T> lastCopyOfEachId(QList<T> items, IdOf idOf)
+{
+    QSet<qint64> seen;
+    QList<T> kept;
+    kept.reserve(items.size());
+    for (qsizetype i = items.size() - 1; i >= 0; --i)
+        if (!seen.contains(std::invoke(idOf, items[i]))) {
+            seen.insert(std::invoke(idOf, items[i]));
+            kept.append(std::move(items[i]));
+        }
+    std::ranges::reverse(kept);
+    return kept;
+}
 
 // The text shown for a quoted message's preview: the translation of a placeholder, or the preview itself.
 QString localizedReplyPreview(const QString& preview);
@@ -70,7 +87,8 @@ public:
     int rowOf(qint64 messageId) const;
     const SupportMessage* message(qint64 messageId) const;
 
-    // True when anything changed.
+    // Takes any list, one row an id: of an id given more than once only the last copy counts. True when anything
+    // changed.
     bool apply(QList<Row> rows);
     void setHighlighted(std::optional<qint64> messageId);
     // A picture of this attachment arrived or started loading: the rows that show it change.

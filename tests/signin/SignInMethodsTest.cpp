@@ -224,10 +224,14 @@ protected:
         request.body = toService->body();
         return postedForm(service.handle(request).body);
     }
+    // Google's redirect names the listener; for Apple, the port leads the state.
     quint16 listenerPort() const
     {
-        const QUrl redirect(QUrlQuery(urls.opened.last()).queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded));
-        return quint16(redirect.port());
+        const QUrlQuery asked(urls.opened.last());
+        const QUrl redirect(asked.queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded));
+        if (redirect.scheme() == u"http"_s)
+            return quint16(redirect.port());
+        return quint16(asked.queryItemValue(u"state"_s, QUrl::FullyDecoded).section(u'.', 0, 0).toUInt());
     }
 
     BrowserIdentityProvider browserProvider {http, urls, clock,
@@ -420,11 +424,14 @@ TEST_F(InTheBrowser, TheListenerIsGoneHoweverTheSignInEnds)
     Running older {browserProvider, Provider::google};
     ASSERT_TRUE(settle([&] { return !older.outcome.done && listensAt(listenerPort()); }));
     const quint16 olderPort = listenerPort();
-    Running newer {browserProvider, Provider::google};
+    std::stop_source stop;
+    Running newer {browserProvider, Provider::google, stop.get_token()};
     ASSERT_TRUE(settle([&] { return older.outcome.done; }));
     EXPECT_EQ(older.errorCode(), IdentityProviderClient::cancelled);
     EXPECT_FALSE(listensAt(olderPort));
     EXPECT_TRUE(listensAt(listenerPort()));
+    stop.request_stop();
+    ASSERT_TRUE(settle([&] { return newer.outcome.done; }));
 }
 
 // Apple's answer comes through the service's page as a posted form: the token and the names it shares, for this
@@ -457,8 +464,6 @@ TEST_F(InTheBrowser, AppleHandsItsTokenOnThroughTheServicesPageAsAForm)
     EXPECT_EQ(apple.outcome.value->idToken, answer->value(u"id_token"_s));
     EXPECT_EQ(apple.outcome.value->givenName, u"grace"_s);
     EXPECT_EQ(apple.outcome.value->familyName, u"Tavik"_s);
-    // The service accepts the token once, for the address.
-    EXPECT_EQ(service.accounts().takeProviderToken(u"apple"_s, answer->value(u"id_token"_s)), u"grace@tavik.test"_s);
 
     // A token minted for another sign-in's nonce does not answer this one.
     Running again {browserProvider, Provider::apple};

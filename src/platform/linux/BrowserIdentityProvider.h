@@ -34,19 +34,19 @@ class BrowserIdentityProvider : public IdentityProviderClient {
 public:
     // What the application knows of a provider besides its client identifier.
     struct ProviderSetup {
-        QUrl authorization;
+        QUrl authorization = {};
         // Where the code is exchanged; empty when the ID token comes with the answer.
-        QUrl token;
+        QUrl token = {};
         // Asked for the names that an ID token lacks; empty when the provider has none.
-        QUrl userinfo;
+        QUrl userinfo = {};
         // Every form of the "iss" its ID tokens carry.
-        QStringList issuers;
-        QString scopes;
+        QStringList issuers = {};
+        QString scopes = {};
         // Sent with the code exchange; empty for none.
-        QString clientSecret;
+        QString clientSecret = {};
         // The service's own https page that the provider posts its answer to, and that hands it on to the
         // listener; empty when the provider sends the browser to the listener itself.
-        QUrl relayPage;
+        QUrl relayPage = {};
     };
 
     // How long the browser's page may take before the sign-in is given up.

@@ -128,7 +128,7 @@ void LoopbackRedirect::read(QTcpSocket* peer)
     const QByteArray& method = requestLine[0];
     const QByteArray& target = requestLine[1];
     const qsizetype queryStart = target.indexOf('?');
-    if (target.left(queryStart) != address().path().toLatin1())
+    if ((queryStart < 0 ? target : target.left(queryStart)) != address().path().toLatin1())
         return refuse(404, "Not Found");
     QUrlQuery fields;
     if (method == "GET") {

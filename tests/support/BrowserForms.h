@@ -50,11 +50,11 @@ inline std::optional<PostedForm> postedForm(const QByteArray& page)
 {
     const QString html = QString::fromUtf8(page);
     const QRegularExpressionMatch form
-        = QRegularExpression(uR"re(<form method="post" action="([^"]*)">)re"_s).match(html);
+        = QRegularExpression(u"<form method=\"post\" action=\"([^\"]*)\">"_s).match(html);
     if (!form.hasMatch())
         return std::nullopt;
     PostedForm posted {QUrl(unescapedHtml(form.captured(1))), {}};
-    auto inputs = QRegularExpression(uR"re(<input type="hidden" name="([^"]*)" value="([^"]*)">)re"_s).globalMatch(html);
+    auto inputs = QRegularExpression(u"<input type=\"hidden\" name=\"([^\"]*)\" value=\"([^\"]*)\">"_s).globalMatch(html);
     while (inputs.hasNext()) {
         const QRegularExpressionMatch input = inputs.next();
         posted.fields.append({unescapedHtml(input.captured(1)), unescapedHtml(input.captured(2))});

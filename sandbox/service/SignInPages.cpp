@@ -181,8 +181,8 @@ Reply SignInPages::authorizePage(const Request& request, const QString& provider
             if (denied)
                 return postingPage(redirect, {{u"state"_s, state}, {u"error"_s, u"user_cancelled_authorize"_s}});
             const QString local = email.section(u'@', 0, 0);
-            const QJsonObject user {{u"name"_s, QJsonObject {{u"firstName"_s, local}, {u"lastName"_s, u"Tavik"_s}}},
-                {u"email"_s, email}};
+            const QJsonObject user {
+                {u"name"_s, QJsonObject {{u"firstName"_s, local}, {u"lastName"_s, u"Tavik"_s}}}, {u"email"_s, email}};
             return postingPage(redirect,
                 {{u"state"_s, state}, {u"code"_s, randomText(24)},
                     {u"id_token"_s, idTokenFor(provider, email, clientId, field(fields, u"nonce"_s))},
@@ -206,8 +206,8 @@ Reply SignInPages::authorizePage(const Request& request, const QString& provider
         return reply;
     }
     QString kept;
-    for (const QString& name : {u"response_type"_s, u"response_mode"_s, u"client_id"_s, u"redirect_uri"_s,
-             u"scope"_s, u"state"_s, u"nonce"_s, u"code_challenge"_s, u"code_challenge_method"_s})
+    for (const QString& name : {u"response_type"_s, u"response_mode"_s, u"client_id"_s, u"redirect_uri"_s, u"scope"_s,
+             u"state"_s, u"nonce"_s, u"code_challenge"_s, u"code_challenge_method"_s})
         if (fields.hasQueryItem(name))
             kept += hidden(name, field(fields, name));
     return page(200, u"Sign in with %1"_s.arg(apple ? u"Apple"_s : u"Google"_s),
@@ -241,7 +241,8 @@ Reply SignInPages::token(const Request& request, const QString& provider)
     // A desktop client is known by its identifier and its secret, PKCE or not.
     const QString clientId = field(fields, u"client_id"_s);
     const QString secret = fields.queryItemValue(u"client_secret"_s, QUrl::FullyDecoded);
-    if (!m_config.googleClients.contains(clientId) || secret.isEmpty() || m_config.googleClients.value(clientId) != secret)
+    if (!m_config.googleClients.contains(clientId) || secret.isEmpty()
+        || m_config.googleClients.value(clientId) != secret)
         return jsonReply(401, QJsonObject {{u"error"_s, u"invalid_client"_s}});
     if (m_config.secretShared)
         m_config.secretShared(secret);
@@ -261,8 +262,8 @@ Reply SignInPages::token(const Request& request, const QString& provider)
     const QString idToken = idTokenFor(provider, grant.email, grant.clientId, grant.nonce);
     const QString accessToken = randomText(24);
     m_names.insert(accessToken,
-        {QJsonDocument::fromJson(QByteArray::fromBase64(idToken.section(u'.', 1, 1).toLatin1(),
-                                     QByteArray::Base64UrlEncoding))
+        {QJsonDocument::fromJson(
+             QByteArray::fromBase64(idToken.section(u'.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding))
                 .object()
                 .value(u"sub"_s)
                 .toString(),
@@ -281,8 +282,8 @@ Reply SignInPages::userinfo(const Request& request)
     if (found == m_names.cend() || found->expiresAt <= m_clock.now())
         return jsonReply(401, QJsonObject {{u"error"_s, u"invalid_token"_s}});
     return jsonReply(200,
-        QJsonObject {{u"sub"_s, found->subject}, {u"given_name"_s, found->givenName},
-            {u"family_name"_s, found->familyName}});
+        QJsonObject {
+            {u"sub"_s, found->subject}, {u"given_name"_s, found->givenName}, {u"family_name"_s, found->familyName}});
 }
 
 QString SignInPages::idTokenFor(
@@ -295,7 +296,8 @@ QString SignInPages::idTokenFor(
         issuer = issuer.mid(QStringLiteral("https://").size());
     const QJsonObject claims {{u"iss"_s, issuer}, {u"aud"_s, clientId},
         {u"sub"_s,
-            QString::fromLatin1(base64Url(QCryptographicHash::hash(email.toUtf8(), QCryptographicHash::Sha256).left(12)))},
+            QString::fromLatin1(
+                base64Url(QCryptographicHash::hash(email.toUtf8(), QCryptographicHash::Sha256).left(12)))},
         {u"email"_s, email}, {u"email_verified"_s, true}, {u"nonce"_s, nonce}, {u"iat"_s, now}, {u"exp"_s, now + 600}};
     const QByteArray signingInput = base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.'
         + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));

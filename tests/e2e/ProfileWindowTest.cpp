@@ -11,7 +11,6 @@
 #include "window/WindowSteps.h"
 
 #include <QDesktopServices>
-
 #include <QDirIterator>
 
 using namespace tavik;

@@ -1,6 +1,6 @@
 #include "ServiceFixture.h"
-#include "support/BrowserForms.h"
 #include "sandbox/service/Secrets.h"
+#include "support/BrowserForms.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -219,9 +219,9 @@ TEST_F(ServiceTest, SignInPagesConfirmOnlyWithTheRightAnswers)
         + "&code_challenge_method=S256&email=g%40tavik.test&decision=allow&redirect_uri=";
     const QByteArray loopback = "http%3A%2F%2F127.0.0.1%3A48123%2F";
     // Google takes a desktop client back to a loopback address only: no other host, no application scheme.
-    for (const QByteArray& redirect : {QByteArray("https%3A%2F%2Fevil.test%2F"),
-             QByteArray("tavikvpnapp%3A%2F%2Foauth%2Fgoogle"), QByteArray("http%3A%2F%2F127.0.0.1%2F"),
-             QByteArray("http%3A%2F%2F127.0.0.2%3A48123%2F")})
+    for (const QByteArray& redirect :
+        {QByteArray("https%3A%2F%2Fevil.test%2F"), QByteArray("tavikvpnapp%3A%2F%2Foauth%2Fgoogle"),
+            QByteArray("http%3A%2F%2F127.0.0.1%2F"), QByteArray("http%3A%2F%2F127.0.0.2%3A48123%2F")})
         EXPECT_EQ(post(u"https://accounts.tavik.test/google/authorize"_s, request + redirect).status, 400)
             << redirect.toStdString();
     EXPECT_EQ(post(u"https://accounts.tavik.test/google/authorize"_s, request + "http%3A%2F%2F%5B%3A%3A1%5D%3A48123%2F")
@@ -287,9 +287,9 @@ TEST_F(ServiceTest, AppleAnswersByFormThroughTheServicesPage)
     const QByteArray request = "response_type=code+id_token&client_id=test.tavik.vpn.signin&state=48123.s1&nonce=n1"
                                "&scope=name+email&email=a%40tavik.test&decision=allow";
     const QByteArray registered = "&redirect_uri=https%3A%2F%2Ftavik.test%2Fauth%2Fapple%2Freturn";
-    for (const QByteArray& refused : {request + registered,
-             request + "&response_mode=form_post&redirect_uri=http%3A%2F%2F127.0.0.1%3A48123%2F",
-             request + "&response_mode=form_post&redirect_uri=https%3A%2F%2Fevil.test%2Fauth%2Fapple%2Freturn"})
+    for (const QByteArray& refused :
+        {request + registered, request + "&response_mode=form_post&redirect_uri=http%3A%2F%2F127.0.0.1%3A48123%2F",
+            request + "&response_mode=form_post&redirect_uri=https%3A%2F%2Fevil.test%2Fauth%2Fapple%2Freturn"})
         EXPECT_EQ(post(u"https://accounts.tavik.test/apple/authorize"_s, refused).status, 400) << refused.toStdString();
     const Reply answered
         = post(u"https://accounts.tavik.test/apple/authorize"_s, request + "&response_mode=form_post" + registered);

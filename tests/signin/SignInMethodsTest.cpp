@@ -186,7 +186,8 @@ protected:
         browserProvider.setConfiguration(Provider::apple, {.clientID = u"test.tavik.vpn.signin"_s});
     }
 
-    static BrowserIdentityProvider::ProviderSetup googleSetup(QString secret = u"tavik-desktop-secret.google.tavik.test"_s)
+    static BrowserIdentityProvider::ProviderSetup googleSetup(
+        QString secret = u"tavik-desktop-secret.google.tavik.test"_s)
     {
         return {.authorization = QUrl(u"https://accounts.tavik.test/google/authorize"_s),
             .token = QUrl(u"https://accounts.tavik.test/google/token"_s),
@@ -340,8 +341,8 @@ TEST_F(GoogleInTheBrowser, TheSecretGoesWithTheCodeEitherIssuerFormIsGoogleAndTh
         ASSERT_EQ(google.errorCode(), 0) << round;
         const Authorization& signedIn = *google.outcome.value;
         const QString idToken = signedIn.idToken.value_or(QString());
-        issuers.append(QJsonDocument::fromJson(QByteArray::fromBase64(
-                                                   idToken.section(u'.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding))
+        issuers.append(QJsonDocument::fromJson(
+            QByteArray::fromBase64(idToken.section(u'.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding))
                 .object()
                 .value(u"iss"_s)
                 .toString());

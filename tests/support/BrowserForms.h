@@ -54,7 +54,8 @@ inline std::optional<PostedForm> postedForm(const QByteArray& page)
     if (!form.hasMatch())
         return std::nullopt;
     PostedForm posted {QUrl(unescapedHtml(form.captured(1))), {}};
-    auto inputs = QRegularExpression(u"<input type=\"hidden\" name=\"([^\"]*)\" value=\"([^\"]*)\">"_s).globalMatch(html);
+    auto inputs
+        = QRegularExpression(u"<input type=\"hidden\" name=\"([^\"]*)\" value=\"([^\"]*)\">"_s).globalMatch(html);
     while (inputs.hasNext()) {
         const QRegularExpressionMatch input = inputs.next();
         posted.fields.append({unescapedHtml(input.captured(1)), unescapedHtml(input.captured(2))});

@@ -58,8 +58,7 @@ QJsonObject claimsOf(const QString& idToken)
     const QStringList parts = idToken.split(u'.');
     if (parts.size() != 3)
         return {};
-    return QJsonDocument::fromJson(QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding))
-        .object();
+    return QJsonDocument::fromJson(QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding)).object();
 }
 
 std::optional<QString> textClaim(const QJsonObject& claims, const QString& name)
@@ -153,9 +152,8 @@ Task<IdentityProviderClient::Authorization> BrowserIdentityProvider::signIn(Prov
 
     // The listener lives as long as this sign-in waits, and no longer.
     auto listener = std::make_unique<LoopbackRedirect>(
-        [weak = std::weak_ptr<Pending>(pending)](const QByteArray& method, const QUrlQuery& fields) {
-            return offer(weak.lock(), method, fields);
-        });
+        [weak = std::weak_ptr<Pending>(pending)](
+            const QByteArray& method, const QUrlQuery& fields) { return offer(weak.lock(), method, fields); });
     if (!listener->listen())
         throw failure(noBrowser, u"No local address could be had for the browser's answer"_s);
     pending->address = listener->address();

@@ -156,12 +156,12 @@ void LoopbackRedirect::read(QTcpSocket* peer)
 void LoopbackRedirect::answer(
     QTcpSocket* peer, int status, const QByteArray& reason, const QString& title, const QString& text)
 {
-    const QByteArray page = u"<!doctype html><html><head><meta charset=\"utf-8\">"
-                            "<meta name=\"viewport\" content=\"width=device-width\"><title>%1</title>"
-                            "<style>body{font-family:sans-serif;max-width:28em;margin:4em auto;line-height:1.5}</style>"
-                            "</head><body><h1>%1</h1><p>%2</p></body></html>"_s.arg(
-                                title.toHtmlEscaped(), text.toHtmlEscaped())
-                                .toUtf8();
+    const QByteArray page
+        = u"<!doctype html><html><head><meta charset=\"utf-8\">"
+          "<meta name=\"viewport\" content=\"width=device-width\"><title>%1</title>"
+          "<style>body{font-family:sans-serif;max-width:28em;margin:4em auto;line-height:1.5}</style>"
+          "</head><body><h1>%1</h1><p>%2</p></body></html>"_s.arg(title.toHtmlEscaped(), text.toHtmlEscaped())
+              .toUtf8();
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
     reply += "Content-Type: text/html; charset=utf-8\r\n";
     reply += "Content-Length: " + QByteArray::number(page.size()) + "\r\n";

@@ -10,15 +10,21 @@ set(TAVIK_TERMS_URL "https://tavik.test/terms" CACHE STRING "The terms page")
 set(TAVIK_RELAY_EMAIL_DOMAIN "@relay.tavik.test" CACHE STRING "The address ending of an account that has only the service's relay address")
 set(TAVIK_TELEGRAM_BOT "tavik_login_bot" CACHE STRING "The Telegram bot that signs users in")
 set(TAVIK_SUPPORT_BOT "tavik_support_bot" CACHE STRING "The Telegram support bot")
-set(TAVIK_GOOGLE_CLIENT_ID "tavik-desktop.google.tavik.test" CACHE STRING "The Google OpenID Connect client identifier; empty turns Google sign-in off")
-set(TAVIK_APPLE_CLIENT_ID "test.tavik.vpn.signin" CACHE STRING "The Apple OpenID Connect client identifier; empty turns Apple linking off")
-# The identity providers' OpenID Connect endpoints and the issuer their ID tokens name.
+set(TAVIK_GOOGLE_CLIENT_ID "tavik-desktop.google.tavik.test" CACHE STRING "The Google OpenID Connect client identifier, of a desktop client; empty turns Google sign-in off")
+# Google gives a desktop client a secret beside its identifier and wants it with every code exchange. It is not
+# confidential in an application that people install, but the client never logs it.
+set(TAVIK_GOOGLE_CLIENT_SECRET "tavik-desktop-secret.google.tavik.test" CACHE STRING "The Google desktop client's secret")
+set(TAVIK_APPLE_CLIENT_ID "test.tavik.vpn.signin" CACHE STRING "The Apple services identifier that the web sign-in names; empty turns Apple linking off")
+# The identity providers' OpenID Connect endpoints and the issuers their ID tokens name.
 set(TAVIK_GOOGLE_AUTHORIZATION_URL "https://accounts.tavik.test/google/authorize" CACHE STRING "Google's authorization page")
 set(TAVIK_GOOGLE_TOKEN_URL "https://accounts.tavik.test/google/token" CACHE STRING "Google's token endpoint")
-set(TAVIK_GOOGLE_ISSUER "https://accounts.tavik.test/google" CACHE STRING "The issuer of Google's ID tokens")
+set(TAVIK_GOOGLE_USERINFO_URL "https://accounts.tavik.test/google/userinfo" CACHE STRING "Google's userinfo endpoint, asked for the names an ID token lacks; empty asks none")
+set(TAVIK_GOOGLE_ISSUERS "https://accounts.tavik.test/google;accounts.tavik.test/google" CACHE STRING "Every form of the issuer that Google's ID tokens name")
 set(TAVIK_APPLE_AUTHORIZATION_URL "https://accounts.tavik.test/apple/authorize" CACHE STRING "Apple's authorization page")
-set(TAVIK_APPLE_TOKEN_URL "https://accounts.tavik.test/apple/token" CACHE STRING "Apple's token endpoint")
 set(TAVIK_APPLE_ISSUER "https://accounts.tavik.test/apple" CACHE STRING "The issuer of Apple's identity tokens")
+# Apple posts its answer to an https page on the service's registered domain, which hands it on to the
+# application's loopback listener; see the README for what that page must do.
+set(TAVIK_APPLE_REDIRECT_URL "https://tavik.test/auth/apple/return" CACHE STRING "The service's page that Apple posts its answer to")
 set(TAVIK_APP_GROUP "group.test.tavik.vpn" CACHE STRING "The application group shared with the tunnel service")
 set(TAVIK_REVERSE_DOMAIN "test.tavik" CACHE STRING "The maker's reverse-domain identifier")
 set(TAVIK_SIGNING_TEAM "TAVIKTEST" CACHE STRING "The expected signing team of an update")
@@ -67,6 +73,7 @@ function(tavik_cxx_list out)
 endfunction()
 tavik_cxx_list(TAVIK_PROBE_ORIGINS_CXX ${TAVIK_PROBE_ORIGINS})
 tavik_cxx_list(TAVIK_BYPASS_HOST_FRAGMENTS_CXX ${TAVIK_BYPASS_HOST_FRAGMENTS})
+tavik_cxx_list(TAVIK_GOOGLE_ISSUERS_CXX ${TAVIK_GOOGLE_ISSUERS})
 
 set(TAVIK_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${TAVIK_GENERATED_DIR}/BuildSettings.h @ONLY)

@@ -271,5 +271,21 @@
         <source>Continue</source>
         <translation>Continue</translation>
     </message>
+    <message id="login.browser_return.title">
+        <source>You can go back to the application</source>
+        <translation>You can go back to the application</translation>
+    </message>
+    <message id="login.browser_return.text">
+        <source>The sign-in continues in the application. You can close this page.</source>
+        <translation>The sign-in continues in the application. You can close this page.</translation>
+    </message>
+    <message id="login.browser_return.other_title">
+        <source>This page belongs to no sign-in</source>
+        <translation>This page belongs to no sign-in</translation>
+    </message>
+    <message id="login.browser_return.other_text">
+        <source>It does not answer the sign-in that is running. Go back to the application and start again there if need be.</source>
+        <translation>It does not answer the sign-in that is running. Go back to the application and start again there if need be.</translation>
+    </message>
 </context>
 </TS>

@@ -271,5 +271,21 @@
         <source>Continue</source>
         <translation>Продолжить</translation>
     </message>
+    <message id="login.browser_return.title">
+        <source>You can go back to the application</source>
+        <translation>Можно вернуться в приложение</translation>
+    </message>
+    <message id="login.browser_return.text">
+        <source>The sign-in continues in the application. You can close this page.</source>
+        <translation>Вход продолжается в приложении. Эту страницу можно закрыть.</translation>
+    </message>
+    <message id="login.browser_return.other_title">
+        <source>This page belongs to no sign-in</source>
+        <translation>Эта страница не относится ко входу</translation>
+    </message>
+    <message id="login.browser_return.other_text">
+        <source>It does not answer the sign-in that is running. Go back to the application and start again there if need be.</source>
+        <translation>Она не отвечает на начатый вход. Вернитесь в приложение и при необходимости начните вход заново.</translation>
+    </message>
 </context>
 </TS>

@@ -42,6 +42,11 @@ struct ServiceConfig {
         // The echo site's second address, over plain HTTP, for a test to place inside a direct-routing region.
         {QStringLiteral("region.echo.tavik.test"), QStringLiteral("192.88.99.61")},
     };
+    // The desktop clients registered with the stand-in Google, each identifier with its client secret.
+    QMap<QString, QString> googleClients = {
+        {QStringLiteral("tavik-desktop.google.tavik.test"), QStringLiteral("tavik-desktop-secret.google.tavik.test")}};
+    // The service's page on the site that the stand-in Apple posts its answers to, the one redirect it allows.
+    QString appleReturnPath = QStringLiteral("/auth/apple/return");
     // Length of the trial a new account gets, so that it can connect at once.
     int trialDays = 3;
     // Told of each access key's identifier as it is made, so that the sandbox's VPN servers can take it at once.

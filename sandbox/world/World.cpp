@@ -1,5 +1,7 @@
 #include "sandbox/world/World.h"
 
+#include "BuildSettings.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -103,6 +105,9 @@ World::World(const QString& folder)
     : m_folder(folder)
 {
     ServiceConfig config;
+    // The stand-in providers know the application as this build names itself to them.
+    config.googleClients = {{settings::googleClientId, settings::googleClientSecret}};
+    config.appleReturnPath = QUrl(settings::appleRedirectUrl).path();
     // A test that checks where the client's secrets go names a file for them: one a line, as they are handed out.
     const QString ledger = qEnvironmentVariable("TAVIK_SANDBOX_SECRETS");
     const auto note = [ledger](const QString& secret) {

@@ -94,11 +94,17 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
     , m_passkeys(m_services.keychainStore, m_passkeyConsent, QUrl(settings::siteUrl).host())
     , m_identityProvider(m_services.http, m_urlOpener, m_services.clock,
           {{IdentityProviderClient::Provider::google,
-               {QUrl(settings::googleAuthorizationUrl), QUrl(settings::googleTokenUrl), settings::googleIssuer,
-                   u"openid email profile"_s}},
+               {.authorization = QUrl(settings::googleAuthorizationUrl),
+                   .token = QUrl(settings::googleTokenUrl),
+                   .userinfo = QUrl(settings::googleUserinfoUrl),
+                   .issuers = settings::googleIssuers,
+                   .scopes = u"openid email profile"_s,
+                   .clientSecret = settings::googleClientSecret}},
               {IdentityProviderClient::Provider::apple,
-                  {QUrl(settings::appleAuthorizationUrl), QUrl(settings::appleTokenUrl), settings::appleIssuer,
-                      u"openid name email"_s}}})
+                  {.authorization = QUrl(settings::appleAuthorizationUrl),
+                      .issuers = {settings::appleIssuer},
+                      .scopes = u"name email"_s,
+                      .relayPage = QUrl(settings::appleRedirectUrl)}}})
     , m_google(m_identityProvider, settings::googleClientId)
     , m_apple(m_identityProvider, settings::appleClientId)
     , m_login({m_services.api, m_services.keychain, m_services.identity, m_urlOpener, m_services.clock,

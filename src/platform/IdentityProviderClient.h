@@ -1,5 +1,5 @@
 // Signing in with an outside identity provider (Google, Apple) over OpenID Connect: the provider's page opens in the
-// browser, the user agrees there, and the browser hands a redirect back to the application, which the client
+// browser, the user agrees there, and the browser hands the answer back to the application, which the client
 // turns into the provider's ID token. The client needs a configuration for a provider (its client identifier) before
 // it can sign in with it; one sign-in runs at a time for each provider.
 #pragma once
@@ -25,9 +25,9 @@ public:
         cancelled = -5,
         // No client identifier for the provider in this build.
         notConfigured = 1,
-        // The browser could not be opened.
+        // The browser could not be opened, or no loopback port could be had for its answer.
         noBrowser = 2,
-        // The redirect does not answer the request that is running (its state differs) or carries no code.
+        // The answer of the running sign-in carries no code. (An answer with another state is not taken at all.)
         invalidRedirect = 3,
         // The provider refused the code, or its reply or its ID token does not answer the request.
         invalidReply = 4,
@@ -54,8 +54,8 @@ public:
     virtual const std::optional<Configuration>& configuration(Provider provider) const = 0;
     virtual void setConfiguration(Provider provider, Configuration configuration) = 0;
 
-    // Offers a link that the application was asked to open: true when it was the redirect of a running sign-in,
-    // which has then consumed it.
+    // Offers a link that the application was asked to open: true when it was the answer of a running sign-in (its
+    // address and its state), which has then consumed it. Any other link leaves every sign-in as it was.
     virtual bool handle(const QUrl& url) = 0;
 
     // Throws an Error of errorDomain, or Cancelled when stop is requested.

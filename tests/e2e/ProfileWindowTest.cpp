@@ -1,13 +1,16 @@
 // The profile through the real window in the sandbox: another protocol picked there is what the next connect
-// uses, and a sign-out while connected stops the tunnel and leaves nothing of the account on the machine, in the
-// saved tunnel configuration either.
+// uses, a sign-out while connected stops the tunnel and leaves nothing of the account on the machine, in the saved
+// tunnel configuration either, and an Apple ID is linked through Apple's page and the service's, as a browser
+// posts their forms.
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
 #include "models/KeychainManager.h"
 #include "screens/signin/LoginModel.h"
+#include "support/BrowserForms.h"
 #include "window/WindowSteps.h"
 
+#include <QDesktopServices>
 #include <QDirIterator>
 
 using namespace tavik;
@@ -39,6 +42,20 @@ QStringList filesHolding(const QByteArray& text)
     }
     return found;
 }
+
+// The desktop's browser: every https link the window opens, in order.
+class BrowserLinks : public QObject {
+    Q_OBJECT
+
+public:
+    BrowserLinks() { QDesktopServices::setUrlHandler(u"https"_s, this, "open"); }
+    ~BrowserLinks() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
+
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
 
 } // namespace
 
@@ -133,3 +150,66 @@ TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLea
     test::run(app.services().manager.disconnect(u"test"_s), {}, 30000);
     ASSERT_TRUE(disconnectedBoth(app));
 }
+
+TEST(ProfileWindow, AnAppleIDIsLinkedThroughApplesPageAndTheServicesPage)
+{
+    if (!runsAsTheUsers())
+        return;
+
+    TunnelServiceProgram service;
+    ASSERT_TRUE(service.start());
+    BrowserLinks browser;
+    EnglishWindow opened;
+    ASSERT_TRUE(opened.open({980, 960}));
+    WindowDriver& ui = opened.ui();
+    const QString email = u"demo@tavik.test"_s;
+    ASSERT_NO_FATAL_FAILURE(signInWithPassword(ui, opened.app, email, seededPassword(email)));
+
+    ui.press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(ui.waitFor(localized("profile.signin_methods"))) << namesShown(ui);
+    ui.settle();
+    ASSERT_TRUE(ui.click(localized("profile.signin_methods"))) << namesShown(ui);
+    ASSERT_TRUE(ui.waitFor(u"Apple"_s)) << namesShown(ui);
+    ui.settle();
+    ASSERT_TRUE(ui.click(u"Apple"_s)) << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !browser.opened.isEmpty(); })) << namesShown(ui);
+    const QUrl page = browser.opened.last();
+    ASSERT_EQ(page.host(), u"accounts.tavik.test"_s);
+
+    // Apple's page, answered: it posts its form to the service's page, which posts it on to the application.
+    PostedForm agreed {page.adjusted(QUrl::RemoveQuery), {}};
+    for (const auto& [name, value] : QUrlQuery(page).queryItems(QUrl::FullyDecoded))
+        agreed.fields.append({name, value});
+    agreed.fields.append({u"email"_s, u"apple.window@tavik.test"_s});
+    agreed.fields.append({u"decision"_s, u"allow"_s});
+    const Visit apple = visit(agreed.action, agreed.body());
+    ASSERT_EQ(apple.status, 200) << apple.page.toStdString();
+    const auto toService = postedForm(apple.page);
+    ASSERT_TRUE(toService) << apple.page.toStdString();
+    ASSERT_EQ(toService->action.host(), u"tavik.test"_s);
+    const Visit relayed = visit(toService->action, toService->body());
+    const auto toApplication = postedForm(relayed.page);
+    ASSERT_TRUE(toApplication) << relayed.page.toStdString();
+    ASSERT_EQ(toApplication->action.host(), u"127.0.0.1"_s);
+    const Visit answered = visit(toApplication->action, toApplication->body());
+    EXPECT_EQ(answered.status, 200);
+    EXPECT_TRUE(answered.page.contains(localized("login.browser_return.title").toHtmlEscaped().toUtf8()));
+    EXPECT_FALSE(listensAt(quint16(toApplication->action.port())));
+
+    // The account has its Apple ID linked.
+    Sites sites;
+    const QByteArray token
+        = opened.app.services().keychain.read(KeychainManager::kAuthToken).value_or(QString()).toLatin1();
+    EXPECT_TRUE(WindowDriver::waitUntil(
+        [&] {
+            return sites.json(u"https://api.tavik.test/api/v2/auth/sign-in-methods"_s, "GET", {}, token)
+                .value(u"methods"_s)
+                .toObject()
+                .value(u"apple"_s)
+                .toBool();
+        },
+        30000))
+        << namesShown(ui);
+}
+
+#include "ProfileWindowTest.moc"

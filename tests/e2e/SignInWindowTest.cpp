@@ -1,10 +1,11 @@
 // The other ways in through the real window in the sandbox, each from the press to the main window: the web site's
-// device page, the Telegram bot, Google through the identity provider, and a passkey made at sign-up that signs in
-// again. The person's browser and messenger are played by this test: it receives the links the window opens and
-// answers the pages over HTTPS, as a browser would.
+// device page, the Telegram bot, Google through the identity provider and the application's loopback listener, and
+// a passkey made at sign-up that signs in again. The person's browser and messenger are played by this test: it
+// receives the links the window opens and answers the pages over HTTPS, as a browser would.
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
+#include "support/BrowserForms.h"
 #include "window/WindowSteps.h"
 
 #include <QDesktopServices>
@@ -199,10 +200,15 @@ TEST_F(SignInWindow, GoogleThroughTheIdentityProviderSignsTheWindowIn)
     fields.append({u"email"_s, u"google.window@tavik.test"_s});
     fields.append({u"decision"_s, u"allow"_s});
     const QUrl redirect = redirectOfForm(page->adjusted(QUrl::RemoveQuery), fields);
-    ASSERT_EQ(redirect.scheme(), u"tavikvpnapp"_s);
-    // The browser hands the provider's redirect to the application, as the desktop does with its own links.
-    window().app.open({redirect.toString(QUrl::FullyEncoded)});
+    // The provider sends the browser back to the application's own listener on the loopback address.
+    ASSERT_EQ(redirect.scheme(), u"http"_s) << redirect.toString().toStdString();
+    ASSERT_EQ(redirect.host(), u"127.0.0.1"_s);
+    const Visit answered = visit(redirect);
+    EXPECT_EQ(answered.status, 200);
+    EXPECT_TRUE(answered.page.contains(localized("login.browser_return.title").toHtmlEscaped().toUtf8()))
+        << answered.page.toStdString();
     EXPECT_TRUE(window().mainWindowShown()) << namesShown(ui());
+    EXPECT_FALSE(listensAt(quint16(redirect.port())));
 }
 
 TEST_F(SignInWindow, APasskeyMadeAtSignUpSignsInAgain)

@@ -1,5 +1,6 @@
 #include "ServiceFixture.h"
 #include "sandbox/service/Secrets.h"
+#include "support/BrowserForms.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -213,38 +214,105 @@ TEST_F(ServiceTest, SignInPagesConfirmOnlyWithTheRightAnswers)
     const QByteArray verifier = "a-verifier-of-enough-length-for-the-test-0123456789";
     const QByteArray challenge = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    const QByteArray request = "response_type=code&client_id=app&state=s1&nonce=n1&code_challenge=" + challenge
+    const QByteArray client = "client_id=tavik-desktop.google.tavik.test";
+    const QByteArray request = "response_type=code&" + client + "&state=s1&nonce=n1&code_challenge=" + challenge
         + "&code_challenge_method=S256&email=g%40tavik.test&decision=allow&redirect_uri=";
+    const QByteArray loopback = "http%3A%2F%2F127.0.0.1%3A48123%2F";
+    // Google takes a desktop client back to a loopback address only: no other host, no application scheme.
+    for (const QByteArray& redirect :
+        {QByteArray("https%3A%2F%2Fevil.test%2F"), QByteArray("tavikvpnapp%3A%2F%2Foauth%2Fgoogle"),
+            QByteArray("http%3A%2F%2F127.0.0.1%2F"), QByteArray("http%3A%2F%2F127.0.0.2%3A48123%2F")})
+        EXPECT_EQ(post(u"https://accounts.tavik.test/google/authorize"_s, request + redirect).status, 400)
+            << redirect.toStdString();
+    EXPECT_EQ(post(u"https://accounts.tavik.test/google/authorize"_s, request + "http%3A%2F%2F%5B%3A%3A1%5D%3A48123%2F")
+                  .status,
+        302);
+    const auto codeFor = [&] {
+        const Reply allowed = post(u"https://accounts.tavik.test/google/authorize"_s, request + loopback);
+        EXPECT_EQ(allowed.status, 302);
+        const QUrlQuery back(QUrl::fromEncoded(allowed.header("Location").value_or(QByteArray())));
+        EXPECT_EQ(back.queryItemValue(u"state"_s), u"s1"_s);
+        return back.queryItemValue(u"code"_s).toLatin1();
+    };
+    const QByteArray exchange = "grant_type=authorization_code&redirect_uri=" + loopback + "&" + client;
+    const QByteArray secret = "&client_secret=tavik-desktop-secret.google.tavik.test";
+    // Without the client's secret, or with another, no code is taken, PKCE or not.
+    for (const QByteArray& wrong : {QByteArray(), QByteArray("&client_secret=guess")})
+        EXPECT_EQ(post(u"https://accounts.tavik.test/google/token"_s,
+                      exchange + wrong + "&code=" + codeFor() + "&code_verifier=" + verifier)
+                      .status,
+            401);
+    const QByteArray used = codeFor();
     EXPECT_EQ(
-        post(u"https://accounts.tavik.test/google/authorize"_s, request + "https%3A%2F%2Fevil.test%2F").status, 400)
-        << "the code goes back to the application only";
-    const Reply allowed
-        = post(u"https://accounts.tavik.test/google/authorize"_s, request + "tavikvpnapp%3A%2F%2Foauth%2Fgoogle");
-    ASSERT_EQ(allowed.status, 302);
-    const QUrlQuery back(QUrl::fromEncoded(allowed.header("Location").value_or(QByteArray())));
-    EXPECT_EQ(back.queryItemValue(u"state"_s), u"s1"_s);
-    const QByteArray exchange
-        = "grant_type=authorization_code&client_id=app&redirect_uri=tavikvpnapp%3A%2F%2Foauth%2Fgoogle&code="
-        + back.queryItemValue(u"code"_s).toLatin1() + "&code_verifier=";
-    EXPECT_EQ(post(u"https://accounts.tavik.test/google/token"_s, exchange + "another-verifier").status, 400);
-    EXPECT_EQ(post(u"https://accounts.tavik.test/google/token"_s, exchange + verifier).status, 400)
+        post(u"https://accounts.tavik.test/google/token"_s, exchange + secret + "&code=" + used + "&code_verifier=x")
+            .status,
+        400);
+    EXPECT_EQ(post(u"https://accounts.tavik.test/google/token"_s,
+                  exchange + secret + "&code=" + used + "&code_verifier=" + verifier)
+                  .status,
+        400)
         << "a code is good once, whatever became of it";
 
-    const Reply again
-        = post(u"https://accounts.tavik.test/google/authorize"_s, request + "tavikvpnapp%3A%2F%2Foauth%2Fgoogle");
-    const QUrlQuery second(QUrl::fromEncoded(again.header("Location").value_or(QByteArray())));
     const Reply token = post(u"https://accounts.tavik.test/google/token"_s,
-        "grant_type=authorization_code&client_id=app&redirect_uri=tavikvpnapp%3A%2F%2Foauth%2Fgoogle&code="
-            + second.queryItemValue(u"code"_s).toLatin1() + "&code_verifier=" + verifier);
+        exchange + secret + "&code=" + codeFor() + "&code_verifier=" + verifier);
     ASSERT_EQ(token.status, 200);
     const QString idToken = json(token).value(u"id_token"_s).toString();
     const QJsonObject claims = QJsonDocument::fromJson(
         QByteArray::fromBase64(idToken.section(u'.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding))
                                    .object();
     EXPECT_EQ(claims.value(u"nonce"_s), QJsonValue(u"n1"_s));
-    EXPECT_EQ(claims.value(u"aud"_s), QJsonValue(u"app"_s));
+    EXPECT_EQ(claims.value(u"aud"_s), QJsonValue(u"tavik-desktop.google.tavik.test"_s));
+    EXPECT_FALSE(claims.contains(u"given_name"_s)) << "the names are the userinfo endpoint's";
+    Request userinfo;
+    userinfo.url = QUrl(u"https://accounts.tavik.test/google/userinfo"_s);
+    userinfo.headers.append({"Authorization", "Bearer " + json(token).value(u"access_token"_s).toString().toLatin1()});
+    const QJsonObject names = json(service.handle(userinfo));
+    EXPECT_EQ(names.value(u"sub"_s), claims.value(u"sub"_s));
+    EXPECT_EQ(names.value(u"given_name"_s), QJsonValue(u"g"_s));
     EXPECT_EQ(call("POST", u"/auth/google"_s, {{u"id_token"_s, idToken}}).status, 200);
     EXPECT_EQ(call("POST", u"/auth/google"_s, {{u"id_token"_s, idToken}}).status, 401) << "and its token once";
+}
+
+// The stand-in Apple posts its answer to the service's one registered page, which posts it on to the application's
+// loopback port that leads the state; neither takes an answer in a link.
+TEST_F(ServiceTest, AppleAnswersByFormThroughTheServicesPage)
+{
+    const auto post = [this](const QString& url, const QByteArray& form) {
+        Request request;
+        request.method = "POST";
+        request.url = QUrl(url);
+        request.body = form;
+        return service.handle(request);
+    };
+    const QByteArray request = "response_type=code+id_token&client_id=test.tavik.vpn.signin&state=48123.s1&nonce=n1"
+                               "&scope=name+email&email=a%40tavik.test&decision=allow";
+    const QByteArray registered = "&redirect_uri=https%3A%2F%2Ftavik.test%2Fauth%2Fapple%2Freturn";
+    for (const QByteArray& refused :
+        {request + registered, request + "&response_mode=form_post&redirect_uri=http%3A%2F%2F127.0.0.1%3A48123%2F",
+            request + "&response_mode=form_post&redirect_uri=https%3A%2F%2Fevil.test%2Fauth%2Fapple%2Freturn"})
+        EXPECT_EQ(post(u"https://accounts.tavik.test/apple/authorize"_s, refused).status, 400) << refused.toStdString();
+    const Reply answered
+        = post(u"https://accounts.tavik.test/apple/authorize"_s, request + "&response_mode=form_post" + registered);
+    ASSERT_EQ(answered.status, 200);
+    const auto toService = tavik::test::postedForm(answered.body);
+    ASSERT_TRUE(toService);
+    EXPECT_EQ(toService->action, QUrl(u"https://tavik.test/auth/apple/return"_s));
+    EXPECT_FALSE(toService->value(u"id_token"_s).isEmpty());
+
+    const Reply handedOn = post(toService->action.toString(), toService->body());
+    ASSERT_EQ(handedOn.status, 200);
+    const auto toApplication = tavik::test::postedForm(handedOn.body);
+    ASSERT_TRUE(toApplication);
+    EXPECT_EQ(toApplication->action, QUrl(u"http://127.0.0.1:48123/"_s));
+    EXPECT_EQ(toApplication->value(u"state"_s), u"48123.s1"_s);
+    EXPECT_EQ(toApplication->value(u"id_token"_s), toService->value(u"id_token"_s));
+    EXPECT_TRUE(toApplication->value(u"user"_s).contains(u"firstName"_s));
+
+    Request asLink;
+    asLink.url = QUrl(u"https://tavik.test/auth/apple/return?"_s + QString::fromLatin1(toService->body()));
+    EXPECT_EQ(service.handle(asLink).status, 405);
+    for (const QByteArray& state : {QByteArray("s1"), QByteArray("99999.s1"), QByteArray("0.s1"), QByteArray("x.s1")})
+        EXPECT_EQ(post(toService->action.toString(), "id_token=t&state=" + state).status, 400) << state.toStdString();
 }
 
 // A real passkey's whole road, with its signatures checked by an independent verifier, is in the sign-in tests; here

@@ -36,7 +36,7 @@ TEST_F(IdentityManagersTest, GoogleIsConfiguredOnceAndAnExistingConfigurationSta
 
 TEST_F(IdentityManagersTest, GoogleHandsOnlyItsOwnLinksOver)
 {
-    client.ownLinks = {QUrl(u"tavikvpnapp://oauth/google?code=1&state=2"_s)};
+    client.ownLinks = {QUrl(u"http://127.0.0.1:48123/?code=1&state=2"_s)};
     EXPECT_TRUE(google.handle(client.ownLinks[0]));
     EXPECT_FALSE(google.handle(QUrl(u"tavikvpnapp://servers"_s)));
 }

@@ -5,7 +5,11 @@
 #include "LoginFixture.h"
 #include "base/Localization.h"
 #include "platform/linux/BrowserIdentityProvider.h"
+#include "support/BrowserForms.h"
+#include "support/RunTask.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -167,16 +171,35 @@ TEST_F(SignInMethods, APasskeySignUpThatTheServiceRefusesShowsWhyAndStaysOnTheCa
 
 // Google through the OpenID Connect client in the browser, against the service's own identity provider. The
 // "browser" posts the provider's form and hands its redirect back to the application.
-class GoogleInTheBrowser : public SignInMethods {
+// Google and Apple through the real OpenID Connect client and the service's stand-in providers. The test is the
+// browser: it answers the provider's page, follows the redirect or posts the forms, and visits the application's
+// loopback listener over real loopback sockets.
+class InTheBrowser : public SignInMethods {
 protected:
-    GoogleInTheBrowser()
+    using Provider = IdentityProviderClient::Provider;
+    using Authorization = IdentityProviderClient::Authorization;
+
+    InTheBrowser()
     {
         google.configure();
         realGoogle.configure();
+        browserProvider.setConfiguration(Provider::apple, {.clientID = u"test.tavik.vpn.signin"_s});
     }
 
-    // The person at the provider's page: agrees with the address, or turns it down; the redirect that comes back.
-    QUrl answerPage(const QString& email, bool allow = true)
+    static BrowserIdentityProvider::ProviderSetup googleSetup(
+        QString secret = u"tavik-desktop-secret.google.tavik.test"_s)
+    {
+        return {.authorization = QUrl(u"https://accounts.tavik.test/google/authorize"_s),
+            .token = QUrl(u"https://accounts.tavik.test/google/token"_s),
+            .userinfo = QUrl(u"https://accounts.tavik.test/google/userinfo"_s),
+            .issuers = {u"https://accounts.tavik.test/google"_s, u"accounts.tavik.test/google"_s},
+            .scopes = u"openid email profile"_s,
+            .clientSecret = std::move(secret)};
+    }
+
+    // The person at the provider's page, which the last opened link shows: agrees with the address or turns it
+    // down. Google's answer is where it sends the browser; Apple's is the form its page posts.
+    sandbox::Reply answerPage(const QString& email, bool allow = true)
     {
         const QUrl page = urls.opened.last();
         sandbox::Request request;
@@ -184,16 +207,42 @@ protected:
         request.url = page.adjusted(QUrl::RemoveQuery);
         request.body = page.query(QUrl::FullyEncoded).toLatin1() + "&email=" + QUrl::toPercentEncoding(email)
             + (allow ? "&decision=allow" : "&decision=deny");
-        const sandbox::Reply reply = service.handle(request);
-        return QUrl::fromEncoded(reply.header("Location").value_or(QByteArray()));
+        return service.handle(request);
+    }
+    QUrl googleRedirect(const QString& email, bool allow = true)
+    {
+        return QUrl::fromEncoded(answerPage(email, allow).header("Location").value_or(QByteArray()));
+    }
+    // Apple's form, posted to the service's page, and that page's form in turn: what goes to the listener.
+    std::optional<PostedForm> appleAnswer(const QString& email, bool allow = true)
+    {
+        const auto toService = postedForm(answerPage(email, allow).body);
+        if (!toService)
+            return std::nullopt;
+        sandbox::Request request;
+        request.method = "POST";
+        request.url = toService->action;
+        request.body = toService->body();
+        return postedForm(service.handle(request).body);
+    }
+    // Google's redirect names the listener; for Apple, the port leads the state.
+    quint16 listenerPort() const
+    {
+        const QUrlQuery asked(urls.opened.last());
+        const QUrl redirect(asked.queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded));
+        if (redirect.scheme() == u"http"_s)
+            return quint16(redirect.port());
+        return quint16(asked.queryItemValue(u"state"_s, QUrl::FullyDecoded).section(u'.', 0, 0).toUInt());
     }
 
     BrowserIdentityProvider browserProvider {http, urls, clock,
-        {{IdentityProviderClient::Provider::google,
-            {QUrl(u"https://accounts.tavik.test/google/authorize"_s),
-                QUrl(u"https://accounts.tavik.test/google/token"_s), u"https://accounts.tavik.test/google"_s,
-                u"openid email"_s}}}};
-    GoogleSignInManager realGoogle {browserProvider, u"tavik-desktop"_s};
+        {{Provider::google, googleSetup()},
+            {Provider::apple,
+                {.authorization = QUrl(u"https://accounts.tavik.test/apple/authorize"_s),
+                    .issuers = {u"https://accounts.tavik.test/apple"_s},
+                    .scopes = u"name email"_s,
+                    .relayPage = QUrl(u"https://tavik.test/auth/apple/return"_s)}}}};
+    GoogleSignInManager realGoogle {browserProvider, u"tavik-desktop.google.tavik.test"_s};
     LoginModel::Services googleServices()
     {
         LoginModel::Services services = this->services();
@@ -202,41 +251,241 @@ protected:
     }
     LoginModel viaBrowser {googleServices()};
 };
+using GoogleInTheBrowser = InTheBrowser;
 
-TEST_F(GoogleInTheBrowser, SignsInWithTheProvidersTokenAndRefusesARedirectOfAnotherSignIn)
+// A sign-in, started and left running: its outcome once it ends.
+struct Running {
+    Running(BrowserIdentityProvider& client, IdentityProviderClient::Provider provider, std::stop_token stop = {})
+        : task(detail::capture(client.signIn(provider, std::move(stop)), &outcome))
+    {
+    }
+    detail::Outcome<IdentityProviderClient::Authorization> outcome;
+    Task<> task;
+
+    qint64 errorCode() const
+    {
+        try {
+            if (outcome.error)
+                std::rethrow_exception(outcome.error);
+        } catch (const Error& error) {
+            return error.code();
+        } catch (const Cancelled&) {
+            return IdentityProviderClient::cancelled;
+        }
+        return 0;
+    }
+};
+
+TEST_F(GoogleInTheBrowser, SignsInThroughTheLoopbackListenerAndAStrayAnswerLeavesItWaiting)
 {
     viaBrowser.startGoogleLogin();
     ASSERT_TRUE(settle([this] { return !urls.opened.isEmpty(); }));
+    const QUrl page = urls.opened.last();
+    const QUrl loopback(QUrlQuery(page).queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded));
+    EXPECT_EQ(loopback.toString(), u"http://127.0.0.1:%1/"_s.arg(loopback.port()));
+    const QString state = QUrlQuery(page).queryItemValue(u"state"_s, QUrl::FullyDecoded);
+
+    // Answers that are not this sign-in's: each is refused with the page that says so, and the sign-in waits on.
+    QUrl other = loopback;
+    other.setPath(u"/favicon.ico"_s);
+    struct Stray {
+        const char* what;
+        QUrl url;
+        std::optional<QByteArray> form = std::nullopt;
+    };
+    for (const auto& [what, url, form] : {
+             Stray {"no state", QUrl(loopback.toString() + u"?code=forged"_s)},
+             Stray {"another state", QUrl(loopback.toString() + u"?code=forged&state=someone-elses"_s)},
+             Stray {"a form in place of the redirect", loopback, "code=forged&state=" + QUrl::toPercentEncoding(state)},
+             Stray {"another path", QUrl(other.toString() + u"?code=forged&state="_s + state)},
+         }) {
+        const Visit refused = visit(url, form);
+        EXPECT_GE(refused.status, 400) << what;
+        EXPECT_TRUE(refused.page.contains(localized("login.browser_return.other_title").toHtmlEscaped().toUtf8()))
+            << what;
+        EXPECT_TRUE(viaBrowser.isGoogleLoading()) << what;
+        EXPECT_TRUE(listensAt(loopback.port())) << what;
+    }
+    // Links the application is asked to open are no answer either, its old scheme's least of all.
+    EXPECT_FALSE(realGoogle.handle(QUrl(u"tavikvpnapp://oauth/google?code=forged&state="_s + state)));
+    EXPECT_FALSE(realGoogle.handle(QUrl(loopback.toString() + u"?code=forged&state=someone-elses"_s)));
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
     EXPECT_TRUE(viaBrowser.isGoogleLoading());
-    const QUrl redirect = answerPage(u"g@tavik.test"_s);
-    ASSERT_EQ(redirect.scheme(), u"tavikvpnapp"_s);
-    ASSERT_TRUE(realGoogle.handle(redirect));
+    EXPECT_FALSE(viaBrowser.showError());
+
+    // The genuine answer: the browser is told to go back, the listener is gone, and the window signs in.
+    const QUrl redirect = googleRedirect(u"g@tavik.test"_s);
+    ASSERT_EQ(redirect.adjusted(QUrl::RemoveQuery), loopback);
+    const Visit answered = visit(redirect);
+    EXPECT_EQ(answered.status, 200);
+    EXPECT_TRUE(answered.page.contains(localized("login.browser_return.title").toHtmlEscaped().toUtf8()))
+        << answered.page.toStdString();
+    EXPECT_FALSE(listensAt(loopback.port()));
     ASSERT_TRUE(settle([this] { return viaBrowser.isAuthenticated(); }));
     EXPECT_TRUE(stored());
     EXPECT_FALSE(viaBrowser.isGoogleLoading());
+    EXPECT_EQ(visit(redirect).status, 0) << "the same answer twice finds nobody";
+}
 
-    // Another sign-in's answer: the state does not match, so it ends with a message and nothing new is kept.
-    keychainStore.items.clear();
-    LoginModel again {googleServices()};
-    again.startGoogleLogin();
-    ASSERT_TRUE(settle([this] { return urls.opened.size() == 2; }));
-    QUrl forged = answerPage(u"g@tavik.test"_s);
-    QUrlQuery query(forged);
-    query.removeAllQueryItems(u"state"_s);
-    query.addQueryItem(u"state"_s, u"someone-elses"_s);
-    forged.setQuery(query);
-    realGoogle.handle(forged);
-    ASSERT_TRUE(settle([&again] { return !again.isGoogleLoading(); }));
-    EXPECT_TRUE(again.showError());
-    EXPECT_FALSE(again.isAuthenticated());
-    EXPECT_FALSE(stored());
+// The exchange carries the desktop client's secret, Google's tokens name their issuer in either of its forms, and
+// the names that the token lacks come from the userinfo endpoint.
+TEST_F(GoogleInTheBrowser, TheSecretGoesWithTheCodeEitherIssuerFormIsGoogleAndTheNamesComeFromUserinfo)
+{
+    QStringList issuers;
+    for (int round = 0; round < 2; ++round) {
+        Running google {browserProvider, Provider::google};
+        ASSERT_TRUE(settle([&] { return urls.opened.size() == round + 1; }));
+        visit(googleRedirect(u"ada@tavik.test"_s));
+        ASSERT_TRUE(settle([&] { return google.outcome.done; }));
+        ASSERT_EQ(google.errorCode(), 0) << round;
+        const Authorization& signedIn = *google.outcome.value;
+        const QString idToken = signedIn.idToken.value_or(QString());
+        issuers.append(QJsonDocument::fromJson(
+            QByteArray::fromBase64(idToken.section(u'.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding))
+                .object()
+                .value(u"iss"_s)
+                .toString());
+        EXPECT_EQ(signedIn.givenName, u"ada"_s);
+        EXPECT_EQ(signedIn.familyName, u"Tavik"_s);
+    }
+    EXPECT_EQ(issuers, QStringList({u"https://accounts.tavik.test/google"_s, u"accounts.tavik.test/google"_s}));
+    const QList<HttpRequest> exchanges = http.sentTo(u"accounts.tavik.test"_s);
+    ASSERT_FALSE(exchanges.isEmpty());
+    EXPECT_TRUE(exchanges.first().body.value_or(QByteArray()).contains("client_secret="));
+
+    // Without the secret the provider refuses the code, and the sign-in says so.
+    BrowserIdentityProvider noSecret {http, urls, clock, {{Provider::google, googleSetup(QString())}}};
+    noSecret.setConfiguration(Provider::google, {.clientID = u"tavik-desktop.google.tavik.test"_s});
+    Running refused {noSecret, Provider::google};
+    ASSERT_TRUE(settle([&] { return urls.opened.size() == 3; }));
+    visit(googleRedirect(u"ada@tavik.test"_s));
+    ASSERT_TRUE(settle([&] { return refused.outcome.done; }));
+    EXPECT_EQ(refused.errorCode(), IdentityProviderClient::invalidReply);
+}
+
+// Whatever ends the sign-in, nothing listens at its port afterwards.
+TEST_F(InTheBrowser, TheListenerIsGoneHoweverTheSignInEnds)
+{
+    struct Ending {
+        const char* what;
+        Provider provider;
+        std::function<void(std::stop_source&)> end;
+        qint64 code;
+    };
+    for (const auto& [what, provider, end, code] : {
+             Ending {"signed in", Provider::google,
+                 [this](std::stop_source&) { visit(googleRedirect(u"a@tavik.test"_s)); }, 0},
+             Ending {"turned down", Provider::google,
+                 [this](std::stop_source&) { visit(googleRedirect(u"a@tavik.test"_s, false)); },
+                 IdentityProviderClient::cancelled},
+             Ending {"stopped", Provider::google, [](std::stop_source& stop) { stop.request_stop(); },
+                 IdentityProviderClient::cancelled},
+             Ending {"left until the time limit", Provider::google,
+                 [this](std::stop_source&) { pass(BrowserIdentityProvider::pageTimeLimit + 1s); },
+                 IdentityProviderClient::cancelled},
+             Ending {"a code the provider does not know", Provider::google,
+                 [this](std::stop_source&) {
+                     QUrl forged = googleRedirect(u"a@tavik.test"_s);
+                     QUrlQuery query(forged);
+                     query.removeAllQueryItems(u"code"_s);
+                     query.addQueryItem(u"code"_s, u"unknown"_s);
+                     forged.setQuery(query);
+                     visit(forged);
+                 },
+                 IdentityProviderClient::invalidReply},
+             Ending {"Apple's posted answer", Provider::apple,
+                 [this](std::stop_source&) {
+                     const auto answer = appleAnswer(u"a@tavik.test"_s);
+                     ASSERT_TRUE(answer);
+                     visit(answer->action, answer->body());
+                 },
+                 0},
+             Ending {"Apple turned down", Provider::apple,
+                 [this](std::stop_source&) {
+                     const auto answer = appleAnswer(u"a@tavik.test"_s, false);
+                     ASSERT_TRUE(answer);
+                     visit(answer->action, answer->body());
+                 },
+                 IdentityProviderClient::cancelled},
+         }) {
+        std::stop_source stop;
+        const qsizetype opened = urls.opened.size();
+        Running running {browserProvider, provider, stop.get_token()};
+        ASSERT_TRUE(settle([&] { return urls.opened.size() > opened; })) << what;
+        const quint16 port = listenerPort();
+        ASSERT_TRUE(listensAt(port)) << what;
+        end(stop);
+        ASSERT_TRUE(settle([&] { return running.outcome.done; })) << what;
+        EXPECT_EQ(running.errorCode(), code) << what;
+        EXPECT_FALSE(listensAt(port)) << what;
+    }
+
+    // A newer sign-in takes a waiting one's place, and its listener.
+    Running older {browserProvider, Provider::google};
+    ASSERT_TRUE(settle([&] { return !older.outcome.done && listensAt(listenerPort()); }));
+    const quint16 olderPort = listenerPort();
+    std::stop_source stop;
+    Running newer {browserProvider, Provider::google, stop.get_token()};
+    ASSERT_TRUE(settle([&] { return older.outcome.done; }));
+    EXPECT_EQ(older.errorCode(), IdentityProviderClient::cancelled);
+    EXPECT_FALSE(listensAt(olderPort));
+    EXPECT_TRUE(listensAt(listenerPort()));
+    stop.request_stop();
+    ASSERT_TRUE(settle([&] { return newer.outcome.done; }));
+}
+
+// Apple's answer comes through the service's page as a posted form: the token and the names it shares, for this
+// sign-in's state and nonce only, and never from a link.
+TEST_F(InTheBrowser, AppleHandsItsTokenOnThroughTheServicesPageAsAForm)
+{
+    Running apple {browserProvider, Provider::apple};
+    ASSERT_TRUE(settle([&] { return !urls.opened.isEmpty(); }));
+    const QUrlQuery asked(urls.opened.last());
+    EXPECT_EQ(asked.queryItemValue(u"response_mode"_s), u"form_post"_s);
+    EXPECT_EQ(asked.queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded), u"https://tavik.test/auth/apple/return"_s);
+    const auto answer = appleAnswer(u"grace@tavik.test"_s);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->action, QUrl(u"http://127.0.0.1:%1/"_s.arg(listenerPort())));
+
+    // The same fields in a link, or with another state, or with a token for another nonce, are refused.
+    QUrl asLink = answer->action;
+    asLink.setQuery(QString::fromLatin1(answer->body()));
+    EXPECT_GE(visit(asLink).status, 400);
+    PostedForm otherState = *answer;
+    for (auto& [name, value] : otherState.fields)
+        if (name == u"state"_s)
+            value += u"x"_s;
+    EXPECT_GE(visit(otherState.action, otherState.body()).status, 400);
+    EXPECT_FALSE(apple.outcome.done);
+
+    EXPECT_EQ(visit(answer->action, answer->body()).status, 200);
+    ASSERT_TRUE(settle([&] { return apple.outcome.done; }));
+    ASSERT_EQ(apple.errorCode(), 0);
+    EXPECT_EQ(apple.outcome.value->idToken, answer->value(u"id_token"_s));
+    EXPECT_EQ(apple.outcome.value->givenName, u"grace"_s);
+    EXPECT_EQ(apple.outcome.value->familyName, u"Tavik"_s);
+
+    // A token minted for another sign-in's nonce does not answer this one.
+    Running again {browserProvider, Provider::apple};
+    ASSERT_TRUE(settle([&] { return urls.opened.size() == 2; }));
+    const QString state = QUrlQuery(urls.opened.last()).queryItemValue(u"state"_s, QUrl::FullyDecoded);
+    PostedForm replayed = *answer;
+    for (auto& [name, value] : replayed.fields)
+        if (name == u"state"_s)
+            value = state;
+    QUrl listener = replayed.action;
+    listener.setPort(listenerPort());
+    EXPECT_EQ(visit(listener, replayed.body()).status, 200);
+    ASSERT_TRUE(settle([&] { return again.outcome.done; }));
+    EXPECT_EQ(again.errorCode(), IdentityProviderClient::invalidReply);
 }
 
 TEST_F(GoogleInTheBrowser, TurningThePageDownIsQuietAndAnUnansweredPageGivesUp)
 {
     viaBrowser.startGoogleLogin();
     ASSERT_TRUE(settle([this] { return !urls.opened.isEmpty(); }));
-    ASSERT_TRUE(realGoogle.handle(answerPage(u"g@tavik.test"_s, false)));
+    EXPECT_EQ(visit(googleRedirect(u"g@tavik.test"_s, false)).status, 200);
     ASSERT_TRUE(settle([this] { return !viaBrowser.isGoogleLoading(); }));
     EXPECT_FALSE(viaBrowser.showError());
 

@@ -10,9 +10,11 @@
 #include <QJsonObject>
 #include <QSslKey>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tavik::sandbox {
@@ -202,6 +204,38 @@ void World::start()
         throw std::runtime_error("cannot write the accounts file");
     if (!m_nodes->serve({}))
         throw std::runtime_error("the VPN servers did not start");
+    listenOnBarePorts();
+}
+
+void World::listenOnBarePorts()
+{
+    const std::vector<VlessNode> carried = vlessNodes(m_service->catalogue());
+    const auto served = [&carried](const CatalogueServer& server) {
+        // Port 443 of every address is the account service's.
+        if (server.port == 443)
+            return true;
+        return std::any_of(carried.begin(), carried.end(), [&server](const VlessNode& node) {
+            return node.address == server.address && (node.tcpPort == server.port || node.wsPort == server.port);
+        });
+    };
+    QList<std::pair<QString, qint64>> bare;
+    for (const CatalogueServer& server : m_service->catalogue().servers())
+        if (server.available && !served(server) && !bare.contains(std::pair {server.address, server.port}))
+            bare.append({server.address, server.port});
+    for (const auto& [address, port] : bare) {
+        auto listener = std::make_unique<QTcpServer>();
+        if (!listener->listen(QHostAddress(address), quint16(port)))
+            throw std::runtime_error("cannot listen on " + address.toStdString() + ':' + std::to_string(port) + ": "
+                + listener->errorString().toStdString());
+        QTcpServer* const raw = listener.get();
+        QObject::connect(raw, &QTcpServer::pendingConnectionAvailable, raw, [raw] {
+            while (QTcpSocket* connection = raw->nextPendingConnection()) {
+                connection->close();
+                connection->deleteLater();
+            }
+        });
+        m_barePorts.push_back(std::move(listener));
+    }
 }
 
 } // namespace tavik::sandbox

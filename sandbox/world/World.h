@@ -1,8 +1,9 @@
 // Everything on the far side of the sandbox's link, in one process: the account service over HTTPS on port 443 of
 // every address (the API, the fallback host, the web site, the IP-information service, the DNS-over-HTTPS resolvers,
 // the connectivity checks and the HTTPS side of the echo site), a resolver on port 53, the echo site over plain HTTP,
-// and the VLESS servers of the nodes that carry TCP and WebSocket. Every name and address comes from the service's
-// own configuration and catalogue, so that its links, its resolvers and the hosts file agree.
+// the VLESS servers of the nodes that carry TCP and WebSocket, and a bare listener on each port of another transport
+// that no server here speaks (gRPC), so that every listed server answers a connect. Every name and address comes from
+// the service's own configuration and catalogue, so that its links, its resolvers and the hosts file agree.
 #pragma once
 
 #include "sandbox/server/HttpsServiceServer.h"
@@ -10,6 +11,8 @@
 #include "sandbox/world/EchoSite.h"
 #include "sandbox/world/NameServer.h"
 #include "sandbox/world/VlessNodes.h"
+
+#include <QTcpServer>
 
 #include <memory>
 #include <optional>
@@ -42,6 +45,7 @@ public:
 
 private:
     std::optional<QString> addressOf(const QString& name) const;
+    void listenOnBarePorts();
 
     QString m_folder;
     SystemClock m_clock;
@@ -53,6 +57,8 @@ private:
     // program has connected its socket to must answer.
     std::vector<std::unique_ptr<NameServer>> m_names;
     EchoSite m_echo;
+    // Take a connection and close it at once, as a server does that the client's handshake does not suit.
+    std::vector<std::unique_ptr<QTcpServer>> m_barePorts;
 };
 
 } // namespace tavik::sandbox

@@ -99,7 +99,7 @@ Task<> AccessConfiguration::refreshConfig(std::stop_token stop)
     } catch (const std::exception& error) {
         // A run whose caller has gone ends quietly, as every run ends; anything else is worth a line.
         if (dynamic_cast<const Cancelled*>(&error) == nullptr)
-            consoleLine(u"⚠️ refreshConfig: "_s + QString::fromUtf8(error.what()));
+            consoleLine(u"⚠️ refreshConfig: "_s + errorDescription(error));
     }
 
     timeout->request_stop();
@@ -238,7 +238,7 @@ Task<> AccessConfiguration::refreshFromNewKey(Server server, Account account, st
     try {
         config = (co_await m_api.generateKey(std::nullopt, stop)).config;
     } catch (const APIError& error) {
-        consoleLine(u"❌ Генерация ключа не удалась: "_s + QString::fromUtf8(error.what()));
+        consoleLine(u"❌ Генерация ключа не удалась: "_s + errorDescription(error));
         co_return;
     }
     if (!isCurrent(account))

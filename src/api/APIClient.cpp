@@ -82,8 +82,12 @@ Task<QByteArray> APIClient::exchange(Call call, std::stop_token stop)
     request.setHeader("User-Agent", userAgent(m_device).toUtf8());
     if (call.requiresAuth) {
         const auto token = m_keychain.read(KeychainManager::kAuthToken);
-        if (!token)
+        if (!token) {
+            // Named by its path alone (a query may carry a code), so that a request made while signed out shows.
+            consoleLine(u"🔒 Not sent without a session: "_s + QString::fromLatin1(call.method) + u' '
+                + call.path.section(u'?', 0, 0));
             throw APIError(APIError::Kind::noToken);
+        }
         if (text::isBlank(*token)) {
             consoleLine(u"❌ Токен пустой"_s);
             throw APIError(APIError::Kind::noToken);

@@ -76,4 +76,13 @@ const char* APIError::what() const noexcept
     return m_what.constData();
 }
 
+QString errorDescription(const std::exception& error)
+{
+    if (const auto* api = dynamic_cast<const APIError*>(&error))
+        return api->errorDescription();
+    if (const auto* system = dynamic_cast<const Error*>(&error); system && !system->description().isEmpty())
+        return system->description();
+    return QString::fromUtf8(error.what());
+}
+
 } // namespace tavik

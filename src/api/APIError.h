@@ -50,4 +50,8 @@ private:
     QByteArray m_what;
 };
 
+// How a console line names a failure: a service error by the text a person sees, an error of the system by its own
+// description, anything else by its message. Never the bare kind code of what().
+QString errorDescription(const std::exception& error);
+
 } // namespace tavik

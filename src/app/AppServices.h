@@ -74,7 +74,8 @@ public:
     APIFallbackTransport transport;
     APIClient api;
     SystemNameResolver resolver;
-    SocketConnectProbe connectProbe {clock};
+    SocketConnectProbe connectProbe {
+        clock, systemLinks, [this](const QString& line) { log.log(LogCategory::net, line); }};
 
     TunnelClient tunnelClient {tunnelSocketPath(group), clock};
     SocketVPNTunnel tunnel {tunnelClient};

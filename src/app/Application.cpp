@@ -77,7 +77,7 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
     , m_delegate({m_userNotifications, m_urlOpener, m_services.api, m_services.log, m_services.notifications},
           {m_services.device.bundleVersion().value_or(QString()), m_services.device.bundleBuild().value_or(QString())})
     , m_startUp({m_services.group, m_services.preferences, m_services.displayNames, m_services.catalogue,
-          m_services.activity, m_services.notifications})
+          m_services.activity, m_services.notifications, m_services.keychain})
     , m_root({m_services.keychain, m_services.remoteConfig, m_services.access, m_services.api, m_updater,
           m_services.preferences, m_services.activity, m_services.location, m_urlOpener, m_services.notifications,
           m_services.clock})
@@ -156,6 +156,12 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
     };
     QObject::connect(&m_root, &RootModel::isAuthenticatedChanged, &m_menuBarModel, followAccount);
     followAccount();
+
+    // What waited at start-up for a session goes out once there is one.
+    QObject::connect(&m_root, &RootModel::isAuthenticatedChanged, &m_startUp, [this] {
+        if (m_root.isAuthenticated())
+            m_startUp.signedIn();
+    });
 }
 
 Application::~Application() = default;

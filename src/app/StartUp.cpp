@@ -1,6 +1,6 @@
 #include "app/StartUp.h"
 
-#include "models/KeychainManager.h"
+#include "base/Text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,7 +9,7 @@ namespace tavik {
 namespace {
 
 // The catalogue's answer says whether the fetch worked; nobody here needs it.
-Task<> refreshCatalogue(ServersCache* catalogue, std::stop_token stop)
+Task<> refreshCatalogueTask(ServersCache* catalogue, std::stop_token stop)
 {
     co_await catalogue->refresh(stop);
 }
@@ -28,16 +28,39 @@ void StartUp::windowShown()
     KeyStorage::removeLegacyFilesAtStartUp(m_services.group, m_services.preferences);
     m_tasks.spawn(u"server name translations"_s,
         [this](std::stop_token stop) { return m_services.displayNames.loadServerTranslationsIfNeeded(stop); });
-    m_tasks.spawn(
-        u"catalogue refresh"_s, [this](std::stop_token stop) { return refreshCatalogue(&m_services.catalogue, stop); });
+    refreshCatalogue();
+}
+
+void StartUp::signedIn()
+{
+    if (!m_catalogueWaits || !hasSession())
+        return;
+    m_catalogueWaits = false;
+    refreshCatalogue();
 }
 
 void StartUp::becameActive()
 {
-    m_tasks.spawn(
-        u"catalogue refresh"_s, [this](std::stop_token stop) { return refreshCatalogue(&m_services.catalogue, stop); });
+    refreshCatalogue();
     // Told at once, before the refresh has run.
-    Q_EMIT m_services.notifications.refreshProfile();
+    if (hasSession())
+        Q_EMIT m_services.notifications.refreshProfile();
+}
+
+bool StartUp::hasSession()
+{
+    const std::optional<QString> token = m_services.keychain.read(KeychainManager::kAuthToken);
+    return token && !text::isBlank(*token);
+}
+
+void StartUp::refreshCatalogue()
+{
+    if (!hasSession()) {
+        m_catalogueWaits = true;
+        return;
+    }
+    m_tasks.spawn(u"catalogue refresh"_s,
+        [this](std::stop_token stop) { return refreshCatalogueTask(&m_services.catalogue, stop); });
 }
 
 } // namespace tavik

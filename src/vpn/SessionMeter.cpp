@@ -173,7 +173,7 @@ Task<> SessionMeter::refreshServerTraffic(std::stop_token stop)
         m_state.setServerTraffic(reply.traffic);
     } catch (const std::exception& error) {
         // The totals shown stay as they were.
-        consoleLine(u"⚠️ Traffic not refreshed: "_s + QString::fromUtf8(error.what()));
+        consoleLine(u"⚠️ Traffic not refreshed: "_s + errorDescription(error));
     }
 }
 
@@ -213,7 +213,7 @@ Task<> SessionMeter::lastTrafficRefresh(std::stop_token stop)
         m_subscriptionCache.save(reply.user.subscriptionStatus, reply.user.subscriptionExpiresAt);
     } catch (const std::exception& error) {
         // The next refresh asks again.
-        consoleLine(u"⚠️ Subscription not refreshed: "_s + QString::fromUtf8(error.what()));
+        consoleLine(u"⚠️ Subscription not refreshed: "_s + errorDescription(error));
     }
     co_await refreshServerTraffic(stop);
 }

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace tavik;
 using namespace tavik::test;
@@ -78,6 +80,37 @@ TEST(SocketConnectProbe, TimesAConnectToALoopbackListenerAndReportsARefusal)
         ADD_FAILURE() << "connected without a cellular link";
     } catch (const Error& error) {
         EXPECT_TRUE(error.is(posixErrorDomain, ENETUNREACH)) << error.debugText().toStdString();
+    }
+}
+
+// Whether the kernel lets this process bind a socket to the link, as the probe asks it to.
+bool bindingAllowed(const QByteArray& name)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool allowed
+        = ::setsockopt(socket, SOL_SOCKET, SO_BINDTODEVICE, name.constData(), socklen_t(name.size())) == 0;
+    ::close(socket);
+    return allowed;
+}
+
+TEST(SocketConnectProbe, SaysOnceInTheEventLogThatItConnectsUnboundWhereBindingIsRefused)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    SystemClock clock;
+    QStringList notices;
+    SocketConnectProbe probe(
+        clock, [] { return QList<NetworkLink> {link(u"lo"_s, true, true)}; },
+        [&notices](const QString& line) { notices.append(line); });
+    for (int i = 0; i < 2; ++i)
+        run(probe.connectTime(
+            QHostAddress::LocalHost, listener.serverPort(), InterfaceKind::wifi, std::chrono::seconds(3), {}));
+    if (bindingAllowed("lo")) {
+        EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+    } else {
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices.front().contains(u"lo"_s)) << notices.front().toStdString();
+        EXPECT_TRUE(notices.front().contains(u"unbound"_s)) << notices.front().toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "APIClientFixture.h"
 #include "base/Localization.h"
+#include "support/ConsoleLines.h"
 
 #include <QJsonDocument>
 
@@ -38,7 +39,10 @@ TEST_F(Pipeline, SendsTheClientHeadersAndTheTokenOnlyWhenAsked)
 
 TEST_F(Pipeline, WithoutAUsableTokenNothingIsSent)
 {
+    ConsoleLines console;
     EXPECT_EQ(failure(api.fetchAvailableServers()).kind(), Kind::noToken);
+    EXPECT_TRUE(console.contains(u"🔒 Not sent without a session: GET /servers/available"_s))
+        << console.lines.join(u'\n').toStdString();
     signIn(u" \n\t"_s);
     EXPECT_EQ(failure(api.fetchSignInMethods()).kind(), Kind::noToken);
     EXPECT_TRUE(http.sent.isEmpty());

@@ -4,7 +4,9 @@
 #include "api/APIError.h"
 #include "base/Localization.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace tavik;
 using namespace Qt::StringLiterals;
@@ -69,4 +71,30 @@ TEST(APIError, ShowsTheServicesMessageOrAFixedText)
     const QString network
         = APIError::network(Error(u"NSURLErrorDomain"_s, -1001, u"The request timed out."_s)).errorDescription();
     EXPECT_EQ(network, u"Network error: The request timed out."_s);
+}
+
+TEST(APIError, AConsoleLineNamesEachKindOfFailureByItsDescription)
+{
+    Localization english(Language::english);
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        QString described;
+    };
+    for (const auto& [what, raise, described] : {
+             Case {"a service error", [] { throw APIError(APIError::Kind::noToken); }, localized("api.auth_required")},
+             Case {"a system error", [] { throw Error(u"NSPOSIXErrorDomain"_s, 61, u"Connection refused"_s); },
+                 u"Connection refused"_s},
+             Case {"a system error without a text", [] { throw Error(u"Domain"_s, 7); },
+                 Error(u"Domain"_s, 7).debugText()},
+             Case {"anything else", [] { throw std::runtime_error("disk full"); }, u"disk full"_s},
+         }) {
+        SCOPED_TRACE(what);
+        try {
+            raise();
+        } catch (const std::exception& error) {
+            EXPECT_EQ(errorDescription(error), described);
+            EXPECT_FALSE(errorDescription(error).startsWith(u"APIError"_s));
+        }
+    }
 }

@@ -151,7 +151,13 @@ int worldStage(const QString& folder, const QStringList& command)
             return 1;
         writeFile(etc + u"/hosts"_s, world.hostsFile());
         writeFile(etc + u"/resolv.conf"_s, "nameserver " + ServiceConfig().resolverHosts.first().toLatin1() + '\n');
-        if (!bindOver(etc + u"/hosts"_s, u"/etc/hosts"_s) || !bindOver(etc + u"/resolv.conf"_s, u"/etc/resolv.conf"_s)
+        // A system without a hosts file (a bare container or a fresh root) has nothing to mount it over, and needs
+        // none: its names then come from the sandbox's resolver alone.
+        const bool hostsFile = QFileInfo::exists(u"/etc/hosts"_s);
+        if (!hostsFile)
+            say(u"this system has no /etc/hosts: the sandbox's names come from its resolver alone"_s);
+        if ((hostsFile && !bindOver(etc + u"/hosts"_s, u"/etc/hosts"_s))
+            || !bindOver(etc + u"/resolv.conf"_s, u"/etc/resolv.conf"_s)
             || !bindOver(world.authority().trustFolder, u"/etc/ssl/certs"_s))
             return 1;
 

@@ -9,6 +9,12 @@
 #include <QFile>
 #include <QNetworkInterface>
 
+#include <cstring>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace tavik {
 
 using namespace Qt::StringLiterals;
@@ -25,6 +31,31 @@ QByteArray sysfs(const QString& link, const QString& file)
     if (!source.open(QIODevice::ReadOnly))
         return {};
     return source.readAll().trimmed();
+}
+
+// The link's hardware type (an ARPHRD_ value) as the kernel gives it to a socket of this process's network
+// namespace, or -1. Sysfs shows the links of the namespace it was mounted in, which need not be this one.
+int hardwareTypeOf(const QString& link)
+{
+    const QByteArray name = link.toLocal8Bit();
+    if (name.size() >= IFNAMSIZ)
+        return -1;
+    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return -1;
+    ifreq request {};
+    std::memcpy(request.ifr_name, name.constData(), size_t(name.size()));
+    const bool read = ::ioctl(socket, SIOCGIFHWADDR, &request) == 0;
+    ::close(socket);
+    return read ? request.ifr_hwaddr.sa_family : -1;
+}
+
+// Sysfs speaks of this very link: the one of that name in its namespace has the same index.
+bool sysfsDescribes(const QNetworkInterface& interface)
+{
+    bool read = false;
+    const int index = sysfs(interface.name(), u"ifindex"_s).toInt(&read);
+    return read && index == interface.index();
 }
 
 // NetworkManager's word on whether the link is metered (a phone's hotspot, a metered connection); no answer, as
@@ -69,11 +100,14 @@ QList<NetworkLink> systemLinks()
             [](const QNetworkAddressEntry& entry) { return entry.ip().protocol() == QAbstractSocket::IPv4Protocol; });
         link.usable
             = flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning) && hasIPv4;
-        const int hardwareType = sysfs(link.name, u"type"_s).toInt();
+        const int hardwareType = hardwareTypeOf(link.name);
         link.ethernetClass = hardwareType == etherHardwareType && !flags.testFlag(QNetworkInterface::IsPointToPoint);
-        link.hardware = QDir(u"/sys/class/net/"_s + link.name + u"/device"_s).exists();
+        // In another namespace's sysfs a link of the same name may be another device, or none: this one then
+        // counts as made in software, which only puts it after the hardware-backed links.
+        const bool described = sysfsDescribes(interface);
+        link.hardware = described && QDir(u"/sys/class/net/"_s + link.name + u"/device"_s).exists();
         link.metered = link.usable && isMetered(link.name);
-        link.cellular = sysfs(link.name, u"uevent"_s).split('\n').contains("DEVTYPE=wwan")
+        link.cellular = (described && sysfs(link.name, u"uevent"_s).split('\n').contains("DEVTYPE=wwan"))
             || hardwareType == rawIPHardwareType || link.name.startsWith(u"wwan"_s) || link.metered;
         links.append(link);
     }

@@ -73,9 +73,10 @@ void PendingConnect::finish(Outcome outcome, int error)
     Q_EMIT finished();
 }
 
-SocketConnectProbe::SocketConnectProbe(Clock& clock, LinkSource links)
+SocketConnectProbe::SocketConnectProbe(Clock& clock, LinkSource links, Notice notice)
     : m_clock(clock)
     , m_links(std::move(links))
+    , m_notice(std::move(notice))
 {
 }
 
@@ -107,8 +108,13 @@ Task<Duration> SocketConnectProbe::connectTime(
     if (::setsockopt(socket.get(), SOL_SOCKET, SO_BINDTODEVICE, name.constData(), socklen_t(name.size())) != 0) {
         if (errno != EPERM)
             throw posixError(errno);
-        if (!m_bindingRefusedLogged)
-            qCInfo(lcProbe) << "binding to a network interface is not allowed here; probes connect unbound";
+        if (!m_bindingRefusedLogged) {
+            const QString line
+                = u"Pings may not bind to %1 here: they connect unbound, over the system's routes"_s.arg(*link);
+            qCInfo(lcProbe).noquote() << line;
+            if (m_notice)
+                m_notice(line);
+        }
         m_bindingRefusedLogged = true;
     }
 

@@ -1,6 +1,6 @@
 // Connect timing over a non-blocking socket bound to the chosen link (SO_BINDTODEVICE), so that the connection
 // leaves by that link and around the tunnel's routing rules. Where the kernel refuses the binding to an
-// unprivileged process, the socket connects unbound and says so once in the log.
+// unprivileged process, the socket connects unbound over the system's routes and says so once, through the notice.
 #pragma once
 
 #include "platform/ConnectProbe.h"
@@ -13,8 +13,10 @@ namespace tavik {
 class SocketConnectProbe : public ConnectProbe {
 public:
     using LinkSource = std::function<QList<NetworkLink>()>;
+    // Takes a line for the event log.
+    using Notice = std::function<void(const QString&)>;
 
-    explicit SocketConnectProbe(Clock& clock, LinkSource links = systemLinks);
+    explicit SocketConnectProbe(Clock& clock, LinkSource links = systemLinks, Notice notice = {});
 
     Task<Duration> connectTime(
         QHostAddress address, quint16 port, InterfaceKind over, Duration timeout, std::stop_token stop) override;
@@ -27,6 +29,7 @@ private:
 
     Clock& m_clock;
     LinkSource m_links;
+    Notice m_notice;
     QList<NetworkLink> m_knownLinks;
     std::optional<Duration> m_linksReadAt;
     bool m_bindingRefusedLogged = false;

@@ -313,7 +313,7 @@ Task<> ProfileModel::loadProfile(std::stop_token stop)
         throw;
     } catch (const std::exception& error) {
         // Offline or refused: what the cache showed stays. An unauthorised reply has ended the session already.
-        consoleLine(u"⚠️ Профиль не загружен: "_s + QString::fromUtf8(error.what()));
+        consoleLine(u"⚠️ Профиль не загружен: "_s + errorDescription(error));
         m_loadFailed = true;
         m_isLoading = false;
         Q_EMIT loadingChanged();
@@ -350,7 +350,7 @@ Task<> ProfileModel::loadStats(std::stop_token stop)
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception& error) {
-        consoleLine(u"⚠️ Статистика не загружена: "_s + QString::fromUtf8(error.what()));
+        consoleLine(u"⚠️ Статистика не загружена: "_s + errorDescription(error));
     }
 }
 
@@ -412,7 +412,7 @@ Task<> ProfileModel::signOut(std::stop_token stop)
         Q_EMIT signOutChanged();
         throw;
     } catch (const std::exception& error) {
-        consoleLine(u"⚠️ Туннель не остановлен при выходе: "_s + QString::fromUtf8(error.what()));
+        consoleLine(u"⚠️ Туннель не остановлен при выходе: "_s + errorDescription(error));
     }
     m_services.api.clearSession();
     setUser(std::nullopt);

@@ -23,7 +23,7 @@ namespace {
 std::function<QString(const std::exception&)> toldAs(QString consoleLead, QString text)
 {
     return [consoleLead, text](const std::exception& error) {
-        consoleLine(consoleLead + QString::fromUtf8(error.what()));
+        consoleLine(consoleLead + errorDescription(error));
         return text;
     };
 }
@@ -120,7 +120,7 @@ Task<> SignInMethodsModel::loadPasskeys(std::stop_token stop)
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception& error) {
-        consoleLine(u"❌ Ошибка загрузки passkeys: "_s + QString::fromUtf8(error.what()));
+        consoleLine(u"❌ Ошибка загрузки passkeys: "_s + errorDescription(error));
     }
 }
 
@@ -209,7 +209,7 @@ Task<> SignInMethodsModel::startTelegramLink(std::stop_token stop)
         Q_EMIT changed();
         throw;
     } catch (const std::exception& error) {
-        consoleLine(u"⚠️ Telegram link code failed: "_s + QString::fromUtf8(error.what()));
+        consoleLine(u"⚠️ Telegram link code failed: "_s + errorDescription(error));
     }
     m_isTelegramLinking = false;
     Q_EMIT changed();

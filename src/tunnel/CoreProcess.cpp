@@ -29,6 +29,10 @@ namespace {
 constexpr Duration pollInterval = 25ms;
 constexpr int startPolls = 400;
 constexpr Duration statsTimeout = 3s;
+// How long the program may take to be running at all, and how long a core that was asked to end may take before it
+// is killed; a killed one is gone at once.
+constexpr Duration launchTimeout = 5s;
+constexpr Duration endTimeout = 3s;
 
 bool listensOnLoopback(quint16 port)
 {
@@ -98,6 +102,12 @@ CoreProcess::CoreProcess(Program program, Clock& clock, std::uint32_t mark)
 CoreProcess::~CoreProcess()
 {
     stop();
+    // Only now, with the service on its way out, is a core that has not ended yet waited for.
+    for (const std::unique_ptr<Ending>& ending : m_ending) {
+        QObject::disconnect(ending->process.get(), nullptr, this, nullptr);
+        ending->process->kill();
+        ending->process->waitForFinished(1000);
+    }
 }
 
 CoreSettings CoreProcess::nextSettings()
@@ -126,6 +136,8 @@ bool CoreProcess::hasGeoData() const
 Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std::stop_token stop)
 {
     this->stop();
+    // A core that is still ending may hold the ports this one is given, and would answer for it.
+    co_await untilEnded(stop);
     if (settings.inboundPort == 0 || settings.statsPort == 0)
         throw tunnelError(coreDidNotStart,
             u"No loopback port is free for the proxy core. Close what holds them, or restart the computer, and connect again."_s);
@@ -147,9 +159,21 @@ Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std:
             ::_exit(127);
     });
     connect(m_process.get(), &QProcess::finished, this, &CoreProcess::finished);
+    // The service goes on answering while the program is made.
+    const auto launched = std::make_shared<std::stop_source>();
+    const auto wake = [launched] { launched->request_stop(); };
+    const std::stop_callback forward(stop, wake);
+    // Queued: the start goes on after the process's signal, never inside it.
+    connect(m_process.get(), &QProcess::started, this, wake, Qt::QueuedConnection);
+    connect(m_process.get(), &QProcess::errorOccurred, this, wake, Qt::QueuedConnection);
     m_process->start();
-    if (!m_process->waitForStarted(5000)) {
-        m_process.reset();
+    co_await m_clock.sleepUnlessStopped(launchTimeout, launched->get_token());
+    if (stop.stop_requested()) {
+        this->stop();
+        throw Cancelled();
+    }
+    if (!m_process || m_process->state() != QProcess::Running) {
+        this->stop();
         throw tunnelError(coreMissing,
             u"No proxy core could be started. Install Xray, or Debian's v2ray package, then restart the tunnel "
             u"service: "
@@ -192,14 +216,39 @@ void CoreProcess::stop()
         return;
     std::unique_ptr<QProcess> process = std::move(m_process);
     QObject::disconnect(process.get(), nullptr, this, nullptr);
-    if (process->state() != QProcess::NotRunning) {
-        // QProcess signals its own child, by the id it started.
-        process->terminate();
-        if (!process->waitForFinished(3000)) {
-            process->kill();
-            process->waitForFinished(3000);
-        }
-    }
+    if (process->state() == QProcess::NotRunning)
+        return;
+    // Asked to end and left to it, without waiting: the service's one thread answers its clients meanwhile. QProcess
+    // signals its own child, by the id it started; one that does not end in time is killed.
+    auto ending = std::make_unique<Ending>();
+    QProcess* raw = process.get();
+    ending->process = std::move(process);
+    ending->kill = m_clock.schedule(endTimeout, [raw] { raw->kill(); });
+    connect(raw, &QProcess::finished, this, [this, raw] { release(raw); });
+    connect(raw, &QProcess::errorOccurred, this, [this, raw] {
+        if (raw->state() == QProcess::NotRunning)
+            release(raw);
+    });
+    raw->terminate();
+    m_ending.push_back(std::move(ending));
+}
+
+void CoreProcess::release(QProcess* process)
+{
+    const auto found = std::find_if(m_ending.begin(), m_ending.end(),
+        [process](const std::unique_ptr<Ending>& ending) { return ending->process.get() == process; });
+    if (found == m_ending.end())
+        return;
+    // Not inside its own signal.
+    (*found)->process.release()->deleteLater();
+    m_ending.erase(found);
+}
+
+Task<> CoreProcess::untilEnded(std::stop_token stop)
+{
+    // Bounded by the kill that follows the time to end.
+    while (!m_ending.empty())
+        co_await m_clock.sleep(pollInterval, stop);
 }
 
 void CoreProcess::finished(int exitCode)

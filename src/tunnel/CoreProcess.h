@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tavik::tunnel {
 
@@ -44,13 +45,25 @@ public:
     // The id of the running core, for tests and logs; none when none runs.
     std::optional<qint64> processId() const;
 
+    // Cores that were asked to end and have not yet; for tests.
+    std::size_t endingCount() const { return m_ending.size(); }
+
 private:
+    // A core asked to end, kept until it has, and killed when it takes too long.
+    struct Ending {
+        std::unique_ptr<QProcess> process;
+        std::shared_ptr<void> kill;
+    };
     void finished(int exitCode);
+    void release(QProcess* process);
+    // Returns once every core that was asked to end has ended.
+    Task<> untilEnded(std::stop_token stop);
 
     Program m_program;
     Clock& m_clock;
     std::uint32_t m_mark;
     std::unique_ptr<QProcess> m_process;
+    std::vector<std::unique_ptr<Ending>> m_ending;
     quint16 m_statsPort = 0;
     bool m_up = false;
 };

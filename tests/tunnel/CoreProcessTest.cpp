@@ -75,6 +75,27 @@ TEST_F(RealCore, ListensOnOurPortCountsFromZeroAndStops)
     EXPECT_EQ(ended.count(), 0);
 }
 
+// The stop blocked the service's only thread for up to six seconds, so that no client was answered meanwhile.
+TEST_F(RealCore, AStopReturnsAtOnceAndACoreThatDoesNotEndIsKilledBeforeTheNextStartTakesItsPorts)
+{
+    const CoreSettings settings = core.nextSettings();
+    test::run(core.start(configurationFor(settings), settings, {}), {}, 20000);
+    const pid_t stuck = pid_t(*core.processId());
+    // Stopped, it cannot act on the request to end; only a kill ends it.
+    ::kill(stuck, SIGSTOP);
+    core.stop();
+    EXPECT_FALSE(core.processId());
+    EXPECT_EQ(core.endingCount(), 1U) << "the stop waited for the core";
+
+    // The next start on the same ports waits for the old core, without holding the thread.
+    test::run(core.start(configurationFor(settings), settings, {}), {}, 20000);
+    EXPECT_EQ(core.endingCount(), 0U);
+    ASSERT_TRUE(core.processId());
+    EXPECT_NE(pid_t(*core.processId()), stuck);
+    EXPECT_EQ(test::run(core.counts({}), {}, 20000).down, 0U) << "the new core answers on its own ports";
+    core.stop();
+}
+
 TEST_F(RealCore, CountersThatCannotBeReadFailAtOnce)
 {
     CoreProcess::Program withoutStats = *program;

@@ -1,10 +1,12 @@
 // The installed proxy core as a child process: Xray where there is one, else Debian's V2Ray. Its configuration
-// goes in on standard input, so no file holds it; it counts the tunnel's bytes itself, from zero at every start.
+// goes in on standard input, so no file holds it; it counts the tunnel's bytes itself, from zero at every start, and
+// is asked for them over its API port by this process, so that a reading every second costs no process.
 #pragma once
 
 #include "base/Clock.h"
 #include "tunnel/ProxyCore.h"
 
+#include <QNetworkAccessManager>
 #include <QProcess>
 
 #include <memory>
@@ -20,9 +22,8 @@ public:
     struct Program {
         QString core;
         QStringList arguments;
-        // The statistics client and the arguments before its server address.
-        QString statsTool;
-        QStringList statsArguments;
+        // The path of the core's statistics query on its API port, which speaks gRPC.
+        QString statsMethod;
         QString assetVariable;
         // The transports, as uncommonTransports names them, that this core does not speak.
         QStringList unspokenTransports;
@@ -64,13 +65,15 @@ private:
     std::uint32_t m_mark;
     std::unique_ptr<QProcess> m_process;
     std::vector<std::unique_ptr<Ending>> m_ending;
+    QNetworkAccessManager m_network;
     quint16 m_statsPort = 0;
     bool m_up = false;
 };
 
-// The statistics the core prints, in either core's format: the sums of the uplink and downlink counters of the
-// tunnel's inbound. A counter the core leaves out is zero.
-TrafficCounts parseTrafficCounts(const QByteArray& output);
+// The sums of the uplink and downlink counters of the tunnel's inbound, from the body of the core's gRPC reply to a
+// statistics query: one message, uncompressed. A counter the core leaves out is zero. None when the body is not
+// such a reply.
+std::optional<TrafficCounts> parseStatsReply(const QByteArray& body);
 
 // A port on 127.0.0.1 that is free at the moment of asking; 0 when none can be had.
 quint16 freeLoopbackPort();

@@ -281,6 +281,8 @@ Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std:
 void CoreProcess::stop()
 {
     m_up = false;
+    // The connection to this core's API port is of no use to the next core, which listens on another.
+    m_network.clearConnectionCache();
     if (!m_process)
         return;
     std::unique_ptr<QProcess> process = std::move(m_process);

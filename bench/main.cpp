@@ -152,6 +152,9 @@ bool measureReferences(const QString& link, Figures& figures)
         return false;
     SystemClock clock;
     for (int run = 0; run < runs; ++run) {
+        // The same download with no core at all: what the measuring path itself can carry, which must stay well
+        // above what it measures for the figures below to say anything about the core and the tunnel.
+        figures[u"direct-throughput-mibps"_s].append(throughput(0));
         tunnel::CoreProcess core(*program, clock, 0x7456);
         const tunnel::CoreSettings settings {tunnel::freeLoopbackPort(), tunnel::freeLoopbackPort(), 0x7456, {}};
         const QJsonObject configuration {
@@ -216,6 +219,8 @@ int printTable(const Figures& figures)
         has("idle-connected-cpu-percent") && m("idle-connected-cpu-percent") < 1.0});
     ratioRow(u"press to the first byte, link cached"_s, "press-to-first-byte-ms", "reference-first-byte-ms", 3.0, true,
         u"ms"_s);
+    ratioRow(u"throughput with no core, against the bare core"_s, "direct-throughput-mibps",
+        "reference-throughput-mibps", 1.3, false, u"MiB/s"_s);
     ratioRow(u"throughput through the tunnel"_s, "tunnel-throughput-mibps", "reference-throughput-mibps", 0.95, false,
         u"MiB/s"_s);
     rows.append({u"a keystroke in the search, 5,000 servers"_s, number(m("keystroke-ms-5000"), 2) + u" ms"_s, {},

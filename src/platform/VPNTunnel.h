@@ -77,6 +77,9 @@ public:
 Q_SIGNALS:
     // The status may have changed; read status() to know how it stands.
     void statusDidChange();
+    // The service that runs the tunnels came up, came back or went away. What was read from it before it came
+    // back, its configuration included, may be out of date; while it is away nothing can be asked of it.
+    void serviceAvailabilityChanged(bool available);
 };
 
 } // namespace tavik

@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QRegularExpression>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QStandardPaths>
 #include <QTcpServer>
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <netinet/in.h>
 #include <stop_token>
@@ -29,6 +31,10 @@ namespace {
 constexpr Duration pollInterval = 25ms;
 constexpr int startPolls = 400;
 constexpr Duration statsTimeout = 3s;
+// How long the program may take to be running at all, and how long a core that was asked to end may take before it
+// is killed; a killed one is gone at once.
+constexpr Duration launchTimeout = 5s;
+constexpr Duration endTimeout = 3s;
 
 bool listensOnLoopback(quint16 port)
 {
@@ -55,37 +61,104 @@ quint16 freeLoopbackPort()
     return server.serverPort();
 }
 
-TrafficCounts parseTrafficCounts(const QByteArray& output)
+namespace {
+
+// A protocol buffer's varint at the position, which moves past it; none when the bytes end first.
+std::optional<quint64> readVarint(const QByteArray& bytes, qsizetype& at)
 {
-    static const QRegularExpression stat(uR"re("?name"?\s*:\s*"([^"]*)"\s*,?\s*(?:"?value"?\s*:\s*"?(\d+))?)re"_s);
-    TrafficCounts counts;
-    const QString text = QString::fromUtf8(output);
-    for (auto it = stat.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const QString name = match.captured(1);
-        if (!name.startsWith(u"inbound>>>"_s + inboundTag.toString() + u">>>traffic>>>"_s))
-            continue;
-        const quint64 value = match.captured(2).toULongLong();
-        if (name.endsWith(u">>>uplink"))
-            counts.up += value;
-        else if (name.endsWith(u">>>downlink"))
-            counts.down += value;
+    quint64 value = 0;
+    for (int shift = 0; shift < 64 && at < bytes.size(); shift += 7) {
+        const auto byte = quint8(bytes.at(at++));
+        value |= quint64(byte & 0x7f) << shift;
+        if ((byte & 0x80) == 0)
+            return value;
     }
+    return std::nullopt;
+}
+
+// The fields of one protocol buffer message, in order: number, and the bytes of a length-delimited field or the
+// value of a varint. False when the message is cut short or uses another wire type.
+bool forEachField(const QByteArray& message, const std::function<void(quint64, const QByteArray&, quint64)>& take)
+{
+    static constexpr quint64 varint = 0;
+    static constexpr quint64 lengthDelimited = 2;
+    qsizetype at = 0;
+    while (at < message.size()) {
+        const std::optional<quint64> key = readVarint(message, at);
+        if (!key)
+            return false;
+        const quint64 field = *key >> 3;
+        const quint64 type = *key & 7;
+        const std::optional<quint64> value = readVarint(message, at);
+        if (!value)
+            return false;
+        if (type == varint) {
+            take(field, {}, *value);
+        } else if (type == lengthDelimited && *value <= quint64(message.size() - at)) {
+            take(field, message.mid(at, qsizetype(*value)), 0);
+            at += qsizetype(*value);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Adds one named counter to the sums when it is one of the tunnel's inbound.
+void addCounter(TrafficCounts& counts, const QString& name, quint64 value)
+{
+    if (!name.startsWith(u"inbound>>>"_s + inboundTag.toString() + u">>>traffic>>>"_s))
+        return;
+    if (name.endsWith(u">>>uplink"))
+        counts.up += value;
+    else if (name.endsWith(u">>>downlink"))
+        counts.down += value;
+}
+
+} // namespace
+
+std::optional<TrafficCounts> parseStatsReply(const QByteArray& body)
+{
+    // One gRPC message: a compression flag of 0, its length in four bytes, then the message.
+    static constexpr qsizetype header = 5;
+    if (body.size() < header || body.at(0) != 0)
+        return std::nullopt;
+    const quint32 length = (quint32(quint8(body.at(1))) << 24) | (quint32(quint8(body.at(2))) << 16)
+        | (quint32(quint8(body.at(3))) << 8) | quint32(quint8(body.at(4)));
+    if (quint64(body.size() - header) != length)
+        return std::nullopt;
+    // The reply's field 1 is each counter: its field 1 the name, its field 2 the value.
+    TrafficCounts counts;
+    bool readable = true;
+    const bool whole = forEachField(body.mid(header), [&](quint64 field, const QByteArray& stat, quint64) {
+        if (field != 1)
+            return;
+        QString name;
+        quint64 value = 0;
+        readable = readable && forEachField(stat, [&](quint64 member, const QByteArray& text, quint64 number) {
+            if (member == 1)
+                name = QString::fromUtf8(text);
+            else if (member == 2)
+                value = number;
+        });
+        addCounter(counts, name, value);
+    });
+    if (!whole || !readable)
+        return std::nullopt;
     return counts;
 }
 
 std::optional<CoreProcess::Program> CoreProcess::installed()
 {
     if (const QString xray = QStandardPaths::findExecutable(u"xray"_s); !xray.isEmpty())
-        return Program {xray, {u"run"_s, u"-config"_s, u"stdin:"_s}, xray, {u"api"_s, u"statsquery"_s},
-            u"XRAY_LOCATION_ASSET"_s, {}};
+        return Program {xray, {u"run"_s, u"-config"_s, u"stdin:"_s},
+            u"/xray.app.stats.command.StatsService/QueryStats"_s, u"XRAY_LOCATION_ASSET"_s, {}};
     const QString v2ray = QStandardPaths::findExecutable(u"v2ray"_s);
-    const QString v2ctl = QStandardPaths::findExecutable(u"v2ctl"_s);
     if (v2ray.isEmpty())
         return std::nullopt;
     // Debian's V2Ray predates these.
-    return Program {v2ray, {u"-config"_s, u"stdin:"_s}, v2ctl, {u"api"_s}, u"V2RAY_LOCATION_ASSET"_s,
-        {u"Hysteria2"_s, u"gRPC"_s, u"XHTTP"_s, u"REALITY"_s}};
+    return Program {v2ray, {u"-config"_s, u"stdin:"_s}, u"/v2ray.core.app.stats.command.StatsService/QueryStats"_s,
+        u"V2RAY_LOCATION_ASSET"_s, {u"Hysteria2"_s, u"gRPC"_s, u"XHTTP"_s, u"REALITY"_s}};
 }
 
 CoreProcess::CoreProcess(Program program, Clock& clock, std::uint32_t mark)
@@ -98,6 +171,12 @@ CoreProcess::CoreProcess(Program program, Clock& clock, std::uint32_t mark)
 CoreProcess::~CoreProcess()
 {
     stop();
+    // Only now, with the service on its way out, is a core that has not ended yet waited for.
+    for (const std::unique_ptr<Ending>& ending : m_ending) {
+        QObject::disconnect(ending->process.get(), nullptr, this, nullptr);
+        ending->process->kill();
+        ending->process->waitForFinished(1000);
+    }
 }
 
 CoreSettings CoreProcess::nextSettings()
@@ -126,6 +205,8 @@ bool CoreProcess::hasGeoData() const
 Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std::stop_token stop)
 {
     this->stop();
+    // A core that is still ending may hold the ports this one is given, and would answer for it.
+    co_await untilEnded(stop);
     if (settings.inboundPort == 0 || settings.statsPort == 0)
         throw tunnelError(coreDidNotStart,
             u"No loopback port is free for the proxy core. Close what holds them, or restart the computer, and connect again."_s);
@@ -147,9 +228,21 @@ Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std:
             ::_exit(127);
     });
     connect(m_process.get(), &QProcess::finished, this, &CoreProcess::finished);
+    // The service goes on answering while the program is made.
+    const auto launched = std::make_shared<std::stop_source>();
+    const auto wake = [launched] { launched->request_stop(); };
+    const std::stop_callback forward(stop, wake);
+    // Queued: the start goes on after the process's signal, never inside it.
+    connect(m_process.get(), &QProcess::started, this, wake, Qt::QueuedConnection);
+    connect(m_process.get(), &QProcess::errorOccurred, this, wake, Qt::QueuedConnection);
     m_process->start();
-    if (!m_process->waitForStarted(5000)) {
-        m_process.reset();
+    co_await m_clock.sleepUnlessStopped(launchTimeout, launched->get_token());
+    if (stop.stop_requested()) {
+        this->stop();
+        throw Cancelled();
+    }
+    if (!m_process || m_process->state() != QProcess::Running) {
+        this->stop();
         throw tunnelError(coreMissing,
             u"No proxy core could be started. Install Xray, or Debian's v2ray package, then restart the tunnel "
             u"service: "
@@ -188,18 +281,45 @@ Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std:
 void CoreProcess::stop()
 {
     m_up = false;
+    // The connection to this core's API port is of no use to the next core, which listens on another.
+    m_network.clearConnectionCache();
     if (!m_process)
         return;
     std::unique_ptr<QProcess> process = std::move(m_process);
     QObject::disconnect(process.get(), nullptr, this, nullptr);
-    if (process->state() != QProcess::NotRunning) {
-        // QProcess signals its own child, by the id it started.
-        process->terminate();
-        if (!process->waitForFinished(3000)) {
-            process->kill();
-            process->waitForFinished(3000);
-        }
-    }
+    if (process->state() == QProcess::NotRunning)
+        return;
+    // Asked to end and left to it, without waiting: the service's one thread answers its clients meanwhile. QProcess
+    // signals its own child, by the id it started; one that does not end in time is killed.
+    auto ending = std::make_unique<Ending>();
+    QProcess* raw = process.get();
+    ending->process = std::move(process);
+    ending->kill = m_clock.schedule(endTimeout, [raw] { raw->kill(); });
+    connect(raw, &QProcess::finished, this, [this, raw] { release(raw); });
+    connect(raw, &QProcess::errorOccurred, this, [this, raw] {
+        if (raw->state() == QProcess::NotRunning)
+            release(raw);
+    });
+    raw->terminate();
+    m_ending.push_back(std::move(ending));
+}
+
+void CoreProcess::release(QProcess* process)
+{
+    const auto found = std::find_if(m_ending.begin(), m_ending.end(),
+        [process](const std::unique_ptr<Ending>& ending) { return ending->process.get() == process; });
+    if (found == m_ending.end())
+        return;
+    // Not inside its own signal.
+    (*found)->process.release()->deleteLater();
+    m_ending.erase(found);
+}
+
+Task<> CoreProcess::untilEnded(std::stop_token stop)
+{
+    // Bounded by the kill that follows the time to end.
+    while (!m_ending.empty())
+        co_await m_clock.sleep(pollInterval, stop);
 }
 
 void CoreProcess::finished(int exitCode)
@@ -219,34 +339,34 @@ std::optional<qint64> CoreProcess::processId() const
 
 Task<TrafficCounts> CoreProcess::counts(std::stop_token stop)
 {
-    if (!m_up || m_program.statsTool.isEmpty())
+    if (!m_up || m_program.statsMethod.isEmpty())
         throw tunnelError(coreStopped, u"No proxy core is running."_s);
-    QProcess query;
-    QStringList arguments = m_program.statsArguments;
-    arguments << u"--server=127.0.0.1:%1"_s.arg(m_statsPort);
-    if (m_program.statsArguments.size() == 1)
-        arguments << u"StatsService.QueryStats"_s << u"pattern: \"\" reset: false"_s;
-    query.setProgram(m_program.statsTool);
-    query.setArguments(arguments);
-    query.setProcessChannelMode(QProcess::SeparateChannels);
-    // The answer is taken as the query ends, not at the next look: a connect waits for these counters.
+    // gRPC over HTTP/2 without TLS, as the core's API port speaks it.
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1%2"_s.arg(m_statsPort).arg(m_program.statsMethod)));
+    request.setAttribute(QNetworkRequest::Http2DirectAttribute, true);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/grpc"));
+    request.setRawHeader(QByteArrayLiteral("te"), QByteArrayLiteral("trailers"));
+    // The query with both its fields at their defaults: every counter, none reset. An empty message is its five
+    // bytes of framing.
+    const std::unique_ptr<QNetworkReply> reply(m_network.post(request, QByteArray(5, '\0')));
     const auto ended = std::make_shared<std::stop_source>();
     const auto end = [ended] { ended->request_stop(); };
     const std::stop_callback forward(stop, end);
-    connect(&query, &QProcess::finished, &query, end);
-    connect(&query, &QProcess::errorOccurred, &query, end);
-    query.start();
+    // Queued: the answer is read after the reply's signal, never inside it.
+    connect(reply.get(), &QNetworkReply::finished, this, end, Qt::QueuedConnection);
     co_await m_clock.sleepUnlessStopped(statsTimeout, ended->get_token());
-    if (stop.stop_requested())
+    if (stop.stop_requested()) {
+        reply->abort();
         throw Cancelled();
-    // A tool that did not start has no exit status of its own to tell: its error does.
-    if (query.state() != QProcess::NotRunning || query.error() != QProcess::UnknownError
-        || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
-        query.kill();
-        query.waitForFinished(1000);
+    }
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError) {
+        reply->abort();
         throw tunnelError(coreStopped, u"The proxy core's counters could not be read."_s);
     }
-    co_return parseTrafficCounts(query.readAllStandardOutput());
+    const std::optional<TrafficCounts> counts = parseStatsReply(reply->readAll());
+    if (!counts)
+        throw tunnelError(coreStopped, u"The proxy core's counters could not be read."_s);
+    co_return *counts;
 }
 
 } // namespace tavik::tunnel

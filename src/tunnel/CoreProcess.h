@@ -1,14 +1,17 @@
 // The installed proxy core as a child process: Xray where there is one, else Debian's V2Ray. Its configuration
-// goes in on standard input, so no file holds it; it counts the tunnel's bytes itself, from zero at every start.
+// goes in on standard input, so no file holds it; it counts the tunnel's bytes itself, from zero at every start, and
+// is asked for them over its API port by this process, so that a reading every second costs no process.
 #pragma once
 
 #include "base/Clock.h"
 #include "tunnel/ProxyCore.h"
 
+#include <QNetworkAccessManager>
 #include <QProcess>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tavik::tunnel {
 
@@ -19,9 +22,8 @@ public:
     struct Program {
         QString core;
         QStringList arguments;
-        // The statistics client and the arguments before its server address.
-        QString statsTool;
-        QStringList statsArguments;
+        // The path of the core's statistics query on its API port, which speaks gRPC.
+        QString statsMethod;
         QString assetVariable;
         // The transports, as uncommonTransports names them, that this core does not speak.
         QStringList unspokenTransports;
@@ -44,20 +46,34 @@ public:
     // The id of the running core, for tests and logs; none when none runs.
     std::optional<qint64> processId() const;
 
+    // Cores that were asked to end and have not yet; for tests.
+    std::size_t endingCount() const { return m_ending.size(); }
+
 private:
+    // A core asked to end, kept until it has, and killed when it takes too long.
+    struct Ending {
+        std::unique_ptr<QProcess> process;
+        std::shared_ptr<void> kill;
+    };
     void finished(int exitCode);
+    void release(QProcess* process);
+    // Returns once every core that was asked to end has ended.
+    Task<> untilEnded(std::stop_token stop);
 
     Program m_program;
     Clock& m_clock;
     std::uint32_t m_mark;
     std::unique_ptr<QProcess> m_process;
+    std::vector<std::unique_ptr<Ending>> m_ending;
+    QNetworkAccessManager m_network;
     quint16 m_statsPort = 0;
     bool m_up = false;
 };
 
-// The statistics the core prints, in either core's format: the sums of the uplink and downlink counters of the
-// tunnel's inbound. A counter the core leaves out is zero.
-TrafficCounts parseTrafficCounts(const QByteArray& output);
+// The sums of the uplink and downlink counters of the tunnel's inbound, from the body of the core's gRPC reply to a
+// statistics query: one message, uncompressed. A counter the core leaves out is zero. None when the body is not
+// such a reply.
+std::optional<TrafficCounts> parseStatsReply(const QByteArray& body);
 
 // A port on 127.0.0.1 that is free at the moment of asking; 0 when none can be had.
 quint16 freeLoopbackPort();

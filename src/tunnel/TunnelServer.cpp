@@ -65,6 +65,20 @@ bool TunnelServer::listen(const QString& path)
     return ::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR) == 0;
 }
 
+void TunnelServer::closeClients()
+{
+    static constexpr int flushMilliseconds = 1000;
+    for (QLocalSocket* client : m_buffers.keys()) {
+        QObject::disconnect(client, nullptr, this, nullptr);
+        if (client->state() == QLocalSocket::ConnectedState) {
+            while (client->bytesToWrite() > 0 && client->waitForBytesWritten(flushMilliseconds)) { }
+            client->disconnectFromServer();
+        }
+        client->deleteLater();
+    }
+    m_buffers.clear();
+}
+
 void TunnelServer::accept()
 {
     while (QLocalSocket* client = m_server.nextPendingConnection()) {

@@ -35,6 +35,9 @@ public:
     // Listens on the path, replacing a socket left by an earlier run, with the socket file 0600. The folder must
     // be private already. False when it cannot listen.
     bool listen(const QString& path);
+    // On the way out, after the event loop: what was written to the clients reaches them, within a bounded
+    // wait, before their connections end.
+    void closeClients();
 
 private:
     void accept();

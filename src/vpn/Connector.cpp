@@ -106,6 +106,23 @@ Task<> Connector::connect(QString initiator, std::stop_token stop)
     session.isConnecting = true;
     session.expectedDisconnect = false;
     m_state.setStatus(VPNStatus::connecting);
+    try {
+        co_await connectPastGates(token);
+    } catch (...) {
+        settleStatus();
+        throw;
+    }
+    settleStatus();
+}
+
+Task<> Connector::connectPastGates(std::stop_token token)
+{
+    SessionState::Session& session = m_state.session();
+    // The service is there now, but may have come up after the window read its configuration: read it now.
+    if (!m_tunnel.hasConfiguration()) {
+        co_await m_tunnel.loadOrCreateTunnelManager(token);
+        throwIfStopped(token);
+    }
 
     if (!co_await subscriptionAllowsConnect(token)) {
         m_notifications.subscriptionExpired();
@@ -126,6 +143,17 @@ Task<> Connector::connect(QString initiator, std::stop_token stop)
         throwIfStopped(token);
     }
     co_await connectToSelectedServer(Flags::ordinary(), token);
+}
+
+void Connector::settleStatus()
+{
+    // A chain that ended without a report, such as one that gave way to a newly picked server, leaves no
+    // "connecting" behind a tunnel that is down. A tunnel that is up is published by the status handling, which
+    // writes its "Connected" line; a stop or a move under way says the status itself.
+    if (m_state.status() != VPNStatus::connecting || m_state.isSwitchingServer()
+        || m_tunnel.connectionStatus() == TunnelStatus::connected)
+        return;
+    m_state.setStatus(VPNStatus::disconnected);
 }
 
 void Connector::cancel()
@@ -381,7 +409,9 @@ Task<> Connector::reportFailure(Error failure, std::stop_token stop)
             + (lastDisconnect ? errorDomainCodeText(*lastDisconnect) : u"none"_s) + u')');
     co_await stopUnfinishedTunnel(stop);
     m_notifications.vpnConnectionFailed(rawValue(cause), failure.description(), QString());
-    // After the stop, whose own status change has been told by now.
+    // After the stop, whose own status change has been told by now. The failed tunnel's last change may still be
+    // on its way to the status handling: it is the end of this attempt, and must not hide the failure.
+    m_state.session().expectedDisconnect = true;
     m_state.setStatus(VPNStatus::error);
     throw failure;
 }
@@ -393,10 +423,9 @@ Task<> Connector::stopEarlierTunnel(std::stop_token stop)
     const TunnelStatus now = m_tunnel.connectionStatus();
     if (now == TunnelStatus::disconnected || now == TunnelStatus::invalid)
         co_return;
-    co_await m_tunnel.disconnect(u"reconnect"_s, stop);
+    co_await m_tunnel.disconnect(u"reconnect"_s, stop, TunnelController::StopKind::withinConnect);
     co_await m_tunnel.waitUntilDisconnected(fallbackDisconnectWait, stop);
     throwIfStopped(stop);
-    m_state.setStatus(VPNStatus::connecting);
 }
 
 Task<> Connector::stopUnfinishedTunnel(std::stop_token stop)
@@ -404,7 +433,7 @@ Task<> Connector::stopUnfinishedTunnel(std::stop_token stop)
     const TunnelStatus now = m_tunnel.connectionStatus();
     if (now == TunnelStatus::disconnected || now == TunnelStatus::invalid)
         co_return;
-    co_await m_tunnel.disconnect(u"failed connect"_s, stop);
+    co_await m_tunnel.disconnect(u"failed connect"_s, stop, TunnelController::StopKind::withinConnect);
     co_await m_tunnel.waitUntilDisconnected(fallbackDisconnectWait, stop);
     throwIfStopped(stop);
 }
@@ -413,7 +442,7 @@ Task<> Connector::stopForFallback(QString initiator, std::stop_token stop)
 {
     bool stopped = true;
     try {
-        co_await m_tunnel.disconnect(initiator, stop);
+        co_await m_tunnel.disconnect(initiator, stop, TunnelController::StopKind::withinConnect);
     } catch (const Error&) {
         stopped = false;
     }

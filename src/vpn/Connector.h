@@ -98,6 +98,10 @@ public:
     Task<> connectThroughLTEBypass(Server server, std::stop_token stop);
 
 private:
+    // The request once the VPN service is there: the subscription, the stored link, then the attempt.
+    Task<> connectPastGates(std::stop_token token);
+    // At the end of a request: a status still "connecting" with no attempt running becomes the tunnel's.
+    void settleStatus();
     // The request's gates: false when the subscription has run out and nothing is to be started.
     void forgetOwnFallbacks();
     void reportExtensionNotReady(const Error& error);

@@ -15,9 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// How long the running provider may take to answer "switchServer".
-constexpr Duration switchReplyTimeout = std::chrono::seconds(10);
-
 void throwIfStopped(const std::stop_token& stop)
 {
     if (stop.stop_requested())
@@ -191,7 +188,7 @@ Task<> ServerSwitcher::moveTo(Server server, std::stop_token stop)
         }
         throwIfStopped(stop);
         consoleLine(u"⚠️ Бесшовный свап не удался — полный реконнект"_s);
-        co_await m_tunnel.disconnect(u"server switch"_s, stop);
+        co_await m_tunnel.disconnect(u"server switch"_s, stop, TunnelController::StopKind::withinConnect);
         co_await m_clock.sleep(reconnectPause, stop);
     }
     co_await m_tunnel.reloadTunnelManager(stop);

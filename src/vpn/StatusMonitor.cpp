@@ -47,11 +47,19 @@ void StatusMonitor::observe()
         &m_system, &VPNTunnel::statusDidChange, this, &StatusMonitor::handleStatusChange, Qt::QueuedConnection);
 }
 
+bool StatusMonitor::connectUnderWay() const
+{
+    return (m_state.session().isConnecting || m_state.isSwitchingServer()) && m_state.status() == VPNStatus::connecting;
+}
+
 void StatusMonitor::handleStatusChange()
 {
     const bool wasConnected = m_state.status() == VPNStatus::connected;
     switch (m_system.status()) {
     case TunnelStatus::invalid:
+        // A connect under way finds out by itself and ends with its own report.
+        if (connectUnderWay())
+            return;
         m_state.setStatus(VPNStatus::error);
         m_meter.clearConnectionState();
         // There are no live activities on this system to end.
@@ -67,7 +75,11 @@ void StatusMonitor::handleStatusChange()
         connected();
         return;
     case TunnelStatus::disconnecting:
-        m_state.setStatus(VPNStatus::disconnecting);
+        // A fallback's stop of the tunnel before the next try is part of the connect; the application's own stop,
+        // once told as done, is not undone while the service takes the tunnel down.
+        if (!connectUnderWay()
+            && !(m_state.status() == VPNStatus::disconnected && m_state.session().expectedDisconnect))
+            m_state.setStatus(VPNStatus::disconnecting);
         return;
     }
     m_state.setStatus(VPNStatus::disconnected);
@@ -143,7 +155,8 @@ void StatusMonitor::disconnected(bool wasConnected)
 
     // The application's own stop after a failed connect: the failure is what the user must go on seeing.
     const bool keepsFailure = m_state.status() == VPNStatus::error && expected;
-    if (!keepsFailure) {
+    // Nor does a connect that goes on with another try: it is still connecting, hint and all.
+    if (!keepsFailure && !connectUnderWay()) {
         m_state.setStatus(VPNStatus::disconnected);
         m_state.setConnectionHint(std::nullopt);
     }

@@ -48,6 +48,9 @@ public:
     void cancelPending();
 
 private:
+    // A connect or a move is between its press and its end, and has published nothing else meanwhile: the tunnel's
+    // own stops and drops on its way are steps of it, not the session's status.
+    bool connectUnderWay() const;
     void connected();
     // Continues the clock of a session recorded earlier, or starts a new one.
     void startClock();

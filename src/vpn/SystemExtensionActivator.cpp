@@ -166,6 +166,12 @@ Task<> SystemExtensionActivator::ensureActivated(std::stop_token stop)
     co_await WaitForRequest(*this, waiter, stop);
 }
 
+void SystemExtensionActivator::serviceWentAway()
+{
+    if (m_state.kind == State::Kind::activated)
+        setState({State::Kind::idle, {}});
+}
+
 void SystemExtensionActivator::openSystemSettings()
 {
     Q_EMIT settingsPageRequested(m_activation.approvalInstructions());

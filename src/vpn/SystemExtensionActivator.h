@@ -58,6 +58,8 @@ public:
     Task<> ensureActivated(std::stop_token stop = {});
     // Shows the user where to let the service run.
     void openSystemSettings();
+    // The service went away after it was found active: the next connect asks again, and waits for it.
+    void serviceWentAway();
 
 Q_SIGNALS:
     // "TavikSystemExtensionStateDidChange": only real changes are told.

@@ -100,7 +100,7 @@ Task<> TunnelController::loadOrCreateTunnelManager(std::stop_token stop)
     if (!saved.isEmpty()) {
         // Adopted as it is: nothing is rewritten until the next start.
         m_state.session().tunnelManager = saved.first();
-    } else {
+    } else if (!hasConfiguration()) {
         TunnelConfiguration created;
         created.localizedDescription = kDescription;
         created.providerBundleIdentifier = m_providerBundleIdentifier;
@@ -266,10 +266,13 @@ Task<> TunnelController::reloadTunnelManager(std::stop_token stop)
 
 // ---- Stop and waits ----
 
-Task<> TunnelController::disconnect(QString initiator, std::stop_token stop)
+Task<> TunnelController::disconnect(QString initiator, std::stop_token stop, StopKind kind)
 {
     if (!hasConfiguration())
         co_return;
+    const bool withinConnect = kind == StopKind::withinConnect;
+    // Told at once: the save and the stop may take a while on a slow service.
+    m_state.setStatus(withinConnect ? VPNStatus::connecting : VPNStatus::disconnecting);
     SessionState::Session& session = m_state.session();
     session.expectedDisconnect = true;
     session.autoReconnectAttempts = 0;
@@ -287,7 +290,7 @@ Task<> TunnelController::disconnect(QString initiator, std::stop_token stop)
     }
     markVPNStopByApp(m_state.appGroup(), m_clock.now(), initiator);
     m_tunnel.stop();
-    m_state.setStatus(VPNStatus::disconnected);
+    m_state.setStatus(withinConnect ? VPNStatus::connecting : VPNStatus::disconnected);
     m_meter.resetSession();
 }
 

@@ -65,8 +65,9 @@ public:
 
     // ---- Configuration and start ----
 
-    // Loads the saved configuration, or makes and saves one; then resumes a running tunnel's timing and drops an
-    // on-demand rule that an older build left.
+    // Loads the saved configuration, or makes and saves one (unless one is in hand, made by a load that ended
+    // first); then resumes a running tunnel's timing and drops an on-demand rule that an older build left. Run
+    // again whenever the service comes up or back.
     Task<> loadOrCreateTunnelManager(std::stop_token stop);
     // Writes the provider configuration for the link and starts the tunnel. Throws the "VPN" domain's -1 without
     // a configuration, and the system's error when it cannot be saved or started.
@@ -79,9 +80,13 @@ public:
 
     // ---- Stop and waits ----
 
+    // What the published status says while a stop runs and once it was asked for: "disconnecting" then
+    // "disconnected" for a stop of its own; "connecting" throughout for a stop that is one step of a connect, which
+    // goes on with another start.
+    enum class StopKind { stop, withinConnect };
     // Stops the tunnel at the application's request: on-demand off, the stop marked, the clock and counters reset.
     // Never fails; does nothing without a configuration.
-    Task<> disconnect(QString initiator, std::stop_token stop);
+    Task<> disconnect(QString initiator, std::stop_token stop, StopKind kind = StopKind::stop);
     // Polls until the status is the target. Throws the session's -3 when the tunnel went down after it was seen
     // connecting, or is down when the time is up.
     Task<> waitForStatus(TunnelStatus target, Duration timeout, std::stop_token stop);

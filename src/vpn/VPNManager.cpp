@@ -88,13 +88,30 @@ void VPNManager::start()
         &m_platform.activity, &ApplicationActivity::willResignActive, this, [this] { appWillResignActive(); });
 
     m_activator.activate();
-    m_tasks.spawn(u"loading the tunnel configuration"_s,
-        [this](std::stop_token stop) { return m_tunnelController.loadOrCreateTunnelManager(stop); });
+    // The service may start after the window, or restart: each time it comes, the configuration is read again
+    // (and made when there is none), and the status follows from the service itself.
+    QObject::connect(&m_platform.tunnel, &VPNTunnel::serviceAvailabilityChanged, this, [this](bool available) {
+        if (!available) {
+            m_activator.serviceWentAway();
+            return;
+        }
+        m_activator.activate();
+        loadTunnelConfiguration();
+    });
+    loadTunnelConfiguration();
     m_reports.flushPendingSessionEnds();
     m_switcher.startNetworkTypeMonitor(m_platform.pathMonitor);
     m_providerSignals.observe(
         m_platform.crossProcess, m_settings.udpBlockedNotification, m_settings.protocolFallbackNotification);
     QTimer::singleShot(0, this, [this] { m_access.refreshSubscriptionLinksInBackground(); });
+}
+
+void VPNManager::loadTunnelConfiguration()
+{
+    // A load that has not finished asked a service that is gone or has come back since: the new one replaces it.
+    m_loads.cancelAll();
+    m_loads.spawn(u"loading the tunnel configuration"_s,
+        [this](std::stop_token stop) { return m_tunnelController.loadOrCreateTunnelManager(stop); });
 }
 
 Task<> VPNManager::connect(QString initiator, std::stop_token stop)
@@ -113,6 +130,10 @@ void VPNManager::endPendingWork(bool moves)
 
 Task<> VPNManager::disconnect(QString initiator, std::stop_token stop)
 {
+    // Told before anything ends, so that the connect it ends publishes nothing of its own on the way out.
+    const VPNStatus shown = m_state.status();
+    if (m_tunnelController.hasConfiguration() && shown != VPNStatus::disconnected && shown != VPNStatus::error)
+        m_state.setStatus(VPNStatus::disconnecting);
     // Nothing that was going to bring the tunnel up may do so after this.
     endPendingWork(true);
     co_await m_tunnelController.disconnect(std::move(initiator), stop);
@@ -151,7 +172,8 @@ Task<> VPNManager::move(bool refreshConfiguration, quint64 generation, std::stop
 {
     try {
         endPendingWork(false);
-        co_await m_tunnelController.disconnect(disconnectButtonInitiator, stop);
+        co_await m_tunnelController.disconnect(
+            disconnectButtonInitiator, stop, TunnelController::StopKind::withinConnect);
         co_await m_clock.sleep(movePause, stop);
         if (refreshConfiguration)
             co_await m_access.refreshConfig(stop);

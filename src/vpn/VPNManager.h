@@ -120,6 +120,7 @@ public:
     static inline const QString disconnectButtonInitiator = QStringLiteral("disconnect button");
 
 private:
+    void loadTunnelConfiguration();
     Task<> move(bool refreshConfiguration, quint64 generation, std::stop_token stop);
     // Ends what would bring the tunnel up: a connect under way, a pending reconnection, a switch, a move.
     void endPendingWork(bool moves);
@@ -148,6 +149,7 @@ private:
     ServerSwitcher m_switcher;
     quint64 m_moveGeneration = 0;
     TaskScope m_moves;
+    TaskScope m_loads;
     // Last, so that its tasks are drained before anything they use goes.
     TaskScope m_tasks;
 };

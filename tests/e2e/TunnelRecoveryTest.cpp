@@ -102,3 +102,59 @@ TEST(TunnelRecovery, ARestartedClientFindsTheTunnelItsClockAndItsCountersCarryin
         << client->state().bytesDown() << " of " << downBefore;
     EXPECT_LT(client->state().bytesDown(), downBefore + size / 2);
 }
+
+// At a login the service's unit may start after the window: the window read no configuration then, and every press
+// failed until it restarted. A service that restarts under a connected window is followed the same way.
+TEST(TunnelRecovery, TheWindowFollowsAServiceThatStartsLateAndOneThatRestarts)
+{
+    if (!runsAsTheUsers())
+        return;
+
+    Client client;
+    client.signIn();
+    const std::optional<Server> chosen = client.server(u"Stockholm"_s, u"tcp"_s);
+    ASSERT_TRUE(chosen);
+    // Twenty seconds without the service, the window's event loop running all along.
+    EXPECT_FALSE(waitUntil([&] { return client.state().session().tunnelManager.has_value(); }, 20000));
+
+    TunnelServiceProgram service;
+    ASSERT_TRUE(service.start());
+    const std::optional<Error> first = client.connect(*chosen);
+    ASSERT_FALSE(first) << first->debugText().toStdString();
+    ASSERT_TRUE(client.waitFor(VPNStatus::connected));
+    Sites sites;
+    EXPECT_EQ(sites.echoedAddress(), stockholm);
+
+    ASSERT_TRUE(service.kill());
+    ASSERT_TRUE(service.start());
+    // The restarted service has no tunnel, and the window sees that it is gone.
+    ASSERT_TRUE(client.waitForTunnel(TunnelStatus::disconnected));
+    EXPECT_TRUE(client.waitFor(VPNStatus::disconnected)) << "status " << int(client.state().status());
+    const std::optional<Error> again = client.connect(*chosen);
+    ASSERT_FALSE(again) << again->debugText().toStdString();
+    EXPECT_TRUE(client.waitFor(VPNStatus::connected));
+    EXPECT_EQ(sites.echoedAddress(), stockholm);
+}
+
+// The session manager stopping the service while connected is a stop from outside: not a failure, and nothing
+// brings the tunnel back.
+TEST(TunnelRecovery, AStopOfTheServiceReachesTheWindowAsAStop)
+{
+    if (!runsAsTheUsers())
+        return;
+
+    ThroughStockholm tunnel;
+    ASSERT_NO_FATAL_FAILURE(tunnel.open());
+    ASSERT_TRUE(tunnel.service.stop());
+    ASSERT_TRUE(tunnel.client->waitFor(VPNStatus::disconnected)) << "status " << int(tunnel.client->state().status());
+    const auto stoppedFromOutside = [&] {
+        for (const LogEntry& entry : tunnel.client->services().log.readEntries())
+            if (entry.msg == u"Stopped from Control Center / Settings → not reconnecting")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(stoppedFromOutside, 5000));
+    // Longer than the first automatic reconnection would wait: none comes, and no failure is shown.
+    EXPECT_FALSE(waitUntil([&] { return tunnel.client->state().status() != VPNStatus::disconnected; }, 5000));
+    EXPECT_EQ(tunnel.sites.echoedAddress(), clientAddress);
+}

@@ -184,22 +184,39 @@ TEST_F(AgainstTheService, CarriesProviderMessagesAndTheirRepliesAndThrowsARefusa
     EXPECT_THROW(test::run(tunnel.sendProviderMessage("getStats", {})), Error);
 }
 
-TEST_F(AgainstTheService, IsInvalidWhileTheServiceIsAwayAndAsksAgainWhenItIsBack)
+// A service that goes away after saying that its tunnel was down, as a stopped one does, leaves it down; one that
+// vanishes with a tunnel up leaves nothing known. Either way nothing can be asked meanwhile, both moves are told,
+// and the status is asked again when it is back.
+TEST_F(AgainstTheService, FollowsTheServiceAwayAndBack)
 {
-    test::run(tunnel.save(configuration(u"vless://id@192.88.99.7:443"_s, false), {}));
-    ASSERT_TRUE(waitUntil([this] { return tunnel.status() == TunnelStatus::disconnected; }));
+    QList<bool> available;
+    QObject::connect(&tunnel, &VPNTunnel::serviceAvailabilityChanged, [&](bool now) { available.append(now); });
+    struct Case {
+        const char* what;
+        bool up;
+        TunnelStatus whileAway;
+    };
+    for (const auto& [what, up, whileAway] : {Case {"a tunnel down", false, TunnelStatus::disconnected},
+             Case {"a tunnel up", true, TunnelStatus::invalid}}) {
+        if (up) {
+            saveAndConnect();
+        } else {
+            test::run(tunnel.save(configuration(u"vless://id@192.88.99.7:443"_s, false), {}));
+            ASSERT_TRUE(waitUntil([this] { return tunnel.status() == TunnelStatus::disconnected; })) << what;
+        }
+        available.clear();
+        running.reset();
+        ASSERT_TRUE(waitUntil([&] { return !available.isEmpty(); })) << what;
+        EXPECT_EQ(tunnel.status(), whileAway) << what;
+        EXPECT_THROW(test::run(tunnel.loadAll({})), Error) << what;
+        EXPECT_THROW(test::run(tunnel.start({}, {})), Error) << what;
 
-    running.reset();
-    ASSERT_TRUE(waitUntil([this] { return tunnel.status() == TunnelStatus::invalid; }));
-    EXPECT_THROW(test::run(tunnel.loadAll({})), Error);
-    EXPECT_THROW(test::run(tunnel.start({}, {})), Error);
-
-    running = std::make_unique<RunningService>(path, store);
-    EXPECT_TRUE(waitUntil([this] { return client.isConnected(); }));
-    ASSERT_TRUE(waitUntil([this] { return tunnel.status() == TunnelStatus::disconnected; }))
-        << told.size() << int(tunnel.status());
-    EXPECT_EQ(
-        told, (QList<TunnelStatus> {TunnelStatus::disconnected, TunnelStatus::invalid, TunnelStatus::disconnected}));
+        running = std::make_unique<RunningService>(path, store);
+        ASSERT_TRUE(waitUntil([&] { return available.size() == 2; })) << what;
+        EXPECT_EQ(available, (QList<bool> {false, true})) << what;
+        EXPECT_TRUE(waitUntil([this] { return tunnel.status() == TunnelStatus::disconnected; }))
+            << what << int(tunnel.status());
+    }
 }
 
 TEST(TunnelNotifications, HandsOnWhatTheServicePosts)

@@ -44,19 +44,57 @@ protected:
 
 } // namespace
 
-TEST(TrafficCounts, ReadsEitherCoresStatisticsOfOurInboundOnly)
+namespace {
+
+// A protocol buffer's length-delimited field and varint field, as the core writes them (short enough for one byte
+// of length).
+QByteArray bytesField(int number, const QByteArray& bytes)
 {
-    const QByteArray v2ray = "stat: <\n  name: \"inbound>>>tavik-tunnel-in>>>traffic>>>uplink\"\n  value: 120\n>\n"
-                             "stat: <\n  name: \"inbound>>>tavik-tunnel-in>>>traffic>>>downlink\"\n>\n"
-                             "stat: <\n  name: \"inbound>>>tavik-stats-in>>>traffic>>>uplink\"\n  value: 99\n>\n";
-    const TrafficCounts fromV2ray = parseTrafficCounts(v2ray);
-    EXPECT_EQ(fromV2ray.up, 120U);
-    EXPECT_EQ(fromV2ray.down, 0U);
-    const QByteArray xray = R"({"stat":[{"name":"inbound>>>tavik-tunnel-in>>>traffic>>>downlink","value":"4096"},)"
-                            R"({"name":"inbound>>>tavik-tunnel-in>>>traffic>>>uplink","value":7}]})";
-    const TrafficCounts fromXray = parseTrafficCounts(xray);
-    EXPECT_EQ(fromXray.up, 7U);
-    EXPECT_EQ(fromXray.down, 4096U);
+    return char(number << 3 | 2) + QByteArray(1, char(bytes.size())) + bytes;
+}
+QByteArray varintField(int number, quint64 value)
+{
+    QByteArray field(1, char(number << 3));
+    do {
+        field += char((value & 0x7f) | (value > 0x7f ? 0x80 : 0));
+        value >>= 7;
+    } while (value > 0);
+    return field;
+}
+QByteArray stat(const QByteArray& name, std::optional<quint64> value)
+{
+    return bytesField(1, bytesField(1, name) + (value ? varintField(2, *value) : QByteArray()));
+}
+QByteArray framed(const QByteArray& message, char compressed = 0)
+{
+    const auto length = quint32(message.size());
+    return QByteArray(1, compressed) + char(length >> 24) + char(length >> 16) + char(length >> 8) + char(length)
+        + message;
+}
+
+} // namespace
+
+TEST(TrafficCounts, ReadsTheCoresReplyForOurInboundOnlyAndRefusesAnythingElse)
+{
+    const QByteArray counters = stat("inbound>>>tavik-tunnel-in>>>traffic>>>uplink", 300)
+        + stat("inbound>>>tavik-tunnel-in>>>traffic>>>downlink", std::nullopt)
+        + stat("inbound>>>tavik-stats-in>>>traffic>>>uplink", 99)
+        + stat("inbound>>>tavik-tunnel-in>>>traffic>>>downlink", 5'000'000'000);
+    const std::optional<TrafficCounts> read = parseStatsReply(framed(counters));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->up, 300U);
+    EXPECT_EQ(read->down, 5'000'000'000U);
+    EXPECT_TRUE(parseStatsReply(framed({}))) << "a core with no counters yet";
+
+    struct Case {
+        const char* what;
+        QByteArray body;
+    };
+    for (const auto& [what, body] : {Case {"nothing", {}}, Case {"a compressed message", framed(counters, 1)},
+             Case {"a message cut short", framed(counters).chopped(3)},
+             Case {"a length beyond the message", framed(bytesField(1, "abc")).replace(6, 1, "\x7f")},
+             Case {"another wire type", framed(QByteArray(1, char(1 << 3 | 5)) + QByteArray(4, 'x'))}})
+        EXPECT_FALSE(parseStatsReply(body)) << what;
 }
 
 TEST_F(RealCore, ListensOnOurPortCountsFromZeroAndStops)
@@ -75,14 +113,35 @@ TEST_F(RealCore, ListensOnOurPortCountsFromZeroAndStops)
     EXPECT_EQ(ended.count(), 0);
 }
 
+// The stop blocked the service's only thread for up to six seconds, so that no client was answered meanwhile.
+TEST_F(RealCore, AStopReturnsAtOnceAndACoreThatDoesNotEndIsKilledBeforeTheNextStartTakesItsPorts)
+{
+    const CoreSettings settings = core.nextSettings();
+    test::run(core.start(configurationFor(settings), settings, {}), {}, 20000);
+    const pid_t stuck = pid_t(*core.processId());
+    // Stopped, it cannot act on the request to end; only a kill ends it.
+    ::kill(stuck, SIGSTOP);
+    core.stop();
+    EXPECT_FALSE(core.processId());
+    EXPECT_EQ(core.endingCount(), 1U) << "the stop waited for the core";
+
+    // The next start on the same ports waits for the old core, without holding the thread.
+    test::run(core.start(configurationFor(settings), settings, {}), {}, 20000);
+    EXPECT_EQ(core.endingCount(), 0U);
+    ASSERT_TRUE(core.processId());
+    EXPECT_NE(pid_t(*core.processId()), stuck);
+    EXPECT_EQ(test::run(core.counts({}), {}, 20000).down, 0U) << "the new core answers on its own ports";
+    core.stop();
+}
+
 TEST_F(RealCore, CountersThatCannotBeReadFailAtOnce)
 {
     CoreProcess::Program withoutStats = *program;
-    withoutStats.statsTool = u"/nonexistent/stats-tool"_s;
+    withoutStats.statsMethod = u"/tavik.NoSuchService/QueryStats"_s;
     CoreProcess unreadable {withoutStats, clock, 0x7456};
     const CoreSettings settings = unreadable.nextSettings();
     test::run(unreadable.start(configurationFor(settings), settings, {}), {}, 20000);
-    // A tool that does not start ends the query then, not after the time a query may take.
+    // A query the core does not know ends at its answer, not after the time a query may take.
     try {
         test::run(unreadable.counts({}), {}, 2000);
         ADD_FAILURE() << "counters came from a tool that did not start";

@@ -575,6 +575,27 @@ TEST_F(Connecting, ADisconnectDuringAConnectEndsTheChain)
     }
 }
 
+// A server picked while a connect took the earlier tunnel down ended that connect, which left "connecting" shown
+// with no attempt running and no tunnel.
+TEST_F(Connecting, AServerPickedWhileTheEarlierTunnelGoesDownLeavesTheStatusAsTheTunnelIs)
+{
+    select(plain(), plainLink);
+    drive(connector.connect(Connector::userInitiator));
+    ASSERT_EQ(system.status(), TunnelStatus::connected);
+    Task<> again = connector.connect(Connector::userInitiator);
+    while (system.stops == 0) {
+        QCoreApplication::processEvents();
+        clock.advance(10ms);
+    }
+    ASSERT_EQ(state.status(), VPNStatus::connecting);
+    state.setConnectedServer(node());
+    EXPECT_THROW(drive(std::move(again)), Cancelled);
+    EXPECT_EQ(system.starts, 1) << "the link of the server picked before was started";
+    EXPECT_EQ(system.status(), TunnelStatus::disconnected);
+    EXPECT_EQ(state.status(), VPNStatus::disconnected);
+    EXPECT_FALSE(isConnecting());
+}
+
 // The wait for the old tunnel to go down before a fallback does not end early; what follows it must not go on.
 TEST_F(Connecting, ADisconnectWhileAFallbackStopsTheOldTunnelEndsTheChain)
 {

@@ -265,6 +265,66 @@ TEST_F(Scenarios, ADisconnectDuringAConnectEndsTheChain)
     EXPECT_FALSE(state.session().isConnecting);
 }
 
+// While a connect fell back from one protocol to the next, the status said "disconnected" between the tries: the
+// window said "Not protected", the tray offered Connect, and nothing could stop the attempt. A disconnect showed
+// nothing until the service had answered.
+TEST_F(Scenarios, TheStatusStaysConnectingThroughTheWholeChainUntilItEndsOrIsStopped)
+{
+    struct Case {
+        const char* what;
+        // The start during which the user disconnects; none lets the chain run to its end.
+        int disconnectDuringStart;
+        int starts;
+        QList<VPNStatus> shown;
+    };
+    using enum VPNStatus;
+    for (const auto& [what, disconnectDuringStart, starts, shown] : {
+             Case {"every try failing", 0, 4, {connecting, error}},
+             Case {"a disconnect during the second protocol", 2, 2, {connecting, disconnecting, disconnected}},
+             Case {"a disconnect during the LTE server", 4, 4, {connecting, disconnecting, disconnected}},
+         }) {
+        state.setStatus(disconnected);
+        tunnel.starts = 0;
+        failures.clear();
+        select([](const Server& s) {
+            return regularOn(s, ServerProtocol::hysteria2, u"DE"_s) && s.name.contains(u"Frank"_s);
+        });
+        // Hysteria2, XHTTP, gRPC, then the first LTE server: each fails after a while.
+        FakeVPNTunnel::Script slow = failing(1002);
+        slow.endAfter = 3s;
+        tunnel.nextStarts = {slow, slow, slow, slow};
+        QList<VPNStatus> published;
+        const QMetaObject::Connection recording
+            = QObject::connect(&state, &SessionState::statusChanged, [&] { published.append(state.status()); });
+
+        bool ended = false;
+        auto pressed = [](VPNManager* session, bool* done) -> Task<> {
+            try {
+                co_await session->connect();
+            } catch (const std::exception&) {
+                // Whatever the connect ended with, it ended.
+            }
+            *done = true;
+        };
+        Task<> press = pressed(&manager, &ended);
+        for (int waited = 0; !ended && waited < 2000; ++waited) {
+            pass(50ms);
+            if (disconnectDuringStart > 0 && tunnel.starts == disconnectDuringStart) {
+                pass(500ms);
+                drive(manager.disconnect(VPNManager::disconnectButtonInitiator));
+                break;
+            }
+        }
+        pass(30s);
+        QObject::disconnect(recording);
+        EXPECT_TRUE(ended) << what;
+        EXPECT_EQ(tunnel.starts, starts) << what;
+        EXPECT_EQ(published, shown) << what;
+        EXPECT_EQ(failures.size(), disconnectDuringStart > 0 ? 0 : 1) << what;
+        EXPECT_FALSE(state.session().isConnecting) << what;
+    }
+}
+
 TEST_F(Scenarios, ATunnelThatNeverComesUpIsStoppedAndReported)
 {
     select([](const Server& s) { return s.isMobileBypass() && !s.crimeaOnly.value_or(false); });

@@ -430,7 +430,7 @@ TEST_F(ServerSwitcherTest, ASilentTunnelCannotHoldTheSwitch)
     tunnel.replyAfter = std::chrono::hours(1);
     switcher.startSwitch(de1);
     settle();
-    pass(9900ms);
+    pass(ServerSwitcher::switchReplyTimeout - 100ms);
     EXPECT_EQ(tunnel.stops, 0) << "the tunnel is given its time to answer";
     pass(100ms);
     EXPECT_EQ(tunnel.stops, 1);

@@ -156,10 +156,15 @@ void SocketVPNTunnel::connectionChanged(bool connected)
     m_statusQuery.cancelAll();
     m_statusEventCame = false;
     if (!connected) {
-        setStatus(TunnelStatus::invalid);
+        // A service that said its tunnel is down before it went, as a stopped one does, leaves it down; one that
+        // vanished with a tunnel up leaves nothing known.
+        if (m_status != TunnelStatus::disconnected)
+            setStatus(TunnelStatus::invalid);
+        Q_EMIT serviceAvailabilityChanged(false);
         return;
     }
     m_statusQuery.spawn(u"tunnel status"_s, [this](std::stop_token stop) { return refreshStatus(stop); });
+    Q_EMIT serviceAvailabilityChanged(true);
 }
 
 Task<> SocketVPNTunnel::refreshStatus(std::stop_token stop)

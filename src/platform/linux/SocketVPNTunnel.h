@@ -1,6 +1,7 @@
 // The system's VPN service on this machine: the tunnel service, reached through its socket. The saved configuration
 // goes to the service and comes back from it whole; the status follows the service's events and is asked afresh
-// whenever the connection to the service opens. While the service cannot be reached the status is invalid.
+// whenever the connection to the service opens. While the service cannot be reached the status is invalid, unless
+// the service said that its tunnel was down before it went: then it stays disconnected.
 #pragma once
 
 #include "base/TaskScope.h"

@@ -83,6 +83,8 @@ int main(int argc, char** argv)
     service.startOnDemandIfEnabled();
     const int status = QCoreApplication::exec();
     service.stopFromSystem();
+    // The loop has ended: the stop's status events would otherwise be lost with the connections.
+    server.closeClients();
     ::close(terminations);
     return status;
 }

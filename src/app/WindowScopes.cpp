@@ -16,8 +16,16 @@ WindowScopes::WindowScopes(RootModel& root, Makers makers, QObject* parent)
     follow();
 }
 
-// The objects still held go before the services they use; their screens, if any are left, have gone already.
-WindowScopes::~WindowScopes() = default;
+// The objects still held go before the services they use; their screens, if any are left, have gone already. An
+// object that goes may let the event loop run while its tasks drain, so they leave the members first: a drop that
+// comes due meanwhile finds nothing left to drop.
+WindowScopes::~WindowScopes()
+{
+    std::vector<Held> going = std::exchange(m_ended, {});
+    going.push_back(std::exchange(m_signIn, {}));
+    going.push_back(std::exchange(m_account, {}));
+    going.clear();
+}
 
 void WindowScopes::follow()
 {
@@ -66,8 +74,15 @@ void WindowScopes::end(Held& held)
 
 void WindowScopes::dropSoon(const QObject* ended)
 {
-    QTimer::singleShot(0, this,
-        [this, ended] { std::erase_if(m_ended, [ended](const Held& held) { return held.object.get() == ended; }); });
+    QTimer::singleShot(0, this, [this, ended] {
+        const auto found
+            = std::ranges::find_if(m_ended, [ended](const Held& held) { return held.object.get() == ended; });
+        if (found == m_ended.end())
+            return;
+        // Out of the list before it goes, since its going may let another drop run.
+        const std::unique_ptr<QObject> going = std::move(found->object);
+        m_ended.erase(found);
+    });
 }
 
 } // namespace tavik

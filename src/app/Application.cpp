@@ -82,15 +82,6 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
           m_services.preferences, m_services.activity, m_services.location, m_urlOpener, m_services.notifications,
           m_services.clock})
     , m_supportChat({m_services.api, m_services.log, m_userNotifications, m_services.notifications, m_services.clock})
-    , m_shell({m_services.remoteConfig, m_services.activity, m_userNotifications, m_services.notifications,
-          m_serverListRequest, m_services.clock})
-    , m_connection({m_services.manager, m_services.access, m_services.api, m_services.remoteConfig,
-                       m_services.preferences, m_services.group, m_services.subscriptionCache, m_services.displayNames,
-                       m_services.notifications, m_services.clock},
-          // The plans sheet, which the store offers only while the service allows purchase links.
-          [this] { m_purchaseFlow.present(); })
-    , m_serverList({m_services.manager, m_services.access, m_services.catalogue, m_services.pings,
-          m_services.displayNames, m_services.api, m_services.notifications, m_services.clock})
     , m_passkeys(m_services.keychainStore, m_passkeyConsent, QUrl(settings::siteUrl).host())
     , m_identityProvider(m_services.http, m_urlOpener, m_services.clock,
           {{IdentityProviderClient::Provider::google,
@@ -107,54 +98,33 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
                       .relayPage = QUrl(settings::appleRedirectUrl)}}})
     , m_google(m_identityProvider, settings::googleClientId)
     , m_apple(m_identityProvider, settings::appleClientId)
-    , m_login({m_services.api, m_services.keychain, m_services.identity, m_urlOpener, m_services.clock,
-          m_services.preferences, m_passkeys, m_google, m_services.device})
     , m_fileDialogs(QDBusConnection::sessionBus())
     , m_supportAttachments(m_services.api, m_services.notifications, SupportAttachments::defaultFolders())
-    , m_supportChatModel(
-          {m_supportChat, m_supportAttachments, m_fileDialogs, m_urlOpener, m_services.notifications, m_services.clock})
-    , m_supportTab({m_services.remoteConfig, m_urlOpener, QUrl(u"https://t.me/"_s + settings::supportBot)})
-    , m_logView({m_services.log, m_supportChat, m_services.remoteConfig, m_fileDialogs, m_services.notifications,
-          m_services.clock})
-    , m_purchaseFlow(m_services.remoteConfig, m_services.notifications, m_services.clock)
-    , m_planPicker(
-          {m_services.api, m_purchaseFlow, m_urlOpener, m_services.device, m_services.notifications, m_services.log},
-          {settings::paymentUrl, settings::siteUrl})
-    , m_profile({m_services.api, m_services.manager, m_services.remoteConfig, m_purchaseFlow, m_services.preferences,
-                    m_services.notifications, m_urlOpener, m_services.device, m_services.clock},
-          {settings::relayEmailDomain}, accountIdentity())
+    , m_scopes(m_root, {[this] { return makeSignIn(); }, [this] { return makeAccount(); }})
 {
-    m_shell.followSupportChat(m_supportChat);
     // Opening the chat from a support reply's notification brings the window forward; the shell shows the chat.
     QObject::connect(
         &m_services.notifications, &Notifications::supportReplyOpenRequested, &m_root, [this] { showWindow(); });
-    QObject::connect(&m_login, &LoginModel::authenticated, &m_root, [this] {
-        m_root.setAuthenticated(true);
-        // The new account's own entries (its gRPC ones among them) are fetched now, not at the next activation.
-        m_services.access.refreshSubscriptionLinksInBackground();
-    });
-
-    // The profile and the plans: each activation may be the return from the payment page, and a sign-out from the
-    // profile returns to the sign-in screen.
-    QObject::connect(&m_services.activity, &ApplicationActivity::didBecomeActive, &m_purchaseFlow,
-        [this] { m_purchaseFlow.handleAppActivation(); });
-    QObject::connect(&m_profile, &ProfileModel::signedOut, &m_root, [this] { m_root.setAuthenticated(false); });
 
     // The menu-bar item connects through the signed-in account's power button, and has no gate while signed out.
     const auto followAccount = [this] {
         ConnectGate gate;
-        if (m_root.isAuthenticated())
+        if (m_scopes.account())
             gate = [this] {
-                m_connection.pressPower();
+                AccountScope* account = m_scopes.account();
+                if (!account)
+                    return false;
+                ConnectionModel& connection = *account->connection();
+                connection.pressPower();
                 // An alert or the server list came up: the window comes forward on the connection screen to show it.
-                const bool shows = !m_connection.alert().isEmpty() || m_connection.serverSheetShown();
+                const bool shows = !connection.alert().isEmpty() || connection.serverSheetShown();
                 if (shows)
-                    m_shell.selectTab(ShellModel::Home);
+                    account->shell()->selectTab(ShellModel::Home);
                 return shows;
             };
         m_menuBarModel.setConnectGate(std::move(gate));
     };
-    QObject::connect(&m_root, &RootModel::isAuthenticatedChanged, &m_menuBarModel, followAccount);
+    QObject::connect(&m_scopes, &WindowScopes::accountChanged, &m_menuBarModel, followAccount);
     followAccount();
 
     // What waited at start-up for a session goes out once there is one.
@@ -165,6 +135,34 @@ Application::Application(QGuiApplication& application, std::unique_ptr<KeyValueS
 }
 
 Application::~Application() = default;
+
+std::unique_ptr<LoginModel> Application::makeSignIn()
+{
+    auto login
+        = std::make_unique<LoginModel>(LoginModel::Services {m_services.api, m_services.keychain, m_services.identity,
+            m_urlOpener, m_services.clock, m_services.preferences, m_passkeys, m_google, m_services.device});
+    QObject::connect(login.get(), &LoginModel::authenticated, &m_root, [this] {
+        m_root.setAuthenticated(true);
+        // The new account's own entries (its gRPC ones among them) are fetched now, not at the next activation.
+        m_services.access.refreshSubscriptionLinksInBackground();
+    });
+    return login;
+}
+
+std::unique_ptr<AccountScope> Application::makeAccount()
+{
+    auto account = std::make_unique<AccountScope>(
+        AccountScope::Services {m_services.manager, m_services.access, m_services.api, m_services.remoteConfig,
+            m_services.preferences, m_services.group, m_services.subscriptionCache, m_services.displayNames,
+            m_services.catalogue, m_services.pings, m_services.activity, m_userNotifications, m_serverListRequest,
+            m_supportChat, m_supportAttachments, m_fileDialogs, m_urlOpener, m_services.log, m_services.device,
+            m_services.notifications, m_services.clock},
+        AccountScope::Settings {QUrl(u"https://t.me/"_s + settings::supportBot),
+            {settings::paymentUrl, settings::siteUrl}, {settings::relayEmailDomain}, accountIdentity()});
+    // A sign-out from the profile returns to the sign-in screen.
+    QObject::connect(account.get(), &AccountScope::signedOut, &m_root, [this] { m_root.setAuthenticated(false); });
+    return account;
+}
 
 SignInMethodsModel::Identity Application::accountIdentity()
 {
@@ -197,13 +195,8 @@ bool Application::start(const QStringList& links)
     chooseSceneRenderer();
     design::installDesign(m_engine);
     m_engine.setInitialProperties({{u"root"_s, QVariant::fromValue(&m_root)},
-        {u"shell"_s, QVariant::fromValue(&m_shell)}, {u"connection"_s, QVariant::fromValue(&m_connection)},
-        {u"serverList"_s, QVariant::fromValue(&m_serverList)}, {u"login"_s, QVariant::fromValue(&m_login)},
-        {u"updater"_s, QVariant::fromValue(&m_updater)}, {u"passkeyConsent"_s, QVariant::fromValue(&m_passkeyConsent)},
-        {u"displayName"_s, settings::displayName}, {u"supportTab"_s, QVariant::fromValue(&m_supportTab)},
-        {u"supportChat"_s, QVariant::fromValue(&m_supportChatModel)}, {u"logView"_s, QVariant::fromValue(&m_logView)},
-        {u"profile"_s, QVariant::fromValue(&m_profile)}, {u"planPicker"_s, QVariant::fromValue(&m_planPicker)},
-        {u"purchaseFlow"_s, QVariant::fromValue(&m_purchaseFlow)}});
+        {u"scopes"_s, QVariant::fromValue(&m_scopes)}, {u"updater"_s, QVariant::fromValue(&m_updater)},
+        {u"passkeyConsent"_s, QVariant::fromValue(&m_passkeyConsent)}, {u"displayName"_s, settings::displayName}});
     installSupportImages(m_engine, m_supportAttachments);
     m_engine.setIncubationController(&m_incubation);
     m_engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));

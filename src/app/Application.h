@@ -3,34 +3,26 @@
 // makes one too.
 #pragma once
 
+#include "app/AccountScope.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/DeepLinks.h"
 #include "app/DeferredIncubation.h"
 #include "app/RootModel.h"
-#include "app/ShellModel.h"
 #include "app/StartUp.h"
 #include "app/ThemeFollower.h"
+#include "app/WindowScopes.h"
 #include "platform/linux/BrowserIdentityProvider.h"
 #include "platform/linux/DesktopNotifications.h"
 #include "platform/linux/DesktopUrlOpener.h"
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/PortalFileDialogs.h"
 #include "platform/linux/SoftwarePasskeyAuthenticator.h"
-#include "screens/connection/ConnectionModel.h"
-#include "screens/connection/ServerListModel.h"
-#include "screens/profile/PlanPickerModel.h"
-#include "screens/profile/ProfileModel.h"
-#include "screens/profile/PurchaseFlowStore.h"
 #include "screens/signin/AppleSignInManager.h"
 #include "screens/signin/GoogleSignInManager.h"
-#include "screens/signin/LoginModel.h"
 #include "screens/signin/PasskeyConsentModel.h"
-#include "screens/support/LogViewModel.h"
 #include "screens/support/SupportAttachments.h"
-#include "screens/support/SupportChatModel.h"
 #include "screens/support/SupportChatStore.h"
-#include "screens/support/SupportTabModel.h"
 #include "system/MacAppUpdater.h"
 #include "system/MacMenuBarManager.h"
 #include "system/MenuBarModel.h"
@@ -59,12 +51,18 @@ public:
     AppServices& services() { return m_services; }
     MacAppUpdater& updater() { return m_updater; }
     MenuBarModel& menuBar() { return m_menuBarModel; }
+    // The sign-in screen's model and the signed-in account's scope, as the window has them now.
+    WindowScopes& scopes() { return m_scopes; }
     // The program to start once this one has ended: the bundle's after an update or a move; empty otherwise.
     const QString& relaunchProgram() const { return m_relaunchProgram; }
 
 private:
     void showWindow();
     void relaunch(const QString& program);
+    // A sign-in screen's model, for one showing of that screen.
+    std::unique_ptr<LoginModel> makeSignIn();
+    // The objects of an account that has just signed in.
+    std::unique_ptr<AccountScope> makeAccount();
     // What the sign-in methods screen links and adds with: the identity providers this build has, and passkeys.
     SignInMethodsModel::Identity accountIdentity();
     Task<QString> appleIdentityToken(std::stop_token stop);
@@ -85,28 +83,20 @@ private:
     AppDelegate m_delegate;
     StartUp m_startUp;
     RootModel m_root;
-    // Before the shell, which loads the chat in its own tasks: the chat outlives them.
+    // The support conversation, which forgets an account at its sign-out; the account's screens load it in their own
+    // tasks, so it outlives them.
     SupportChatStore m_supportChat;
-    ShellModel m_shell;
-    ConnectionModel m_connection;
-    ServerListModel m_serverList;
     // Passkeys and the identity providers: one of each for the whole application.
     PasskeyConsentModel m_passkeyConsent;
     SoftwarePasskeyAuthenticator m_passkeys;
     BrowserIdentityProvider m_identityProvider;
     GoogleSignInManager m_google;
     AppleSignInManager m_apple;
-    LoginModel m_login;
-    // The support chat and the diagnostics log.
+    // The pictures and documents of the support chat, and the desktop's file chooser.
     PortalFileDialogs m_fileDialogs;
     SupportAttachments m_supportAttachments;
-    SupportChatModel m_supportChatModel;
-    SupportTabModel m_supportTab;
-    LogViewModel m_logView;
-    // The profile, the account's sheets and the plans.
-    PurchaseFlowStore m_purchaseFlow;
-    PlanPickerModel m_planPicker;
-    ProfileModel m_profile;
+    // After everything their objects use, and before the window that shows them.
+    WindowScopes m_scopes;
     // Before the engine, which holds on to it.
     DeferredIncubation m_incubation;
     // Last, so that the window goes before the models it shows.

@@ -2,31 +2,50 @@ import QtQuick
 import Tavik.Design
 import Tavik.App
 import Tavik.System
-import Tavik.Screens.Connection
-import Tavik.Screens.SignIn
-import Tavik.Screens.Support
-import Tavik.Screens.Profile
 
 // The window's content: the sign-in screen or the main window, one replacing the other with a short movement, and
-// the prompts that belong to the whole window.
+// the prompts that belong to the whole window. Each showing of the sign-in screen is a new one over a model of its
+// own, and each account gets a main window of its own over its scope; the one before stays until it has faded out.
 Item {
     id: content
 
     required property RootModel root
-    required property ShellModel shell
-    required property ConnectionModel connection
-    required property ServerListModel serverList
-    required property LoginModel login
+    required property WindowScopes scopes
     required property MacAppUpdater updater
-    required property SupportTabModel supportTab
-    required property SupportChatModel supportChat
-    // The diagnostics log, for the profile screen to push.
-    required property LogViewModel logView
-    required property ProfileModel profile
-    required property PlanPickerModel planPicker
-    required property PurchaseFlowStore purchaseFlow
+
+    // Makes the loader's screen over what it is to show, given to the screen as its property of that name, unless
+    // it shows that already; with nothing to show, the screen goes once it has faded out.
+    function follow(loader, url, name, shown) {
+        if (shown && loader.item && loader.item[name] === shown)
+            return;
+        if (shown) {
+            const properties = { focus: true };
+            properties[name] = shown;
+            loader.source = "";
+            loader.setSource(url, properties);
+        } else if (loader.opacity === 0) {
+            loader.source = "";
+        }
+    }
+    function followSignIn() {
+        follow(signIn, "qrc:/qt/qml/Tavik/Screens/SignIn/LoginView.qml", "model", scopes.signIn);
+    }
+    function followAccount() {
+        follow(main, "qrc:/qt/qml/Tavik/App/MainTabView.qml", "account", scopes.account);
+    }
 
     Component.onCompleted: root.appeared()
+
+    Connections {
+        target: content.scopes
+
+        function onSignInChanged() {
+            content.followSignIn();
+        }
+        function onAccountChanged() {
+            content.followAccount();
+        }
+    }
 
     // Both stay on screen while one replaces the other; the main window draws above the sign-in screen.
     Loader {
@@ -36,9 +55,9 @@ Item {
         z: 0
         focus: !content.root.isAuthenticated
         // Kept until it has faded out: it goes after the change that replaced it, never in the middle of it.
-        active: !content.root.isAuthenticated || opacity > 0
-        Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/SignIn/LoginView.qml",
-                                         { model: content.login, focus: true })
+        Component.onCompleted: content.followSignIn()
+        onLoaded: content.scopes.shownIn(content.scopes.signIn, item)
+        onOpacityChanged: content.followSignIn()
         opacity: content.root.isAuthenticated ? 0 : 1
         scale: content.root.isAuthenticated && !Theme.reduceMotion ? 0.95 : 1
 
@@ -62,20 +81,11 @@ Item {
         anchors.fill: parent
         z: 1
         focus: content.root.isAuthenticated
-        // The spring may dip below nothing on its way up; the window stays made throughout.
-        active: content.root.isAuthenticated || opacity > 0
-        Component.onCompleted: setSource("qrc:/qt/qml/Tavik/App/MainTabView.qml", {
-                                             shell: content.shell,
-                                             connection: content.connection,
-                                             serverList: content.serverList,
-                                             supportTab: content.supportTab,
-                                             supportChat: content.supportChat,
-                                             logView: content.logView,
-                                             profile: content.profile,
-                                             planPicker: content.planPicker,
-                                             purchaseFlow: content.purchaseFlow,
-                                             focus: true
-                                         })
+        // The spring may dip below nothing on its way up; the window stays made throughout, and goes only once it has
+        // faded out after a sign-out.
+        Component.onCompleted: content.followAccount()
+        onLoaded: content.scopes.shownIn(content.scopes.account, item)
+        onOpacityChanged: content.followAccount()
         opacity: content.root.isAuthenticated ? 1 : 0
         transform: Translate {
             y: content.root.isAuthenticated || Theme.reduceMotion ? 0 : content.height * 0.08

@@ -10,16 +10,18 @@ import Tavik.Screens.Profile
 Item {
     id: shellView
 
-    required property ShellModel shell
-    required property ConnectionModel connection
-    required property ServerListModel serverList
-    required property SupportTabModel supportTab
-    required property SupportChatModel supportChat
+    // The signed-in account's objects; a window is made for one account and goes with it.
+    required property AccountScope account
+    readonly property ShellModel shell: account.shell
+    readonly property ConnectionModel connection: account.connection
+    readonly property ServerListModel serverList: account.serverList
+    readonly property SupportTabModel supportTab: account.supportTab
+    readonly property SupportChatModel supportChat: account.supportChat
     // The diagnostics log, for the profile screen to push.
-    required property LogViewModel logView
-    required property ProfileModel profile
-    required property PlanPickerModel planPicker
-    required property PurchaseFlowStore purchaseFlow
+    readonly property LogViewModel logView: account.logView
+    readonly property ProfileModel profile: account.profile
+    readonly property PlanPickerModel planPicker: account.planPicker
+    readonly property PurchaseFlowStore purchaseFlow: account.purchaseFlow
 
     Component.onCompleted: shell.appeared()
 

@@ -78,6 +78,7 @@ TEST_F(ConnectionScreen, WithASubscriptionButNoServerAPressOpensTheServerList)
     signIn();
     cacheStatus(u"trial"_s);
     ConnectionModel& screen = makeModel();
+    screen.appeared();
     screen.pressPower();
     EXPECT_TRUE(screen.serverSheetShown());
     EXPECT_EQ(screen.alert(), u"");
@@ -146,6 +147,7 @@ TEST_F(ConnectionScreen, AFailedConnectShowsTheTextsOfItsCause)
     signIn();
     cacheStatus(u"trial"_s);
     ConnectionModel& screen = makeModel();
+    screen.appeared();
     struct Case {
         QString cause;
         QString detail;
@@ -181,6 +183,7 @@ TEST_F(ConnectionScreen, AFailedConnectShowsTheTextsOfItsCause)
 TEST_F(ConnectionScreen, ATunnelServiceThatDoesNotRunIsExplainedWithWhatToDo)
 {
     ConnectionModel& screen = readyToConnect(u"DE"_s);
+    screen.appeared();
     extension.outcome = ExtensionActivation::Outcome::awaitingApproval;
     manager.extensionActivator().activate();
     pass(1s);
@@ -204,6 +207,7 @@ TEST_F(ConnectionScreen, AnExpiredSubscriptionTurnsAFailureIntoTheSubscriptionAl
     signIn();
     cacheStatus(u"trial"_s);
     ConnectionModel& screen = makeModel();
+    screen.appeared();
     notifications.vpnConnectionFailed(u"noServerConfig"_s, QString(), QString());
     screen.dismissAlert();
     notifications.vpnConnectionFailed(u"subscriptionExpired"_s, QString(), QString());
@@ -215,6 +219,7 @@ TEST_F(ConnectionScreen, AnExpiredSubscriptionTurnsAFailureIntoTheSubscriptionAl
 
     cacheStatus(u"expired"_s);
     ConnectionModel& expired = makeModel();
+    expired.appeared();
     notifications.vpnConnectionFailed(u"serverUnreachable"_s, QString(), QString());
     EXPECT_EQ(expired.alert(), u"subscription");
     EXPECT_EQ(expired.alertMessage(), localized("connection.sub_expired_message"));
@@ -226,6 +231,7 @@ TEST_F(ConnectionScreen, SubscriptionExpiredStoresTheStatusAndDisconnectsALiveTu
     connectTo(u"DE"_s);
     preferences.remove(ConnectionModel::kCachedSubscriptionStatus);
     ConnectionModel& screen = makeModel();
+    screen.appeared();
     // The gate's variant for a missing subscription stays when the expiry arrives.
     state.setStatus(VPNStatus::disconnected);
     screen.pressPower();
@@ -242,6 +248,48 @@ TEST_F(ConnectionScreen, SubscriptionExpiredStoresTheStatusAndDisconnectsALiveTu
     pass(2s);
     EXPECT_EQ(state.status(), VPNStatus::disconnected);
     EXPECT_GE(tunnel.stops, 1);
+}
+
+TEST_F(ConnectionScreen, OnlyTheShownScreenHearsNotificationsAndWhatItShowedGoesWithIt)
+{
+    signIn();
+    cacheStatus(u"trial"_s);
+    const Server selected = *regular(u"DE"_s);
+    state.setConnectedServer(selected);
+    ConnectionModel& screen = makeModel();
+    const auto tell = [&] {
+        notifications.openServerList();
+        notifications.vpnConnectionFailed(u"serverUnreachable"_s, QString(), QString());
+        notifications.selectServer(regular(u"NL"_s)->id);
+        notifications.subscriptionExpired();
+        pass(2s);
+    };
+    // Before the screen is shown, and after it has gone, nothing of these reaches it.
+    tell();
+    EXPECT_FALSE(screen.serverSheetShown());
+    EXPECT_EQ(screen.alert(), u"");
+    EXPECT_EQ(screen.subscriptionStatus(), u"trial");
+    EXPECT_EQ(state.connectedServer()->id, selected.id);
+
+    screen.appeared();
+    pass(2s);
+    notifications.openServerList();
+    notifications.vpnConnectionFailed(u"serverUnreachable"_s, QString(), QString());
+    EXPECT_TRUE(screen.serverSheetShown());
+    EXPECT_EQ(screen.alert(), u"failure");
+    screen.selectSplitMode();
+    EXPECT_TRUE(screen.regionPickerShown());
+
+    screen.disappeared();
+    EXPECT_FALSE(screen.serverSheetShown());
+    EXPECT_FALSE(screen.regionPickerShown());
+    EXPECT_EQ(screen.alert(), u"");
+    tell();
+    EXPECT_FALSE(screen.serverSheetShown());
+    EXPECT_EQ(screen.alert(), u"");
+    EXPECT_EQ(screen.subscriptionStatus(), u"trial");
+    EXPECT_EQ(state.connectedServer()->id, selected.id);
+    EXPECT_EQ(tunnel.starts, 0);
 }
 
 TEST_F(ConnectionScreen, AppearingLoadsTheStatusAndPicksAGermanServer)
@@ -285,10 +333,16 @@ TEST_F(ConnectionScreen, AProfileWithoutASubscriptionIsStoredAsNone)
     cacheStatus(u"trial"_s);
     service.accounts().setSubscription(u"screen@tavik.test"_s, u"expired"_s, std::nullopt);
     ConnectionModel& screen = makeModel();
-    notifications.refreshProfile();
+    screen.appeared();
     pass(1s);
     EXPECT_EQ(screen.subscriptionStatus(), u"none");
     EXPECT_EQ(screen.badgeText(), u"Free");
+
+    // Told that the profile changed, the screen asks again.
+    service.accounts().setSubscription(u"screen@tavik.test"_s, u"active"_s, clock.now().addDays(30));
+    notifications.refreshProfile();
+    pass(1s);
+    EXPECT_EQ(screen.subscriptionStatus(), u"active");
 
     // A failed load keeps what was known.
     service.fail({"GET", u"/user/profile"_s}, 500);
@@ -338,6 +392,8 @@ TEST_F(ConnectionScreen, SelectServerWhileDisconnectedOnlySelects)
 {
     signIn();
     ConnectionModel& screen = makeModel();
+    screen.appeared();
+    pass(2s);
     const Server wanted = *regular(u"NL"_s);
     notifications.selectServer(wanted.id);
     pass(2s);
@@ -360,6 +416,8 @@ TEST_F(ConnectionScreen, SelectServerWhileConnectedMovesTheConnection)
     signIn();
     connectTo(u"DE"_s);
     ConnectionModel& screen = makeModel();
+    screen.appeared();
+    pass(1s);
     const Server wanted = *regular(u"NL"_s);
     notifications.selectServer(wanted.id);
     pass(100ms);

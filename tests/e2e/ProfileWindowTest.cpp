@@ -70,7 +70,6 @@ TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLea
     // Tall enough for the whole profile without scrolling.
     ASSERT_TRUE(opened.open({980, 960}));
     Application& app = opened.app;
-    QQuickWindow& window = opened.window();
     WindowDriver& ui = opened.ui();
     Sites sites;
 
@@ -121,15 +120,13 @@ TEST(ProfileWindow, AnotherProtocolIsTheNextConnectsAndASignOutWhileConnectedLea
         EXPECT_TRUE(holding.isEmpty()) << holding.join(u"\n"_s).toStdString();
     }
 
-    // Signed in again: gRPC picked on the profile, which the subscription offers. The e-mail is still on the screen;
-    // the password is not.
-    auto* login = window.property("login").value<LoginModel*>();
+    // Signed in again: gRPC picked on the profile, which the subscription offers. The sign-in screen is a new one,
+    // with nothing typed.
+    LoginModel* login = app.scopes().signIn();
     ASSERT_TRUE(login);
-    EXPECT_EQ(login->email(), email);
+    EXPECT_TRUE(login->email().isEmpty());
     EXPECT_TRUE(login->password().isEmpty());
-    login->setPassword(password);
-    ASSERT_TRUE(ui.click(localized("login.signin"))) << namesShown(ui);
-    ASSERT_TRUE(ui.waitFor(localized("home.power.connect"))) << namesShown(ui);
+    ASSERT_NO_FATAL_FAILURE(signInWithPassword(ui, app, email, password));
     // The city's gRPC server is offered, and the next connect asks the tunnel for the gRPC link; the sandbox's
     // servers do not speak gRPC, so it goes no further.
     ui.press(Qt::Key_2, Qt::ControlModifier);

@@ -130,12 +130,11 @@ TEST(SupportWindow, AUserWritesSwipesToReplyJumpsToTheQuoteAndSavesTheFilteredLo
     Application& app = opened.app;
     QQuickWindow& window = opened.window();
     WindowDriver& ui = opened.ui();
-    auto* chat = window.property("supportChat").value<SupportChatModel*>();
-    ASSERT_TRUE(chat);
-    SupportChatStore& store = *chat->store();
 
     // A new account, signed up by e-mail with the code from the mail.
     ASSERT_NO_FATAL_FAILURE(signUpByEmail(ui, app, u"support-window@tavik.test"_s));
+    SupportChatModel* chat = app.scopes().account()->supportChat();
+    SupportChatStore& store = *chat->store();
     window.resize(980, 560);
 
     // The support section, empty, and the first message typed and sent.

@@ -55,6 +55,12 @@ TEST_F(Profile, ReloadsWhenTheServiceAsksAndForgetsTheTelegramWaitOnceLinked)
     ASSERT_TRUE(settle([&] { return profileLoads() > before && !screen.isLoading(); }));
     EXPECT_EQ(profileLoads(), before + 1);
     EXPECT_FALSE(preferences.value(SignInMethodsModel::kLoginPendingTelegram).has_value());
+
+    // Off screen, the profile hears nothing of it.
+    screen.disappeared();
+    Q_EMIT notifications.refreshProfile();
+    pass(1s);
+    EXPECT_EQ(profileLoads(), before + 1);
 }
 
 TEST_F(Profile, ThePickedProtocolIsTheSessionsAndOutOfRangeRowsChangeNothing)

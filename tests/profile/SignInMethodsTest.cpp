@@ -20,7 +20,7 @@ protected:
     SignInMethodsModel& openScreen(SignInMethodsModel::Identity identity = {})
     {
         ProfileModel& model = makeProfile(std::move(identity));
-        model.reload();
+        model.appeared();
         EXPECT_TRUE(settle([&] { return model.hasUser() && !model.isLoading(); }));
         pass(1s);
         model.openSignInMethods();

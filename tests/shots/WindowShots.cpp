@@ -2,8 +2,10 @@
 // sheets and alerts — at the two sizes the window is made for, light and dark, into PNGs in the folder given:
 // STATE-WIDTHxHEIGHT-SCHEME-LANGUAGE.png. One language a run. Exits non-zero when QML warns or a picture cannot be
 // written, so it is the window's smoke test too.
+#include "app/AccountScope.h"
 #include "app/AppFixture.h"
 #include "app/ThemeFollower.h"
+#include "app/WindowScopes.h"
 #include "base/Localization.h"
 #include "design/DesignModule.h"
 #include "design/Theme.h"
@@ -109,35 +111,27 @@ struct ShotWorld : AppWorld {
     bool open()
     {
         root = std::make_unique<RootModel>(rootServices());
-        shell = std::make_unique<ShellModel>(shellServices());
-        connection = std::make_unique<ConnectionModel>(
-            ConnectionModel::Services {manager, access, api, remoteConfig, preferences, group, subscriptionCache,
-                displayNames, notifications, clock},
-            [] { });
-        serverList = std::make_unique<ServerListModel>(
-            ServerListModel::Services {manager, access, catalogue, pings, displayNames, api, notifications, clock});
-        login = std::make_unique<LoginModel>(
-            LoginModel::Services {api, keychain, identity, urlOpener, clock, preferences, passkeys, google, device});
         openSupport();
-        // The profile, the account's sheets and the plans.
-        purchaseFlow = std::make_unique<PurchaseFlowStore>(remoteConfig, notifications, clock);
-        planPicker = std::make_unique<PlanPickerModel>(
-            PlanPickerModel::Services {api, *purchaseFlow, urlOpener, device, notifications, log},
-            PlanPickerModel::Addresses {u"https://tavik.test/pay/"_s, u"https://tavik.test"_s});
-        profile = std::make_unique<ProfileModel>(ProfileModel::Services {api, manager, remoteConfig, *purchaseFlow,
-                                                     preferences, notifications, urlOpener, device, clock},
-            ProfileModel::Settings {u"@relay.tavik.test"_s}, shownIdentity());
+        scopes = std::make_unique<WindowScopes>(*root,
+            WindowScopes::Makers {[this] {
+                                      return std::make_unique<LoginModel>(LoginModel::Services {api, keychain, identity,
+                                          urlOpener, clock, preferences, passkeys, google, device});
+                                  },
+                [this] {
+                    return std::make_unique<AccountScope>(
+                        AccountScope::Services {manager, access, api, remoteConfig, preferences, group,
+                            subscriptionCache, displayNames, catalogue, pings, activity, userNotifications,
+                            serverListRequest, *supportChat, *supportAttachments, fileDialogs, urlOpener, log, device,
+                            notifications, clock},
+                        AccountScope::Settings {QUrl(u"https://t.me/tavik_support_bot"_s),
+                            {u"https://tavik.test/pay/"_s, u"https://tavik.test"_s}, {u"@relay.tavik.test"_s},
+                            shownIdentity()});
+                }});
         design::installDesign(engine);
-        engine.setInitialProperties({{u"root"_s, QVariant::fromValue(root.get())},
-            {u"shell"_s, QVariant::fromValue(shell.get())}, {u"connection"_s, QVariant::fromValue(connection.get())},
-            {u"serverList"_s, QVariant::fromValue(serverList.get())}, {u"login"_s, QVariant::fromValue(login.get())},
-            {u"displayName"_s, u"Tavik VPN"_s}, {u"updater"_s, QVariant::fromValue(&updater)},
-            {u"passkeyConsent"_s, QVariant::fromValue(&passkeyConsent)},
-            {u"supportTab"_s, QVariant::fromValue(supportTab.get())},
-            {u"supportChat"_s, QVariant::fromValue(supportChatModel.get())},
-            {u"logView"_s, QVariant::fromValue(logView.get())}, {u"profile"_s, QVariant::fromValue(profile.get())},
-            {u"planPicker"_s, QVariant::fromValue(planPicker.get())},
-            {u"purchaseFlow"_s, QVariant::fromValue(purchaseFlow.get())}});
+        engine.setInitialProperties(
+            {{u"root"_s, QVariant::fromValue(root.get())}, {u"scopes"_s, QVariant::fromValue(scopes.get())},
+                {u"displayName"_s, u"Tavik VPN"_s}, {u"updater"_s, QVariant::fromValue(&updater)},
+                {u"passkeyConsent"_s, QVariant::fromValue(&passkeyConsent)}});
         engine.load(QUrl(u"qrc:/qt/qml/Tavik/App/Main.qml"_s));
         if (engine.rootObjects().isEmpty())
             return false;
@@ -156,13 +150,6 @@ struct ShotWorld : AppWorld {
         supportAttachments = std::make_unique<SupportAttachments>(api, notifications,
             SupportAttachments::Folders {
                 QDir(supportFiles.path()).filePath(u"images"_s), QDir(supportFiles.path()).filePath(u"documents"_s)});
-        supportChatModel = std::make_unique<SupportChatModel>(SupportChatModel::Services {
-            *supportChat, *supportAttachments, fileDialogs, urlOpener, notifications, clock});
-        supportTab = std::make_unique<SupportTabModel>(
-            SupportTabModel::Services {remoteConfig, urlOpener, QUrl(u"https://t.me/tavik_support_bot"_s)});
-        logView = std::make_unique<LogViewModel>(
-            LogViewModel::Services {log, *supportChat, remoteConfig, fileDialogs, notifications, clock});
-        shell->followSupportChat(*supportChat);
         installSupportImages(engine, *supportAttachments);
     }
     sandbox::Account& account() { return *service.accounts().byEmail(u"window@tavik.test"_s); }
@@ -201,7 +188,7 @@ struct ShotWorld : AppWorld {
         log.log(LogCategory::error, u"Core exited with status 23"_s);
         QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Tavik/Screens/Support/LogView.qml"_s));
         auto* item = qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(logView.get())}}));
+            component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(&logView())}}));
         if (!item)
             return;
         item->setParentItem(window->contentItem());
@@ -216,9 +203,6 @@ struct ShotWorld : AppWorld {
     QTemporaryDir supportFiles;
     std::unique_ptr<SupportChatStore> supportChat;
     std::unique_ptr<SupportAttachments> supportAttachments;
-    std::unique_ptr<SupportChatModel> supportChatModel;
-    std::unique_ptr<SupportTabModel> supportTab;
-    std::unique_ptr<LogViewModel> logView;
 
     // Lets the screens settle: the springs and fades end, the layouts take their sizes.
     void settle()
@@ -249,13 +233,18 @@ struct ShotWorld : AppWorld {
     FakeIdentityProviderClient identityProvider;
     GoogleSignInManager google {identityProvider, u"tavik-desktop"_s};
     std::unique_ptr<RootModel> root;
-    std::unique_ptr<ShellModel> shell;
-    std::unique_ptr<ConnectionModel> connection;
-    std::unique_ptr<ServerListModel> serverList;
-    std::unique_ptr<LoginModel> login;
-    std::unique_ptr<PurchaseFlowStore> purchaseFlow;
-    std::unique_ptr<PlanPickerModel> planPicker;
-    std::unique_ptr<ProfileModel> profile;
+    std::unique_ptr<WindowScopes> scopes;
+    // The models of the screen shown: the sign-in screen's while signed out, the account's while signed in.
+    LoginModel& login() { return *scopes->signIn(); }
+    AccountScope& scope() { return *scopes->account(); }
+    ShellModel& shell() { return *scope().shell(); }
+    ConnectionModel& connection() { return *scope().connection(); }
+    ServerListModel& serverList() { return *scope().serverList(); }
+    SupportChatModel& supportChatModel() { return *scope().supportChat(); }
+    LogViewModel& logView() { return *scope().logView(); }
+    ProfileModel& profile() { return *scope().profile(); }
+    PlanPickerModel& planPicker() { return *scope().planPicker(); }
+    PurchaseFlowStore& purchaseFlow() { return *scope().purchaseFlow(); }
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
     design::Theme* theme = nullptr;
@@ -320,22 +309,22 @@ void signedInLinked(ShotWorld& world)
 // The profile, once its replies are in.
 void showProfile(ShotWorld& world)
 {
-    world.shell->selectTab(ShellModel::Profile);
+    world.shell().selectTab(ShellModel::Profile);
     world.pass(1s);
 }
 
 void showSignInMethods(ShotWorld& world)
 {
     showProfile(world);
-    world.profile->openSignInMethods();
+    world.profile().openSignInMethods();
 }
 
 // The deletion sheet with the account's address typed.
 void typeDeletion(ShotWorld& world)
 {
     showProfile(world);
-    world.profile->openDeleteAccount();
-    world.profile->deleteAccount()->setTyped(u"window@tavik.test"_s);
+    world.profile().openDeleteAccount();
+    world.profile().deleteAccount()->setTyped(u"window@tavik.test"_s);
 }
 
 // The profile at the end of its page: the account's entries and the sign-out.
@@ -348,14 +337,14 @@ void scrollProfileToEnd(ShotWorld& world)
 // The server list with the first group of several servers opened: a country's, or one of the mobile section's.
 void openGroup(ShotWorld& world, bool mobile)
 {
-    world.connection->openServerSheet();
+    world.connection().openServerSheet();
     world.pass(500ms);
-    ServerListRows& rows = *world.serverList->rows();
+    ServerListRows& rows = *world.serverList().rows();
     for (int row = 0; row < rows.count(); ++row) {
         const ServerRow& shown = rows.at(row);
         if (shown.kind == ServerRow::Kind::group && shown.servers.size() > 1
             && shown.route.startsWith(u"lte:"_s) == mobile) {
-            world.serverList->activate(row);
+            world.serverList().activate(row);
             return;
         }
     }
@@ -384,35 +373,35 @@ QList<Scene> scenes()
         {u"signin"_s, nothing, nothing},
         {u"signin-error"_s, nothing,
             [](ShotWorld& world) {
-                world.login->setEmail(u"someone@tavik.test"_s);
-                world.login->setPassword(u"not the password"_s);
-                world.login->submitEmailForm();
+                world.login().setEmail(u"someone@tavik.test"_s);
+                world.login().setPassword(u"not the password"_s);
+                world.login().submitEmailForm();
             }},
         {u"signin-register"_s, nothing,
             [](ShotWorld& world) {
-                world.login->toggleRegistrationMode();
-                world.login->toggleEmailPasswordForm();
-                world.login->setEmail(u"new@tavik.test"_s);
-                world.login->setPassword(u"Correct horse 42"_s);
+                world.login().toggleRegistrationMode();
+                world.login().toggleEmailPasswordForm();
+                world.login().setEmail(u"new@tavik.test"_s);
+                world.login().setPassword(u"Correct horse 42"_s);
             }},
-        {u"signin-register-methods"_s, nothing, [](ShotWorld& world) { world.login->toggleRegistrationMode(); }},
+        {u"signin-register-methods"_s, nothing, [](ShotWorld& world) { world.login().toggleRegistrationMode(); }},
         {u"signin-waiting"_s, nothing,
             [](ShotWorld& world) {
-                world.login->startBrowserLogin();
-                world.login->startTelegramLogin();
-                world.login->startGoogleLogin();
-                world.login->startPasskeyFlow();
+                world.login().startBrowserLogin();
+                world.login().startTelegramLogin();
+                world.login().startGoogleLogin();
+                world.login().startPasskeyFlow();
             }},
         {u"signin-reset"_s, nothing,
             [](ShotWorld& world) {
-                world.login->setEmail(u"someone@tavik.test"_s);
-                world.login->openResetPrompt();
+                world.login().setEmail(u"someone@tavik.test"_s);
+                world.login().openResetPrompt();
             }},
         {u"signin-status"_s, nothing,
             [](ShotWorld& world) {
-                world.login->setEmail(u"someone@tavik.test"_s);
-                world.login->openResetPrompt();
-                world.login->sendResetRequest();
+                world.login().setEmail(u"someone@tavik.test"_s);
+                world.login().openResetPrompt();
+                world.login().sendResetRequest();
             }},
         {u"signin-passkey-consent"_s, nothing,
             [](ShotWorld& world) {
@@ -424,26 +413,26 @@ QList<Scene> scenes()
             }},
         {u"signin-passkey-sheet"_s, nothing,
             [](ShotWorld& world) {
-                world.login->toggleRegistrationMode();
-                world.login->startPasskeyFlow();
+                world.login().toggleRegistrationMode();
+                world.login().startPasskeyFlow();
             }},
         {u"verification-resent"_s, nothing,
             [](ShotWorld& world) {
-                world.login->toggleRegistrationMode();
-                world.login->toggleEmailPasswordForm();
-                world.login->setEmail(u"new@tavik.test"_s);
-                world.login->setPassword(u"Correct horse 42"_s);
-                world.login->submitEmailForm();
+                world.login().toggleRegistrationMode();
+                world.login().toggleEmailPasswordForm();
+                world.login().setEmail(u"new@tavik.test"_s);
+                world.login().setPassword(u"Correct horse 42"_s);
+                world.login().submitEmailForm();
                 // After the time the service asks between two codes.
                 world.pass(61s);
-                world.login->resendVerificationCode();
+                world.login().resendVerificationCode();
             }},
         {u"verification"_s, nothing,
             [](ShotWorld& world) {
-                world.login->toggleRegistrationMode();
-                world.login->setEmail(u"new@tavik.test"_s);
-                world.login->setPassword(u"Correct horse 42"_s);
-                world.login->submitEmailForm();
+                world.login().toggleRegistrationMode();
+                world.login().setEmail(u"new@tavik.test"_s);
+                world.login().setPassword(u"Correct horse 42"_s);
+                world.login().submitEmailForm();
             }},
         {u"home"_s, signedIn, nothing},
         {u"home-selected"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); }, nothing},
@@ -455,20 +444,20 @@ QList<Scene> scenes()
                 world.state.setConnectionTime(3725);
                 world.state.setBytes(qint64(7) << 20, qint64(181) << 20);
             }},
-        {u"server-list"_s, signedIn, [](ShotWorld& world) { world.connection->openServerSheet(); }},
+        {u"server-list"_s, signedIn, [](ShotWorld& world) { world.connection().openServerSheet(); }},
         {u"server-list-search"_s, signedIn,
             [](ShotWorld& world) {
-                world.connection->openServerSheet();
+                world.connection().openServerSheet();
                 world.pass(500ms);
-                world.serverList->setSearchText(u"Fin"_s);
+                world.serverList().setSearchText(u"Fin"_s);
             }},
         {u"server-list-country"_s, signedIn, [](ShotWorld& world) { openGroup(world, false); }},
         {u"server-list-mobile"_s, signedIn, [](ShotWorld& world) { openGroup(world, true); }},
         {u"server-list-nothing"_s, signedIn,
             [](ShotWorld& world) {
-                world.connection->openServerSheet();
+                world.connection().openServerSheet();
                 world.pass(500ms);
-                world.serverList->setSearchText(u"Atlantis"_s);
+                world.serverList().setSearchText(u"Atlantis"_s);
             }},
         {u"switching"_s, [](ShotWorld& world) { signedInWith(world, u"NL"_s); },
             [](ShotWorld& world) {
@@ -478,7 +467,7 @@ QList<Scene> scenes()
         {u"udp-blocked"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
             [](ShotWorld& world) { world.state.setHysteriaUDPBlockedNotice(true); }},
         {u"explainer"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
-            [](ShotWorld& world) { world.connection->pressPower(); }},
+            [](ShotWorld& world) { world.connection().pressPower(); }},
         {u"failure-alert"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
             [](ShotWorld& world) {
                 Q_EMIT world.notifications.vpnConnectionFailed(u"serverUnreachable"_s, QString(), QString());
@@ -491,28 +480,28 @@ QList<Scene> scenes()
             }},
         {u"subscription-alert"_s, signedIn, [](ShotWorld& world) { Q_EMIT world.notifications.subscriptionExpired(); }},
         {u"region-picker"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
-            [](ShotWorld& world) { world.connection->selectSplitMode(); }},
+            [](ShotWorld& world) { world.connection().selectSplitMode(); }},
         {u"sidebar-wide"_s, signedIn, [](ShotWorld& world) { dragSidebarEdge(world, 120); }},
         {u"sidebar-folded"_s, signedIn, [](ShotWorld& world) { dragSidebarEdge(world, -160); }},
-        {u"profile"_s, signedIn, [](ShotWorld& world) { world.shell->selectTab(ShellModel::Profile); }},
-        {u"support"_s, signedIn, [](ShotWorld& world) { world.shell->selectTab(ShellModel::Support); }},
+        {u"profile"_s, signedIn, [](ShotWorld& world) { world.shell().selectTab(ShellModel::Profile); }},
+        {u"support"_s, signedIn, [](ShotWorld& world) { world.shell().selectTab(ShellModel::Support); }},
         {u"support-chat"_s, signedIn,
             [](ShotWorld& world) {
                 world.converse();
-                world.shell->selectTab(ShellModel::Support);
+                world.shell().selectTab(ShellModel::Support);
                 world.pass(1s);
                 world.service.support().addReply(world.account(), u"Спасибо, журнал получили. Смотрим."_s);
-                world.supportChatModel->startReply(world.supportChat->messages().at(1).id);
-                world.supportChatModel->setDraft(u"Хорошо, жду"_s);
+                world.supportChatModel().startReply(world.supportChat->messages().at(1).id);
+                world.supportChatModel().setDraft(u"Хорошо, жду"_s);
             }},
         {u"support-failed"_s, signedIn,
             [](ShotWorld& world) {
                 world.converse();
-                world.shell->selectTab(ShellModel::Support);
+                world.shell().selectTab(ShellModel::Support);
                 world.pass(1s);
                 world.service.fail({"POST", u"/user/support/messages"_s}, 500);
-                world.supportChatModel->setDraft(u"Это сообщение не уйдёт"_s);
-                world.supportChatModel->sendDraft();
+                world.supportChatModel().setDraft(u"Это сообщение не уйдёт"_s);
+                world.supportChatModel().sendDraft();
             }},
         {u"support-preview"_s, signedIn,
             [](ShotWorld& world) {
@@ -520,13 +509,13 @@ QList<Scene> scenes()
                 world.log.log(LogCategory::disconnect, u"Disconnected: the server stopped answering"_s);
                 world.log.log(LogCategory::reconnect, u"Reconnecting, attempt 2 of 3"_s);
                 world.converse();
-                world.shell->selectTab(ShellModel::Support);
+                world.shell().selectTab(ShellModel::Support);
                 world.pass(1s);
                 // The log sent in the conversation, opened: the chat shows text itself.
                 for (const SupportMessage& message : world.supportChat->messages())
                     for (const SupportAttachment& attachment : message.attachments)
                         if (attachment.kind == u"file"_s)
-                            world.supportChatModel->openAttachment(attachment.id, attachment.name);
+                            world.supportChatModel().openAttachment(attachment.id, attachment.name);
                 world.pass(1s);
             }},
         {u"support-unavailable"_s,
@@ -534,7 +523,7 @@ QList<Scene> scenes()
                 world.signIn();
                 world.service.fail({"GET", u"/app-config"_s}, 500);
             },
-            [](ShotWorld& world) { world.shell->selectTab(ShellModel::Support); }},
+            [](ShotWorld& world) { world.shell().selectTab(ShellModel::Support); }},
         {u"support-badge"_s, signedIn,
             [](ShotWorld& world) {
                 world.service.support().setAgentDelay(std::chrono::seconds(1));
@@ -546,7 +535,7 @@ QList<Scene> scenes()
         {u"support-log-sent"_s, signedIn,
             [](ShotWorld& world) {
                 world.showLog();
-                world.logView->sendToSupport();
+                world.logView().sendToSupport();
                 world.pass(2s);
             }},
         {u"update"_s, signedIn,
@@ -597,29 +586,29 @@ QList<Scene> scenes()
             [](ShotWorld& world) {
                 showProfile(world);
                 world.service.fail({"GET", u"/user/profile"_s}, 503);
-                world.profile->reload();
+                world.profile().reload();
             }},
         {u"profile-signout"_s, signedIn,
             [](ShotWorld& world) {
-                world.shell->selectTab(ShellModel::Profile);
-                world.profile->askSignOut();
+                world.shell().selectTab(ShellModel::Profile);
+                world.profile().askSignOut();
             }},
         {u"profile-email-code"_s, signedIn,
             [](ShotWorld& world) {
                 showProfile(world);
-                world.profile->openEmailSheet();
-                world.profile->emailSheet()->setNewEmail(u"taken@tavik.test"_s);
+                world.profile().openEmailSheet();
+                world.profile().emailSheet()->setNewEmail(u"taken@tavik.test"_s);
                 world.service.fail({"POST", u"/auth/request-email-change"_s}, 422,
                     R"({"success":false,"error":{"code":"EMAIL_TAKEN","message":"Этот адрес уже занят"}})");
-                world.profile->emailSheet()->sendCode();
+                world.profile().emailSheet()->sendCode();
             }},
         {u"profile-methods"_s, signedIn, showSignInMethods},
         {u"profile-password"_s, signedIn,
             [](ShotWorld& world) {
                 showSignInMethods(world);
-                world.profile->signInMethods()->openPasswordSheet();
-                world.profile->signInMethods()->passwordSheet()->setNewPassword(u"Horse42"_s);
-                world.profile->signInMethods()->passwordSheet()->setConfirmPassword(u"Horse4"_s);
+                world.profile().signInMethods()->openPasswordSheet();
+                world.profile().signInMethods()->passwordSheet()->setNewPassword(u"Horse42"_s);
+                world.profile().signInMethods()->passwordSheet()->setConfirmPassword(u"Horse4"_s);
             }},
         {u"profile-delete"_s, signedIn, typeDeletion},
         {u"profile-account"_s, signedIn, showProfile, scrollProfileToEnd},
@@ -628,30 +617,30 @@ QList<Scene> scenes()
             [](ShotWorld& world) {
                 showSignInMethods(world);
                 world.pass(1s);
-                world.profile->signInMethods()->askDeletePasskey(0);
+                world.profile().signInMethods()->askDeletePasskey(0);
             }},
         {u"profile-delete-confirm"_s, signedIn,
             [](ShotWorld& world) {
                 typeDeletion(world);
-                world.profile->deleteAccount()->requestDelete();
+                world.profile().deleteAccount()->requestDelete();
             }},
-        {u"plans"_s, signedIn, [](ShotWorld& world) { world.purchaseFlow->present(); }},
+        {u"plans"_s, signedIn, [](ShotWorld& world) { world.purchaseFlow().present(); }},
         {u"plans-personal"_s,
             [](ShotWorld& world) {
                 world.signIn();
                 world.service.accounts().setSubscription(
                     u"window@tavik.test"_s, u"active"_s, world.clock.now().addDays(-2));
             },
-            [](ShotWorld& world) { world.purchaseFlow->present(); }},
+            [](ShotWorld& world) { world.purchaseFlow().present(); }},
         {u"plans-failed"_s, signedIn,
             [](ShotWorld& world) {
                 world.service.fail({"GET", u"/payments/plans"_s}, 500);
-                world.purchaseFlow->present();
+                world.purchaseFlow().present();
             }},
         {u"plans-empty"_s, signedIn,
             [](ShotWorld& world) {
                 world.service.fail({"GET", u"/payments/plans"_s}, 200, R"({"success":true,"plans":[]})");
-                world.purchaseFlow->present();
+                world.purchaseFlow().present();
             }},
         {u"profile-methods-refused"_s, signedIn,
             [](ShotWorld& world) {
@@ -659,15 +648,15 @@ QList<Scene> scenes()
                 world.pass(1s);
                 world.service.fail({"GET", u"/auth/passkey/register/options"_s}, 200,
                     R"({"success":false,"message":"Слишком много ключей входа"})");
-                world.profile->signInMethods()->addPasskey();
+                world.profile().signInMethods()->addPasskey();
             }},
         {u"plans-price-changed"_s, signedIn,
             [](ShotWorld& world) {
-                world.purchaseFlow->present();
+                world.purchaseFlow().present();
                 world.pass(1s);
                 world.service.fail({"POST", u"/payments/create-order"_s}, 200,
                     R"({"success":true,"order":{"token":"t1","currency":"USD","amount_usd":4.49},"free":false})");
-                world.planPicker->choose(0);
+                world.planPicker().choose(0);
             }},
     };
 }

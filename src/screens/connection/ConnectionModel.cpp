@@ -60,41 +60,72 @@ ConnectionModel::ConnectionModel(Services services, std::function<void()> presen
 
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(application, &QGuiApplication::applicationStateChanged, this, &ConnectionModel::changed);
-
-    Notifications& notifications = services.notifications;
-    QObject::connect(&notifications, &Notifications::openServerList, this, [this] { setServerSheetShown(true); });
-    QObject::connect(&notifications, &Notifications::dismissServerList, this, [this] { setServerSheetShown(false); });
-    QObject::connect(&notifications, &Notifications::selectServer, this, [this](const QString& id) {
-        if (id.isEmpty())
-            return;
-        m_tasks.spawn(
-            u"switch to a server by id"_s, [this, id](std::stop_token stop) { return selectServer(id, stop); });
-    });
-    QObject::connect(&notifications, &Notifications::refreshProfile, this, [this] {
-        m_tasks.spawn(u"profile reload"_s, [this](std::stop_token stop) { return loadSubscriptionStatus(stop); });
-    });
-    QObject::connect(
-        &notifications, &Notifications::subscriptionExpired, this, [this] { handleSubscriptionExpired(); });
-    QObject::connect(&notifications, &Notifications::vpnConnectionFailed, this,
-        [this](const QString& cause, const QString&, const QString& detail) { handleConnectionFailed(cause, detail); });
-    // The settings page of the tunnel service is asked for just before the failure it explains is told.
-    QObject::connect(&services.manager.extensionActivator(), &SystemExtensionActivator::settingsPageRequested, this,
-        [this](const QString& instructions) { m_settingsPage = instructions; });
 }
 
 ConnectionModel::~ConnectionModel() = default;
+
+void ConnectionModel::listen()
+{
+    stopListening();
+    Notifications& notifications = m_services.notifications;
+    m_listening = {
+        QObject::connect(&notifications, &Notifications::openServerList, this, [this] { setServerSheetShown(true); }),
+        QObject::connect(
+            &notifications, &Notifications::dismissServerList, this, [this] { setServerSheetShown(false); }),
+        QObject::connect(&notifications, &Notifications::selectServer, this,
+            [this](const QString& id) {
+                if (id.isEmpty())
+                    return;
+                m_tasks.spawn(
+                    u"switch to a server by id"_s, [this, id](std::stop_token stop) { return selectServer(id, stop); });
+            }),
+        QObject::connect(&notifications, &Notifications::refreshProfile, this,
+            [this] {
+                m_tasks.spawn(
+                    u"profile reload"_s, [this](std::stop_token stop) { return loadSubscriptionStatus(stop); });
+            }),
+        QObject::connect(
+            &notifications, &Notifications::subscriptionExpired, this, [this] { handleSubscriptionExpired(); }),
+        QObject::connect(&notifications, &Notifications::vpnConnectionFailed, this,
+            [this](const QString& cause, const QString&, const QString& detail) {
+                handleConnectionFailed(cause, detail);
+            }),
+        // The settings page of the tunnel service is asked for just before the failure it explains is told.
+        QObject::connect(&m_services.manager.extensionActivator(), &SystemExtensionActivator::settingsPageRequested,
+            this, [this](const QString& instructions) { m_settingsPage = instructions; }),
+    };
+}
+
+void ConnectionModel::stopListening()
+{
+    for (const QMetaObject::Connection& connection : std::exchange(m_listening, {}))
+        QObject::disconnect(connection);
+    m_settingsPage.reset();
+}
 
 // ---- Appearance ----
 
 void ConnectionModel::appeared()
 {
+    listen();
     m_appearance.cancelAll();
     m_appearance.spawn(u"connection screen appearance"_s, [this](std::stop_token stop) { return appear(stop); });
 }
 
 void ConnectionModel::disappeared()
 {
+    stopListening();
     m_appearance.cancelAll();
+    // What the screen showed goes with it; the next showing starts without a list, a picker or an alert.
+    const bool showedSomething
+        = m_serverSheet || m_regionPickerShown || m_subscriptionAlert || m_explainer || m_failureAlert;
+    m_serverSheet = false;
+    m_regionPickerShown = false;
+    m_subscriptionAlert = false;
+    m_explainer = false;
+    m_failureAlert = false;
+    if (showedSomething)
+        Q_EMIT changed();
 }
 
 Task<> ConnectionModel::appear(std::stop_token stop)

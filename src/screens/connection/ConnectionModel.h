@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tavik {
 
@@ -118,7 +119,9 @@ public:
     // ---- What the view calls ----
 
     // Each time the screen is shown: the profile load, the access-configuration refresh and the automatic server
-    // choice, in order. A second call starts them again; disappeared() ends them.
+    // choice, in order. A second call starts them again; disappeared() ends them. The notifications that the screen
+    // answers ("OpenServerList", "SelectServer", "VPNConnectionFailed"…) are heard only in between, and what the
+    // screen showed (the list, the region picker, an alert) goes when it disappears.
     Q_INVOKABLE void appeared();
     Q_INVOKABLE void disappeared();
     // The power button's press; nothing while the button is busy.
@@ -212,6 +215,8 @@ private:
     void handleSubscriptionExpired();
     void reconnectAfterRoutingChange();
     void setSubscriptionStatus(const QString& status);
+    void listen();
+    void stopListening();
     void setServerSheetShown(bool shown);
     void startToggle();
     std::optional<Server> selectedServer() const;
@@ -233,6 +238,8 @@ private:
     std::optional<QString> m_settingsPage;
     std::optional<QString> m_failureSettingsPage;
     RegionPickerModel m_regionPicker;
+    // The notifications heard while the screen is shown.
+    std::vector<QMetaObject::Connection> m_listening;
 
     // Last, so that their tasks end before anything they use goes.
     TaskScope m_appearance;

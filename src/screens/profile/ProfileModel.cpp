@@ -83,7 +83,6 @@ ProfileModel::ProfileModel(Services services, Settings settings, SignInMethodsMo
     QQmlEngine::setObjectOwnership(m_signInMethods.passwordSheet(), QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
 
-    QObject::connect(&services.notifications, &Notifications::refreshProfile, this, [this] { reload(); });
     // However the session ended, nothing of the account stays on screen.
     QObject::connect(&services.notifications, &Notifications::userLoggedOut, this, [this] {
         m_loads.cancelAll();
@@ -280,9 +279,17 @@ void ProfileModel::setAlwaysOn(bool on)
 
 void ProfileModel::appeared()
 {
+    if (!m_refreshing)
+        m_refreshing
+            = QObject::connect(&m_services.notifications, &Notifications::refreshProfile, this, [this] { reload(); });
     m_loads.spawn(u"remote configuration"_s,
         [this](std::stop_token stop) { return m_services.remoteConfig.refresh(std::move(stop)); });
     reload();
+}
+
+void ProfileModel::disappeared()
+{
+    QObject::disconnect(std::exchange(m_refreshing, {}));
 }
 
 void ProfileModel::reload()

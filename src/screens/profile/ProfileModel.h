@@ -123,8 +123,10 @@ public:
     SignInMethodsModel* signInMethods() { return &m_signInMethods; }
     DeleteAccountModel* deleteAccount() { return &m_deleteAccount; }
 
-    // Each time the screen is shown: the remote configuration and the profile load.
+    // Each time the screen is shown: the remote configuration and the profile load. From then until it disappears,
+    // the screen also reloads on "RefreshProfile".
     Q_INVOKABLE void appeared();
+    Q_INVOKABLE void disappeared();
     Q_INVOKABLE void reload();
     Q_INVOKABLE void selectProtocol(int row);
     Q_INVOKABLE void purchase();
@@ -173,6 +175,8 @@ private:
     EmailManagementModel m_emailSheet;
     SignInMethodsModel m_signInMethods;
     DeleteAccountModel m_deleteAccount;
+    // "RefreshProfile" heard while the screen is shown.
+    QMetaObject::Connection m_refreshing;
     TaskScope m_loads;
     // Last, so that the sign-out ends before anything it uses goes.
     TaskScope m_tasks;

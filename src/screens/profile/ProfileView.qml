@@ -21,9 +21,12 @@ FocusScope {
         if (visible)
             model.appeared();
     }
+    Component.onDestruction: model.disappeared()
     onVisibleChanged: {
         if (visible)
             model.appeared();
+        else
+            model.disappeared();
     }
     Keys.onPressed: event => {
         if (event.key === Qt.Key_F5) {

@@ -113,7 +113,8 @@ Catalogue::Catalogue(const ServiceConfig& config)
         const qint64 nodeId = 101 + 10 * n;
         for (Transport transport : node.transports) {
             CatalogueServer server;
-            server.id = nodeId + int(transport);
+            // A node's base server, its first, carries the node's id.
+            server.id = transport == node.transports.first() ? nodeId : nodeId + int(transport);
             server.nodeId = nodeId;
             server.countryCode = node.country;
             server.cityEn = node.cityEn;

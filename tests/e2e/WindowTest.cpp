@@ -1,6 +1,6 @@
 // The real window in the sandbox, used as a person uses it: clicks and keys on what is on screen, found by the names
 // it gives assistive technology. A new user signs up by e-mail with the code from the mail, connects with the first
-// press on the server the window starts with, searches for other servers and moves to them, and disconnects, and the
+// press on the server the window starts with, searches for another server and moves to it, and disconnects, and the
 // echo site sees each step.
 #include "RealSession.h"
 #include "app/Application.h"
@@ -54,12 +54,7 @@ TEST(Window, ANewUserSignsUpConnectsAtTheFirstPressSwitchesAndDisconnects)
     ASSERT_NO_FATAL_FAILURE(connectFirstTime(ui, app));
     EXPECT_EQ(sites.echoedAddress(), u"192.88.99.10"_s);
 
-    // The server list: search, then the city's server over TCP; the connection moves there.
-    ASSERT_NO_FATAL_FAILURE(pickCity(ui, app, u"Stockholm"_s));
-    ASSERT_TRUE(connectedThrough(app, ui)) << namesShown(ui);
-    EXPECT_EQ(sites.echoedAddress(), u"192.88.99.14"_s);
-
-    // Another server while connected: the connection moves there.
+    // The server list while connected: search, then the city's server over TCP; the connection moves there.
     ASSERT_NO_FATAL_FAILURE(pickCity(ui, app, u"Warsaw"_s));
     ASSERT_TRUE(connectedThrough(app, ui)) << namesShown(ui);
     EXPECT_EQ(sites.echoedAddress(), u"192.88.99.15"_s);

@@ -91,7 +91,9 @@ Catalogue::Catalogue(const ServiceConfig& config)
     };
     const QList<Transport> all {Transport::xhttp, Transport::grpc, Transport::hysteria};
     const QList<Node> nodes {
-        {u"DE"_s, u"Frankfurt"_s, u"Франкфурт"_s, u"de-fra"_s, all},
+        // The server the window starts with speaks what the sandbox's VPN servers speak, so that a new user's first
+        // press connects with the core that is installed.
+        {u"DE"_s, u"Frankfurt"_s, u"Франкфурт"_s, u"de-fra"_s, {Transport::tcp, Transport::ws}},
         {u"DE"_s, u"Berlin"_s, u"Берлин"_s, u"de-ber"_s, {Transport::xhttp, Transport::hysteria}},
         {u"NL"_s, u"Amsterdam"_s, u"Амстердам"_s, u"nl-ams"_s, all, u"reality"_s},
         {u"FI"_s, u"Helsinki"_s, u"Хельсинки"_s, u"fi-hel"_s, all, u"reality"_s},
@@ -111,7 +113,8 @@ Catalogue::Catalogue(const ServiceConfig& config)
         const qint64 nodeId = 101 + 10 * n;
         for (Transport transport : node.transports) {
             CatalogueServer server;
-            server.id = nodeId + int(transport);
+            // A node's base server, its first, carries the node's id.
+            server.id = transport == node.transports.first() ? nodeId : nodeId + int(transport);
             server.nodeId = nodeId;
             server.countryCode = node.country;
             server.cityEn = node.cityEn;
@@ -151,6 +154,12 @@ Catalogue::Catalogue(const ServiceConfig& config)
         server.host = bypasses[i].hostName + u'.' + m_config.serverDomain;
         server.address = u"192.88.99.%1"_s.arg(40 + i);
         server.lteBypass = true;
+        // The bypass servers that the bypass step and the automatic LTE entry go to are ones the sandbox's VPN
+        // servers carry; the one for Crimea alone needs XHTTP.
+        if (!bypasses[i].crimea) {
+            server.transport = Transport::tcp;
+            server.port = portOf(Transport::tcp);
+        }
         server.lteMethod = bypasses[i].method;
         server.crimeaOnly = bypasses[i].crimea;
         server.load = 20 + 7 * i;

@@ -60,12 +60,16 @@ QJsonObject VlessNodes::configuration(const VlessNode& node) const
             {u"settings"_s, QJsonObject {{u"clients"_s, clients}, {u"decryption"_s, u"none"_s}}},
             {u"streamSettings"_s, stream}};
     };
+    // A node that carries one of the two has no port for the other.
+    QJsonArray inbounds;
+    if (node.tcpPort != 0)
+        inbounds.append(inbound(node.tcpPort, {{u"network"_s, u"tcp"_s}}));
+    if (node.wsPort != 0)
+        inbounds.append(
+            inbound(node.wsPort, {{u"network"_s, u"ws"_s}, {u"wsSettings"_s, QJsonObject {{u"path"_s, node.wsPath}}}}));
     return {
         {u"log"_s, QJsonObject {{u"loglevel"_s, u"warning"_s}}},
-        {u"inbounds"_s,
-            QJsonArray {inbound(node.tcpPort, {{u"network"_s, u"tcp"_s}}),
-                inbound(node.wsPort,
-                    {{u"network"_s, u"ws"_s}, {u"wsSettings"_s, QJsonObject {{u"path"_s, node.wsPath}}}})}},
+        {u"inbounds"_s, inbounds},
         {u"outbounds"_s,
             QJsonArray {QJsonObject {{u"protocol"_s, u"freedom"_s}, {u"sendThrough"_s, node.address},
                 {u"settings"_s, QJsonObject {{u"domainStrategy"_s, u"UseIPv4"_s}}}}}},
@@ -94,8 +98,9 @@ bool VlessNodes::serve(const QStringList& users)
     }
     const QDeadlineTimer deadline(20000);
     for (const VlessNode& node : m_nodes)
-        if (!listening(node.address, node.tcpPort, deadline) || !listening(node.address, node.wsPort, deadline))
-            return false;
+        for (const quint16 port : {node.tcpPort, node.wsPort})
+            if (port != 0 && !listening(node.address, port, deadline))
+                return false;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "sandbox/world/World.h"
 
 #include "BuildSettings.h"
+#include "sandbox/world/Censor.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -174,13 +175,19 @@ std::optional<QString> World::addressOf(const QString& name) const
 {
     if (name.compare(resolverOnlyEchoHost, Qt::CaseInsensitive) == 0)
         return m_service->catalogue().addressOf(echoHost);
-    return m_service->catalogue().addressOf(name);
+    return censor::censoredAnswer(name, m_service->catalogue().addressOf(name), censor::blocksIn(m_folder));
 }
 
 void World::start()
 {
     m_https = std::make_unique<HttpsServiceServer>(*m_service, m_clock, serverTls(m_authority));
-    m_https->intercept = [](const Request& request) -> std::optional<Reply> {
+    // Every request the service is asked, one line each: the method it stands for (a tunnelled request names its
+    // own), the host it came to and the path, for a test that counts what reached the service.
+    m_https->intercept = [ledger = m_folder + u"/requests"_s](const Request& request) -> std::optional<Reply> {
+        QFile file(ledger);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(request.header("X-Tavik-Method").value_or(request.method) + ' ' + request.url.host().toUtf8()
+                + ' ' + request.url.path().toUtf8() + '\n');
         if (request.url.host() == echoHost)
             return echoReply(request.remoteAddress);
         return std::nullopt;

@@ -18,16 +18,6 @@ bool isPermissionDenied(const Error& error, const QString& description)
     return description.contains(u"permission denied"_s);
 }
 
-// The tunnel provider's own error: the error itself or the one it wraps, one level deep and no further.
-const Error* ownTunnelError(const Error& error)
-{
-    if (error.domain() == errorDomain::tunnel)
-        return &error;
-    if (const Error* underlying = error.underlying(); underlying && underlying->domain() == errorDomain::tunnel)
-        return underlying;
-    return nullptr;
-}
-
 std::optional<Cause> classifyDisconnectError(const Error& error)
 {
     if (const Error* own = ownTunnelError(error)) {
@@ -67,6 +57,15 @@ std::optional<Cause> classifyDisconnectError(const Error& error)
 }
 
 } // namespace
+
+const Error* ownTunnelError(const Error& error)
+{
+    if (error.domain() == errorDomain::tunnel)
+        return &error;
+    if (const Error* underlying = error.underlying(); underlying && underlying->domain() == errorDomain::tunnel)
+        return underlying;
+    return nullptr;
+}
 
 QString displayKey(ConnectionFailureCause cause)
 {

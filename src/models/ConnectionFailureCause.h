@@ -71,6 +71,10 @@ bool isHysteriaTransport(const std::optional<QString>& transport);
 
 ConnectionFailureCause classifyConnectionFailure(const Error& error, const ConnectionFailureContext& context);
 
+// The tunnel provider's own error: the error itself or the one it wraps, one level deep and no further; none when
+// neither is one.
+const Error* ownTunnelError(const Error& error);
+
 // The domain, a blank and the code, as log lines show an error: "NEVPNErrorDomain 3", "VPNManager -3".
 QString errorDomainCodeText(const Error& error);
 

@@ -22,6 +22,11 @@ inline constexpr QStringView noTunnelConfiguration = u"VPN";
 inline constexpr QStringView vpnManager = u"VPNManager";
 // The tunnel provider's own errors, which come back as the last disconnect error or wrapped inside it.
 inline constexpr QStringView tunnel = u"TavikVPN";
+// The tunnel service's client on this side of its socket (the platform's TunnelClient::errorDomain): the service is
+// not there, or did not answer.
+inline constexpr QStringView tunnelClient = u"TavikTunnelClient";
+// The tunnel service refused a request on its socket.
+inline constexpr QStringView tunnelRequest = u"TavikTunnelRequest";
 
 } // namespace tavik::errorDomain
 

@@ -52,8 +52,8 @@ void insertUnlessEmpty(QJsonObject& object, const QString& key, const QString& v
         object.insert(key, value);
 }
 
-// The transport and security of a vless or trojan link.
-QJsonObject streamSettingsFromLink(const LinkComponents& link)
+// The transport and security of a vless or trojan link; a link that names no security has the kind's own.
+QJsonObject streamSettingsFromLink(const LinkComponents& link, const QString& defaultSecurity = {})
 {
     QJsonObject stream;
     const QString network = queryValue(link, u"type").isEmpty() ? u"tcp"_s : queryValue(link, u"type");
@@ -81,7 +81,8 @@ QJsonObject streamSettingsFromLink(const LinkComponents& link)
         stream.insert(u"xhttpSettings"_s, xhttp);
     }
 
-    const QString security = queryValue(link, u"security");
+    const QString named = queryValue(link, u"security");
+    const QString security = named.isEmpty() ? defaultSecurity : named;
     if (security == u"tls") {
         QJsonObject tls;
         insertUnlessEmpty(tls, u"serverName"_s, queryValue(link, u"sni"));
@@ -140,10 +141,19 @@ QJsonObject trojanOutbound(const LinkComponents& link)
     const Endpoint endpoint = endpointOf(link);
     const QJsonObject server {
         {u"address"_s, endpoint.host}, {u"port"_s, endpoint.port}, {u"password"_s, endpoint.user}};
+    // Trojan runs over TLS by definition: no trojan server takes a plain connection. The server name is the link's
+    // host when it names none.
+    QJsonObject stream = streamSettingsFromLink(link, u"tls"_s);
+    if (stream.value(u"security"_s) == u"tls"_s) {
+        QJsonObject tls = stream.value(u"tlsSettings"_s).toObject();
+        if (tls.value(u"serverName"_s).toString().isEmpty())
+            tls.insert(u"serverName"_s, endpoint.host);
+        stream.insert(u"tlsSettings"_s, tls);
+    }
     return {
         {u"protocol"_s, u"trojan"_s},
         {u"settings"_s, QJsonObject {{u"servers"_s, QJsonArray {server}}}},
-        {u"streamSettings"_s, streamSettingsFromLink(link)},
+        {u"streamSettings"_s, stream},
     };
 }
 

@@ -402,13 +402,15 @@ Task<> Connector::reportFailure(Error failure, std::stop_token stop)
     ConnectionFailureContext context = connectFailureContext();
     context.lastDisconnectError = co_await m_tunnel.fetchLastDisconnectError(stop);
     throwIfStopped(stop);
-    const ConnectionFailureCause cause = classifyConnectionFailure(failure, context);
+    const FailureReport report = tavik::reportFailure(failure, context);
     const std::optional<Error>& lastDisconnect = context.lastDisconnectError;
     m_log.log(LogCategory::error,
-        u"Connection failed: "_s + rawValue(cause) + u" (error "_s + errorDomainCodeText(failure) + u", disconnect "_s
-            + (lastDisconnect ? errorDomainCodeText(*lastDisconnect) : u"none"_s) + u')');
+        u"Connection failed: "_s + rawValue(report.cause) + u" (error "_s + errorDomainCodeText(failure)
+            + u", disconnect "_s + (lastDisconnect ? errorDomainCodeText(*lastDisconnect) : u"none"_s) + u')');
     co_await stopUnfinishedTunnel(stop);
-    m_notifications.vpnConnectionFailed(rawValue(cause), failure.description(), QString());
+    // The service's own description, where it decided the cause, is the alert's message: it says what to do.
+    m_notifications.vpnConnectionFailed(
+        rawValue(report.cause), failure.description(), report.detail.value_or(QString()));
     // After the stop, whose own status change has been told by now. The failed tunnel's last change may still be
     // on its way to the status handling: it is the end of this attempt, and must not hide the failure.
     m_state.session().expectedDisconnect = true;

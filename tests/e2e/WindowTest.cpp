@@ -1,7 +1,7 @@
 // The real window in the sandbox, used as a person uses it: clicks and keys on what is on screen, found by the names
-// it gives assistive technology. A new user signs up by e-mail with the code from the mail, searches for a server
-// and picks it, meets the explainer from the menu-bar item's connect, connects, moves to another server and
-// disconnects, and the echo site sees each step.
+// it gives assistive technology. A new user signs up by e-mail with the code from the mail, meets the explainer from
+// the menu-bar item's connect, connects with the first press on the server the window starts with, searches for
+// another server and moves to it, and disconnects, and the echo site sees each step.
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
@@ -22,7 +22,7 @@ using namespace tavik::e2e;
 using namespace tavik::test;
 using namespace Qt::StringLiterals;
 
-TEST(Window, ANewUserSignsUpPicksAServerConnectsSwitchesAndDisconnects)
+TEST(Window, ANewUserSignsUpConnectsAtTheFirstPressSwitchesAndDisconnects)
 {
     if (!runsAsTheUsers())
         return;
@@ -55,9 +55,6 @@ TEST(Window, ANewUserSignsUpPicksAServerConnectsSwitchesAndDisconnects)
     ASSERT_TRUE(ui.click(localized("tab.show_sidebar"))) << namesShown(ui);
     ASSERT_TRUE(ui.waitFor(localized("tab.sidebar"))) << namesShown(ui);
 
-    // The server list: search, then the city's server over TCP.
-    ASSERT_NO_FATAL_FAILURE(pickCity(ui, app, u"Stockholm"_s));
-
     // The menu-bar item's connect takes the power button's way: from another section, the window shows the
     // explainer on the connection screen, and nothing connects until it is accepted.
     ui.press(Qt::Key_2, Qt::ControlModifier);
@@ -67,11 +64,11 @@ TEST(Window, ANewUserSignsUpPicksAServerConnectsSwitchesAndDisconnects)
     EXPECT_EQ(app.services().state.status(), VPNStatus::disconnected);
     ASSERT_TRUE(ui.click(localized("common.cancel"))) << namesShown(ui);
 
-    // The first connect explains the system's question first.
+    // The first press, on the server the window starts with, connects; it explains the system's question first.
     ASSERT_NO_FATAL_FAILURE(connectFirstTime(ui, app));
-    EXPECT_EQ(sites.echoedAddress(), u"192.88.99.14"_s);
+    EXPECT_EQ(sites.echoedAddress(), u"192.88.99.10"_s);
 
-    // Another server while connected: the connection moves there.
+    // The server list while connected: search, then the city's server over TCP; the connection moves there.
     ASSERT_NO_FATAL_FAILURE(pickCity(ui, app, u"Warsaw"_s));
     ASSERT_TRUE(connectedThrough(app, ui)) << namesShown(ui);
     EXPECT_EQ(sites.echoedAddress(), u"192.88.99.15"_s);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <sys/socket.h>
 #include <vector>
 
 using namespace tavik;
@@ -128,6 +129,32 @@ private:
     std::map<QTcpSocket*, QByteArray> m_buffers;
 };
 
+// A TLS port on loopback that resets each connection as soon as its first message arrives, as a censor cuts a
+// handshake it does not like.
+class HandshakeCutter {
+public:
+    HandshakeCutter()
+    {
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    const linger reset {1, 0};
+                    setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    socket->abort();
+                });
+        });
+        if (!m_server.listen(QHostAddress::LocalHost))
+            throw std::runtime_error("cannot listen on loopback");
+    }
+    QUrl url(const QString& pathAndQuery) const
+    {
+        return QUrl(u"https://127.0.0.1:"_s + QString::number(m_server.serverPort()) + pathAndQuery);
+    }
+
+private:
+    QTcpServer m_server;
+};
+
 // A port on loopback where nothing listens.
 quint16 closedPort()
 {
@@ -219,7 +246,7 @@ TEST_F(Http, AnyStatusIsAnAnswerWithItsHeadersAndBody)
 
 TEST_F(Http, FailuresCarryTheURLErrorOfTheirCauseAndNeverTheAddress)
 {
-    enum class Peer { none, silent, closesOnRequest, endlessBody, selfSigned, unknownAuthority };
+    enum class Peer { none, silent, closesOnRequest, endlessBody, selfSigned, unknownAuthority, cutsHandshake };
     enum class Then { waits, timeRunsOut, cancels };
     struct Case {
         const char* name;
@@ -237,11 +264,16 @@ TEST_F(Http, FailuresCarryTheURLErrorOfTheirCauseAndNeverTheAddress)
         {"endless body", Peer::endlessBody, "GET", Then::waits, URLError::dataLengthExceedsMaximum, 1},
         {"self-signed certificate", Peer::selfSigned, "GET", Then::waits, URLError::serverCertificateUntrusted, 0},
         {"unknown authority", Peer::unknownAuthority, "GET", Then::waits, URLError::serverCertificateHasUnknownRoot, 0},
+        {"handshake cut", Peer::cutsHandshake, "GET", Then::waits, URLError::secureConnectionFailed, 0},
     };
     for (const Case& each : cases) {
         std::optional<LoopbackServer> server;
+        std::optional<HandshakeCutter> cutter;
         switch (each.peer) {
         case Peer::none:
+            break;
+        case Peer::cutsHandshake:
+            cutter.emplace();
             break;
         case Peer::silent:
             server.emplace([](QTcpSocket&, const Received&) { });
@@ -260,8 +292,9 @@ TEST_F(Http, FailuresCarryTheURLErrorOfTheirCauseAndNeverTheAddress)
             break;
         }
         const QString path = u"/account?token=secret-marker"_s;
-        HttpRequest request
-            = requestTo(server ? server->url(path) : QUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()) + path));
+        HttpRequest request = requestTo(server ? server->url(path)
+                : cutter                       ? cutter->url(path)
+                                               : QUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()) + path));
         request.method = each.method;
         if (each.method == "POST")
             request.body = "payload";

@@ -56,7 +56,7 @@ TEST_F(ServiceTest, ListsServersInBothLanguagesInSnakeCase)
 
     const QJsonObject frankfurt = servers[0].toObject();
     EXPECT_EQ(frankfurt.value(u"translated_city"_s), QJsonValue(u"Франкфурт"_s));
-    EXPECT_EQ(frankfurt.value(u"name"_s), QJsonValue(u"Франкфурт (XHTTP)"_s));
+    EXPECT_EQ(frankfurt.value(u"name"_s), QJsonValue(u"Франкфурт (TCP)"_s));
     EXPECT_EQ(en.value(u"servers"_s).toArray()[0].toObject().value(u"translated_city"_s), QJsonValue(u"Frankfurt"_s));
     EXPECT_EQ(frankfurt.value(u"id"_s), frankfurt.value(u"node_id"_s)) << "a node's base server carries the node's id";
 

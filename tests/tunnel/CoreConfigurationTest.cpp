@@ -63,6 +63,11 @@ TEST(CoreConfiguration, MakesTheOutboundEachLinkDescribes)
                             "&spx=%2F&type=grpc&serviceName=svc"_s;
     const QString xhttp = u"vless://id@x.example.test?type=xhttp&path=%2Fx&mode=packet-up&extra=%7B%22a%22%3A1%7D"_s;
     const QString trojan = u"trojan://p%40ss@t.example.test:443?security=tls&sni=t.example.test"_s;
+    // Trojan is TLS by definition: a link that names no security still gets it, named for its host.
+    const QString plainTrojan = u"trojan://pw@bare.example.test:443?type=ws&path=%2Fw"_s;
+    const QString trojanWithSni = u"trojan://pw@10.1.2.3:443?sni=front.example.test"_s;
+    // A VLESS link that names no security keeps none.
+    const QString plainVless = u"vless://id@v.example.test:80?type=ws"_s;
     const QString hysteria = u"hysteria2://secret@h.example.test:8443?sni=h.example.test&obfs=salamander"
                              "&obfs-password=mask&pinSHA256=AB:CD"_s;
     for (const auto& [link, path, expected] : {
@@ -88,6 +93,13 @@ TEST(CoreConfiguration, MakesTheOutboundEachLinkDescribes)
              LinkCase {xhttp, u"streamSettings.xhttpSettings.extra.a"_s, 1},
              LinkCase {trojan, u"protocol"_s, u"trojan"_s},
              LinkCase {trojan, u"settings.servers.0.password"_s, u"p@ss"_s},
+             LinkCase {trojan, u"streamSettings.tlsSettings.serverName"_s, u"t.example.test"_s},
+             LinkCase {plainTrojan, u"streamSettings.security"_s, u"tls"_s},
+             LinkCase {plainTrojan, u"streamSettings.tlsSettings.serverName"_s, u"bare.example.test"_s},
+             LinkCase {plainTrojan, u"streamSettings.wsSettings.path"_s, u"/w"_s},
+             LinkCase {trojanWithSni, u"streamSettings.security"_s, u"tls"_s},
+             LinkCase {trojanWithSni, u"streamSettings.tlsSettings.serverName"_s, u"front.example.test"_s},
+             LinkCase {plainVless, u"streamSettings.security"_s, QJsonValue(QJsonValue::Undefined)},
              LinkCase {hysteria, u"protocol"_s, u"hysteria"_s},
              LinkCase {hysteria, u"settings.version"_s, 2},
              LinkCase {hysteria, u"settings.address"_s, u"h.example.test"_s},

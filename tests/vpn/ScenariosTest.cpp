@@ -2,6 +2,7 @@
 // order, or says exactly why not; drops are repaired, and moves between networks keep the tunnel.
 #include "ManagerFixture.h"
 #include "access/StoredLink.h"
+#include "base/Localization.h"
 #include "models/PendingSessionEnd.h"
 #include "vpn/SessionErrors.h"
 
@@ -23,7 +24,13 @@ protected:
         pass(1s);
         signInAs(u"scenario@tavik.test"_s);
         QObject::connect(&notifications, &Notifications::vpnConnectionFailed,
-            [this](const QString& cause, const QString&, const QString&) { failures.append(cause); });
+            [this](const QString& cause, const QString&, const QString& detail) {
+                failures.append(cause);
+                // What the connection screen's alert shows: the detail, else the cause's message.
+                alerts.append(detail.isNull() ? localized(displayKey(fromRawValue<ConnectionFailureCause>(
+                                                    cause, ConnectionFailureCause::unknown)))
+                                              : detail);
+            });
     }
 
     void select(const std::function<bool(const Server&)>& accepts)
@@ -73,6 +80,8 @@ protected:
     }
 
     QStringList failures;
+    QStringList alerts;
+    const Localization english {Language::english};
 };
 
 TEST_F(Scenarios, OnePressConnectsThroughTheSelectedServer)
@@ -120,7 +129,7 @@ TEST_F(Scenarios, ACatalogueRefreshAsksForTheCarrierOnlyWhileNoTunnelIsUp)
 TEST_F(Scenarios, FallsBackThroughEveryProtocolAndThenAnLTEServer)
 {
     select([](const Server& s) {
-        return regularOn(s, ServerProtocol::hysteria2, u"DE"_s) && s.name.contains(u"Frank"_s);
+        return regularOn(s, ServerProtocol::hysteria2, u"GB"_s) && s.name.contains(u"London"_s);
     });
     tunnel.nextStarts = {failing(1002), failing(1002), failing(1002)};
     EXPECT_FALSE(connect());
@@ -134,25 +143,86 @@ TEST_F(Scenarios, FallsBackThroughEveryProtocolAndThenAnLTEServer)
     EXPECT_TRUE(failures.isEmpty());
 }
 
-TEST_F(Scenarios, AFailedConnectNamesItsCauseOnce)
+TEST_F(Scenarios, AFailedConnectNamesItsTrueCauseOnceAndTheServicesAdvice)
 {
+    const QString noCore
+        = u"The installed proxy core does not speak XHTTP. Install Xray and restart the tunnel service."_s;
+    const QString serviceAdvice = u"Choose a server and connect again."_s;
+    const QString serviceMissing = u"The tunnel service is unavailable. Make sure it is installed and enabled."_s;
+    const QString notResponding = u"The server is not responding. Try another server."_s;
+    enum class How { startThrows, tunnelFails };
     struct Case {
-        qint64 code;
+        const char* what;
+        How how;
+        Error error;
+        bool networkUp;
         const char* cause;
+        QString alert;
     };
-    for (const auto& [code, cause] : {Case {1001, "noServerConfig"}, Case {1002, "serverUnreachable"},
-             Case {2011, "noServerConfig"}, Case {3000, "tunnelStartFailed"}}) {
+    const auto service = [](qint64 code, const QString& text) { return Error(u"TavikVPN"_s, code, text); };
+    const Case cases[] = {
+        {"the service is not running", How::startThrows,
+            Error(u"TavikTunnelClient"_s, 1, u"The tunnel service is not running."_s), true, "extensionUnavailable",
+            serviceMissing},
+        {"the service does not answer", How::startThrows,
+            Error(u"TavikTunnelClient"_s, 2, u"The tunnel service did not reply."_s), true, "extensionUnavailable",
+            serviceMissing},
+        {"no configuration saved with the service", How::startThrows,
+            Error(u"TavikTunnelRequest"_s, 4, u"No configuration is saved."_s), true, "vpnConfigurationFailed",
+            u"The VPN configuration could not be saved or applied. Please try again."_s},
+        {"a request the service cannot read", How::startThrows,
+            Error(u"TavikTunnelRequest"_s, 1, u"The request is not JSON."_s), true, "tunnelStartFailed",
+            u"The tunnel could not be started. Try again or choose another server."_s},
+        {"the service's own error, given back by the start", How::startThrows, service(2011, noCore), true,
+            "noServerConfig", noCore},
+        {"no link", How::tunnelFails, service(1001, serviceAdvice), true, "noServerConfig", serviceAdvice},
+        {"an unusable link", How::tunnelFails, service(1010, serviceAdvice), true, "noServerConfig", serviceAdvice},
+        {"an unusable core configuration", How::tunnelFails, service(1011, serviceAdvice), true, "noServerConfig",
+            serviceAdvice},
+        {"a core that cannot speak the link's protocol", How::tunnelFails, service(2011, noCore), true,
+            "noServerConfig", noCore},
+        {"no core installed", How::tunnelFails, service(1020, u"Install Xray."_s), true, "tunnelStartFailed",
+            u"Install Xray."_s},
+        {"a core that does not start", How::tunnelFails, service(1021, u"Restart the service."_s), true,
+            "tunnelStartFailed", u"Restart the service."_s},
+        {"a core that ended", How::tunnelFails, service(1022, u"Connect again."_s), true, "tunnelStartFailed",
+            u"Connect again."_s},
+        {"routing that cannot be set", How::tunnelFails, service(1023, u"Check nftables."_s), true, "tunnelStartFailed",
+            u"Check nftables."_s},
+        {"a service without its rights", How::tunnelFails, service(1024, u"Start it through its unit."_s), true,
+            "tunnelStartFailed", u"Start it through its unit."_s},
+        {"a server that refuses or does not answer", How::tunnelFails,
+            Error(u"NEVPNConnectionErrorDomain"_s, 16, u"server disconnected"_s), true, "serverUnreachable",
+            notResponding},
+        {"a tunnel that went down without a word", How::tunnelFails, Error(), true, "serverUnreachable", notResponding},
+        // Only a network that is really down is told as no internet.
+        {"the network is down", How::tunnelFails, service(2011, noCore), false, "noInternet",
+            u"No internet connection. Check your network and try again."_s},
+    };
+    for (const Case& each : cases) {
         failures.clear();
+        alerts.clear();
+        path.update({each.networkUp, false, false});
+        pass(1s);
         // A mobile-bypass server has no protocol or LTE fallback of its own: the first failure is the last.
         select([](const Server& s) { return s.isMobileBypass() && !s.crimeaOnly.value_or(false); });
-        tunnel.script = failing(code);
+        tunnel.script = {};
+        if (each.how == How::startThrows) {
+            tunnel.script.startError = each.error;
+        } else {
+            tunnel.script.end = FakeVPNTunnel::Script::End::fails;
+            if (!each.error.domain().isEmpty())
+                tunnel.script.disconnectError = each.error;
+        }
         const std::optional<Error> error = connect();
-        ASSERT_TRUE(error) << code;
-        EXPECT_EQ(failures, QStringList {QString::fromUtf8(cause)}) << code;
-        EXPECT_EQ(state.status(), VPNStatus::error) << code;
+        ASSERT_TRUE(error) << each.what;
+        EXPECT_EQ(failures, QStringList {QString::fromUtf8(each.cause)}) << each.what;
+        EXPECT_EQ(alerts, QStringList {each.alert}) << each.what;
+        EXPECT_EQ(state.status(), VPNStatus::error) << each.what;
         EXPECT_FALSE(state.session().isConnecting);
         EXPECT_FALSE(tunnel.saved->isOnDemandEnabled);
     }
+    path.update({true, false, false});
 }
 
 TEST_F(Scenarios, AnUnexpectedDropIsRepairedByTheApplication)
@@ -239,7 +309,7 @@ TEST_F(Scenarios, BackOnWiFiWithoutAnInPlaceSwitchTheTunnelReconnects)
 TEST_F(Scenarios, ADisconnectDuringAConnectEndsTheChain)
 {
     select([](const Server& s) {
-        return regularOn(s, ServerProtocol::hysteria2, u"DE"_s) && s.name.contains(u"Frank"_s);
+        return regularOn(s, ServerProtocol::hysteria2, u"GB"_s) && s.name.contains(u"London"_s);
     });
     FakeVPNTunnel::Script slow = failing(1002);
     slow.endAfter = 5s;

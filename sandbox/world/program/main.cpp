@@ -3,11 +3,14 @@
 //   outside  makes the sandbox's folder and enters private user, network and mount namespaces (unshare);
 //   world    there, makes the authority, mounts the sandbox's hosts file, resolver and certificates over the system's,
 //            starts the client's network namespace, joins the two by a veth pair and serves the world side;
-//   client   in the client's namespace, waits for the world, sets its own home and XDG folders, puts the programs
-//            where an installation would (~/Applications/TavikVPN), and starts a D-Bus session (dbus-run-session)
-//            around the last stage;
+//   client   in the client's network and mount namespaces, waits for the world, mounts the sysfs of its network,
+//            sets its own home and XDG folders, puts the programs where an installation would
+//            (~/Applications/TavikVPN), and starts a D-Bus session (dbus-run-session) around the last stage;
 //   session  unlocks a keyring in that session and runs the command; its exit status is the sandbox's.
+// Inside, `tavik-sandbox --censor HOST WAY` blocks a host (a name of the sandbox or an address) in one of the ways of
+// sandbox/world/Censor.h, from then on and beside the blocks before it; `tavik-sandbox --censor clear` lifts them all.
 // Arguments reach every program as a list, never through a shell.
+#include "sandbox/world/Censor.h"
 #include "sandbox/world/World.h"
 
 #include <QCoreApplication>
@@ -15,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QHostAddress>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -29,6 +34,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString readyFile = u"ready"_s;
+// The world stage's process, whose network the censor's table goes into.
+const QString worldPidFile = u"world.pid"_s;
+// The hosts file as the world made it, before any censor.
+const QString originalHostsFile = u"hosts.original"_s;
 
 void say(const QString& line)
 {
@@ -150,6 +159,8 @@ int worldStage(const QString& folder, const QStringList& command)
         if (!QDir().mkpath(etc))
             return 1;
         writeFile(etc + u"/hosts"_s, world.hostsFile());
+        writeFile(folder + u'/' + originalHostsFile, world.hostsFile());
+        writeFile(folder + u'/' + worldPidFile, QByteArray::number(QCoreApplication::applicationPid()));
         writeFile(etc + u"/resolv.conf"_s, "nameserver " + ServiceConfig().resolverHosts.first().toLatin1() + '\n');
         // A system without a hosts file (a bare container or a fresh root) has nothing to mount it over, and needs
         // none: its names then come from the sandbox's resolver alone.
@@ -165,7 +176,9 @@ int worldStage(const QString& folder, const QStringList& command)
         client.setProcessChannelMode(QProcess::ForwardedChannels);
         client.setInputChannelMode(QProcess::ForwardedInputChannel);
         supervise(client);
-        client.start(u"unshare"_s, QStringList {u"--net"_s, u"--"_s, self(), u"--client"_s, folder, u"--"_s} + command);
+        // A mount namespace of its own as well, for a sysfs that shows the client's network and not the machine's.
+        client.start(u"unshare"_s,
+            QStringList {u"--net"_s, u"--mount"_s, u"--"_s, self(), u"--client"_s, folder, u"--"_s} + command);
         if (!client.waitForStarted(10000))
             return 1;
         const QDeadlineTimer deadline(10000);
@@ -194,6 +207,9 @@ int clientStage(const QString& folder, const QStringList& command)
         QThread::msleep(20);
     }
 
+    // The links of this network, as a program that looks at /sys/class/net expects to find them.
+    if (!run(u"mount"_s, {u"-t"_s, u"sysfs"_s, u"sysfs"_s, u"/sys"_s}))
+        return 1;
     const QString home = folder + u"/home"_s;
     const QString runtime = folder + u"/runtime"_s;
     const QList<std::pair<const char*, QString>> places {{"HOME", home}, {"XDG_CONFIG_HOME", home + u"/.config"_s},
@@ -247,6 +263,68 @@ int sessionStage(const QStringList& command)
     return status;
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+// Sets the blocks in the world's firewall, the hosts file (in place: it is mounted over the system's) and the file
+// the resolver reads.
+int censorStage(const QStringList& arguments)
+{
+    const QString folder = qEnvironmentVariable("TAVIK_SANDBOX");
+    if (folder.isEmpty()) {
+        say(u"--censor works inside the sandbox only"_s);
+        return 2;
+    }
+    try {
+        QList<censor::Block> blocks = censor::blocksIn(folder);
+        if (arguments.size() == 1 && arguments[0] == u"clear"_s) {
+            blocks.clear();
+        } else if (const std::optional<censor::Way> way
+            = arguments.size() == 2 ? censor::wayNamed(arguments[1]) : std::nullopt) {
+            blocks.append({arguments[0], *way});
+        } else {
+            QStringList names;
+            for (const censor::Way each : censor::allWays())
+                names.append(censor::nameOf(each));
+            say(u"usage: tavik-sandbox --censor HOST WAY | clear; the ways: "_s + names.join(u", "_s));
+            return 2;
+        }
+        const QByteArray hosts = readFile(folder + u'/' + originalHostsFile);
+        QHash<QString, QString> addresses;
+        for (const QByteArray& line : hosts.split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 2)
+                addresses.insert(QString::fromUtf8(fields[1]).toLower(), QString::fromUtf8(fields[0]));
+        }
+        const auto addressOf = [&](const QString& host) -> std::optional<QString> {
+            if (QHostAddress(host).protocol() == QAbstractSocket::IPv4Protocol)
+                return host;
+            const auto found = addresses.constFind(host.toLower());
+            return found == addresses.constEnd() ? std::nullopt : std::optional(*found);
+        };
+        for (const censor::Block& block : blocks)
+            if (!addressOf(block.host))
+                throw std::runtime_error("the sandbox has no host " + block.host.toStdString());
+
+        const QString script = folder + u"/censor.nft"_s;
+        writeFile(script, censor::firewallScript(blocks, addressOf));
+        const QString world = QString::fromLatin1(readFile(folder + u'/' + worldPidFile));
+        if (!run(u"nsenter"_s, {u"--target"_s, world, u"--net"_s, u"--"_s, u"nft"_s, u"-f"_s, script}))
+            return 1;
+        writeFile(folder + u"/etc/hosts"_s, censor::censoredHostsFile(hosts, blocks));
+        censor::writeBlocks(folder, blocks);
+        return 0;
+    } catch (const std::exception& error) {
+        say(QString::fromUtf8(error.what()));
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -257,6 +335,8 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (arguments.value(0) == u"--censor"_s)
+        return censorStage(arguments.mid(1));
     const auto separator = arguments.indexOf(u"--"_s);
     const QStringList command = separator >= 0 ? arguments.mid(separator + 1) : arguments;
     if (command.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "platform/linux/HttpErrors.h"
 
+#include "base/Localization.h"
+
 #include <algorithm>
 
 namespace tavik {
@@ -50,60 +52,69 @@ QString describe(URLError code)
 {
     switch (code) {
     case URLError::cancelled:
-        return u"The request was cancelled."_s;
+        return localized("http.cancelled");
     case URLError::badURL:
-        return u"The address is not valid."_s;
+        return localized("http.bad_url");
     case URLError::timedOut:
-        return u"The request timed out."_s;
+        return localized("http.timed_out");
     case URLError::unsupportedURL:
-        return u"Only http and https addresses can be loaded."_s;
+        return localized("http.unsupported_url");
     case URLError::cannotFindHost:
     case URLError::dnsLookupFailed:
-        return u"The server's name could not be found."_s;
+        return localized("http.cannot_find_host");
     case URLError::cannotConnectToHost:
-        return u"The server could not be reached."_s;
+        return localized("http.cannot_connect");
     case URLError::networkConnectionLost:
-        return u"The connection to the server was lost."_s;
+        return localized("http.connection_lost");
     case URLError::httpTooManyRedirects:
-        return u"The server redirected too many times."_s;
+        return localized("http.too_many_redirects");
     case URLError::notConnectedToInternet:
-        return u"There is no network connection."_s;
+        return localized("http.not_connected");
     case URLError::redirectToNonExistentLocation:
-        return u"The server redirected to an address that is not valid."_s;
+        return localized("http.bad_redirect");
     case URLError::badServerResponse:
-        return u"The server's reply could not be used."_s;
+        return localized("http.bad_response");
     case URLError::userAuthenticationRequired:
-        return u"A proxy asked for credentials."_s;
+        return localized("http.proxy_credentials");
     case URLError::dataLengthExceedsMaximum:
-        return u"The reply is larger than allowed."_s;
+        return localized("http.too_large");
     case URLError::secureConnectionFailed:
-        return u"A secure connection to the server could not be made."_s;
+        return localized("http.secure_connection_failed");
     case URLError::serverCertificateHasBadDate:
-        return u"The server's certificate has expired."_s;
+        return localized("http.certificate_expired");
     case URLError::serverCertificateUntrusted:
-        return u"The server's certificate is not valid."_s;
+        return localized("http.certificate_invalid");
     case URLError::serverCertificateHasUnknownRoot:
-        return u"The server's certificate was not issued by a trusted authority."_s;
+        return localized("http.certificate_unknown_root");
     case URLError::serverCertificateNotYetValid:
-        return u"The server's certificate is not valid yet."_s;
+        return localized("http.certificate_not_yet_valid");
     case URLError::cannotWriteToFile:
-        return u"The downloaded file could not be written."_s;
+        return localized("http.cannot_write_file");
     default:
-        return u"The request failed."_s;
+        return localized("http.failed");
     }
 }
 
 } // namespace
 
-URLError urlErrorFor(QNetworkReply::NetworkError error, const QList<QSslError>& certificateErrors)
+URLError urlErrorFor(
+    QNetworkReply::NetworkError error, ExchangeProgress progress, const QList<QSslError>& certificateErrors)
 {
     using E = QNetworkReply;
     switch (error) {
+    // Unreachable host or network, a prohibited route, a local firewall's refusal: the connect failed. After the
+    // request went out, the same error is a connection lost.
+    case E::UnknownNetworkError:
+        return progress.requestSent ? URLError::networkConnectionLost : URLError::cannotConnectToHost;
+    // Closed or reset before the request could go out over TLS: the handshake was cut short.
+    case E::RemoteHostClosedError:
+        return progress.secure && !progress.requestSent ? URLError::secureConnectionFailed
+                                                        : URLError::networkConnectionLost;
+    // A refused connect: a reset, or an ICMP "port unreachable".
     case E::ConnectionRefusedError:
     case E::ProxyConnectionRefusedError:
     case E::UnknownProxyError:
         return URLError::cannotConnectToHost;
-    case E::RemoteHostClosedError:
     case E::ProxyConnectionClosedError:
     case E::TemporaryNetworkFailureError:
     // Raised when a request would have to be sent again; the layer never repeats one.

@@ -73,6 +73,7 @@ void HttpExchange::await_suspend(std::coroutine_handle<> handle)
 {
     m_handle = handle;
     QNetworkReply* reply = m_reply.get();
+    QObject::connect(reply, &QNetworkReply::requestSent, &m_context, [this] { m_requestSent = true; });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_context, [this] { onHead(); });
     QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this] { onData(); });
     QObject::connect(reply, &QNetworkReply::sslErrors, &m_context,
@@ -91,7 +92,9 @@ std::optional<Error> HttpExchange::await_resume()
     const QNetworkReply::NetworkError error = m_reply->error();
     if (error == QNetworkReply::NoError || (statusOf(*m_reply) && isStatusReport(error)))
         return std::nullopt;
-    return httpFailure(urlErrorFor(error, m_certificateErrors));
+    const ExchangeProgress progress {
+        .secure = m_reply->url().scheme() == u"https", .requestSent = m_requestSent || m_headSeen};
+    return httpFailure(urlErrorFor(error, progress, m_certificateErrors));
 }
 
 void HttpExchange::onHead()

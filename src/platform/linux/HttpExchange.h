@@ -73,6 +73,7 @@ private:
     QList<QSslError> m_certificateErrors;
     std::optional<URLError> m_failure;
     qint64 m_received = 0;
+    bool m_requestSent = false;
     bool m_headSeen = false;
     bool m_redirect = false;
     bool m_finished = false;

@@ -1,5 +1,6 @@
 #include "access/ServerDisplayNames.h"
 
+#include "access/StoredLink.h"
 #include "api/APIFallbackTransport.h"
 #include "base/Console.h"
 #include "base/Localization.h"
@@ -168,24 +169,6 @@ QString ServerDisplayNames::translatedCityName(const QString& raw) const
         return alias;
     if (QString alias = cityAlias(normalized); !alias.isEmpty())
         return alias;
-    return normalized;
-}
-
-QString ServerDisplayNames::normalizedCityName(const QString& raw) const
-{
-    {
-        const QMutexLocker locker(&m_normalizedLock);
-        if (const QString* known = m_normalized.object(raw))
-            return *known;
-    }
-    static const QRegularExpression trailingNumber(u"-\\d+$"_s);
-    static const QRegularExpression nodeSuffix(u"[-_]node$"_s, QRegularExpression::CaseInsensitiveOption);
-    QString normalized = raw;
-    normalized.remove(trailingNumber);
-    normalized.remove(nodeSuffix);
-    normalized = trimmedInline(normalized);
-    const QMutexLocker locker(&m_normalizedLock);
-    m_normalized.insert(raw, new QString(normalized));
     return normalized;
 }
 

@@ -4,6 +4,8 @@
 #include "models/LinkComponents.h"
 #include "platform/KeyValueStore.h"
 
+#include <QCache>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace tavik {
@@ -150,20 +152,33 @@ bool isLinkUsable(const QString& link, bool restricted)
     return hasModeExtras(link) || isTCPRealityVisionLink(link);
 }
 
-QString normalizedServerName(const QString& name)
+QString normalizedCityName(const QString& name)
 {
+    // Room for every city of a large catalogue, so that redrawing the list does not run the patterns again.
+    static QMutex lock;
+    static QCache<QString, QString> memo(16384);
+    {
+        const QMutexLocker locker(&lock);
+        if (const QString* known = memo.object(name))
+            return *known;
+    }
     static const QRegularExpression counter(u"-\\d+$"_s);
     static const QRegularExpression nodeSuffix(u"[-_]node$"_s, QRegularExpression::CaseInsensitiveOption);
     QString result = name;
     result.remove(counter);
     result.remove(nodeSuffix);
+    // Spaces and tabs go; a line break stays.
+    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     qsizetype start = 0;
     qsizetype end = result.size();
-    while (start < end && (result[start] == u' ' || result[start] == u'\t'))
+    while (start < end && blank(result.at(start)))
         ++start;
-    while (end > start && (result[end - 1] == u' ' || result[end - 1] == u'\t'))
+    while (end > start && blank(result.at(end - 1)))
         --end;
-    return result.mid(start, end - start);
+    result = result.mid(start, end - start);
+    const QMutexLocker locker(&lock);
+    memo.insert(name, new QString(result));
+    return result;
 }
 
 SubscriptionLinkPair subscriptionLinks(const Server& forServer, const QStringList& in)
@@ -175,7 +190,7 @@ SubscriptionLinkPair subscriptionLinks(const Server& forServer, const QStringLis
 
     const QString serverHost = forServer.ipAddress.toLower();
     const ServerWords words {
-        .normalizedName = normalizedServerName(forServer.name).toLower(),
+        .normalizedName = normalizedCityName(forServer.name).toLower(),
         .name = forServer.name.toLower(),
         .country = forServer.country.toLower(),
         .city = forServer.city.value_or(QString()).toLower(),

@@ -178,10 +178,11 @@ QString ServerDisplayNames::strippedServerName(const QString& name)
     const bool decorated = std::any_of(marks.begin(), marks.end(), [&name](QChar mark) { return name.contains(mark); });
     if (!decorated)
         return name;
-    static const QRegularExpression separatedTail(u"\\s+[·•|]\\s+.*$"_s);
+    static const QRegularExpression separatedTail(
+        u"\\s+[·•|]\\s+.*$"_s, QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression bracketed(u"\\[[^\\]]*\\]"_s);
     static const QRegularExpression parenthesised(u"\\([^)]*\\)"_s);
-    static const QRegularExpression whiteRun(u"\\s+"_s);
+    static const QRegularExpression whiteRun(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
     QString stripped = name;
     stripped.remove(separatedTail);
     stripped.replace(bracketed, u" "_s);

@@ -77,7 +77,9 @@ bool remarkNames(const QString& remark, const ServerWords& words)
     if (words.countryCode.isEmpty())
         return false;
     // The code is the service's text; escaped, it can only ever be matched as itself.
-    const QRegularExpression wholeWord(u"\\b"_s + QRegularExpression::escape(words.countryCode) + u"\\b"_s);
+    // Word edges as Unicode has them: a letter of any script next to the code joins it into one word.
+    const QRegularExpression wholeWord(u"\\b"_s + QRegularExpression::escape(words.countryCode) + u"\\b"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
     return wholeWord.match(remark).hasMatch();
 }
 
@@ -162,8 +164,9 @@ QString normalizedCityName(const QString& name)
         if (const QString* known = memo.object(name))
             return *known;
     }
-    static const QRegularExpression counter(u"-\\d+$"_s);
-    static const QRegularExpression nodeSuffix(u"[-_]node$"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression counter(u"-\\d+$"_s, QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression nodeSuffix(
+        u"[-_]node$"_s, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     QString result = name;
     result.remove(counter);
     result.remove(nodeSuffix);

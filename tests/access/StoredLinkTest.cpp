@@ -159,6 +159,8 @@ TEST(StoredLinkTest, NormalisesANameOnceForTheLinkChoiceAndTheDisplayNames)
              Case {u"Amsterdam_node"_s, u"Amsterdam"_s},
              Case {u" Amsterdam-12"_s, u"Amsterdam"_s},
              Case {u"Paris-node-2"_s, u"Paris"_s},
+             // A counter in digits of another script.
+             Case {u"Amsterdam-\u0663"_s, u"Amsterdam"_s},
              Case {u"Node 5"_s, u"Node 5"_s},
              // Every space separator goes, as in the display names; a line break stays.
              Case {u"\u00a0Amsterdam\u2007"_s, u"Amsterdam"_s},
@@ -185,6 +187,8 @@ TEST(StoredLinkTest, MatchesTheCountryCodeOnlyAsAWholeWordAndOnlyAsItself)
         const Server odd = named(u"Frankfurt"_s, u"de.tavik.test"_s, code);
         EXPECT_EQ(subscriptionLinks(odd, {hidden}), SubscriptionLinkPair {}) << code.toStdString();
     }
+    // Word edges are Unicode's: a letter of another script next to the code makes it part of a longer word.
+    EXPECT_EQ(subscriptionLinks(de, {u"vless://id@203.0.113.4:443#%D0%BCde%D1%84"_s}), SubscriptionLinkPair {});
     const Server literal = named(u"Frankfurt"_s, u"de.tavik.test"_s, u"d.e"_s);
     EXPECT_EQ(subscriptionLinks(literal, {u"vless://id@203.0.113.3:443#dxe"_s}), SubscriptionLinkPair {});
 }

@@ -20,6 +20,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/NameResolver.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <optional>
@@ -83,6 +84,8 @@ public:
 
     Task<> refreshXrayConfigCache(std::stop_token stop = {});
     void refreshXrayConfigCacheInBackground();
+    // Stores the entries and stamps the time at once; the automatic servers follow in a later main-thread step, and
+    // only when their ids or addresses change.
     void storeAutoEntries(const QList<SubscriptionAutoEntry::Entry>& entries);
     // Refreshes the automatic entries, signed in only and at most every ten minutes.
     void refreshAutoEntriesIfNeeded();
@@ -125,6 +128,7 @@ private:
     Task<> runBackgroundFetch(Account account, std::stop_token stop);
     Task<> refreshAutoEntries(Account account, std::stop_token stop);
     void writeXrayConfigCache(const QList<XrayServerConfig>& configs);
+    void publishAutoServers(const QList<Server>& servers, const QStringList& kinds);
     QString subscriptionUrl() const;
     void spawnFollowUps();
 
@@ -140,6 +144,8 @@ private:
     BypassPlanStore& m_bypassPlan;
     // Moves on at every sign-out.
     Account m_account = 0;
+    // The context of the steps posted to the main thread: they go with this object.
+    QObject m_mainThreadSteps;
     // Last, so that its tasks are drained before anything they use goes.
     TaskScope m_tasks;
 };

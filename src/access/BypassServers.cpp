@@ -52,11 +52,16 @@ QList<Server> orderServers(const QList<Server>& servers, const QStringList& bySt
 
 int methodRank(const QString& label)
 {
+    // Digits and white space of any script, as the labels may be written.
     static const std::array patterns {
-        QRegularExpression(u"(\\d+)\\s*способ"_s, QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(u"способ\\s*(\\d+)"_s, QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(u"method\\s*(\\d+)"_s, QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(u"(\\d+)\\s*method"_s, QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(u"(\\d+)\\s*способ"_s,
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption),
+        QRegularExpression(u"способ\\s*(\\d+)"_s,
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption),
+        QRegularExpression(u"method\\s*(\\d+)"_s,
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption),
+        QRegularExpression(u"(\\d+)\\s*method"_s,
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption),
     };
     for (const QRegularExpression& pattern : patterns) {
         const auto match = pattern.match(label);

@@ -1,5 +1,6 @@
 #include "access/ServerDisplayNames.h"
 
+#include "access/StoredLink.h"
 #include "api/APIFallbackTransport.h"
 #include "base/Console.h"
 #include "base/Localization.h"
@@ -171,34 +172,17 @@ QString ServerDisplayNames::translatedCityName(const QString& raw) const
     return normalized;
 }
 
-QString ServerDisplayNames::normalizedCityName(const QString& raw) const
-{
-    {
-        const QMutexLocker locker(&m_normalizedLock);
-        if (const QString* known = m_normalized.object(raw))
-            return *known;
-    }
-    static const QRegularExpression trailingNumber(u"-\\d+$"_s);
-    static const QRegularExpression nodeSuffix(u"[-_]node$"_s, QRegularExpression::CaseInsensitiveOption);
-    QString normalized = raw;
-    normalized.remove(trailingNumber);
-    normalized.remove(nodeSuffix);
-    normalized = trimmedInline(normalized);
-    const QMutexLocker locker(&m_normalizedLock);
-    m_normalized.insert(raw, new QString(normalized));
-    return normalized;
-}
-
 QString ServerDisplayNames::strippedServerName(const QString& name)
 {
     const QStringView marks = u"[·•|(";
     const bool decorated = std::any_of(marks.begin(), marks.end(), [&name](QChar mark) { return name.contains(mark); });
     if (!decorated)
         return name;
-    static const QRegularExpression separatedTail(u"\\s+[·•|]\\s+.*$"_s);
+    static const QRegularExpression separatedTail(
+        u"\\s+[·•|]\\s+.*$"_s, QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression bracketed(u"\\[[^\\]]*\\]"_s);
     static const QRegularExpression parenthesised(u"\\([^)]*\\)"_s);
-    static const QRegularExpression whiteRun(u"\\s+"_s);
+    static const QRegularExpression whiteRun(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
     QString stripped = name;
     stripped.remove(separatedTail);
     stripped.replace(bracketed, u" "_s);

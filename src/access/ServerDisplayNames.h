@@ -4,16 +4,14 @@
 // ("Riga · Premium", "Tokyo [test]"). The automatic entries get localised labels of their own.
 //
 // The translation maps are read from the preferences once, on first use, and then held in memory; a stored map
-// with one value that is not a text counts as empty. Everything here belongs to the main thread except the memo of
-// normalised names, which may be used from anywhere.
+// with one value that is not a text counts as empty. Everything here belongs to the main thread; names are
+// normalised by the link choice's rule and memo (normalizedCityName).
 #pragma once
 
 #include "base/Clock.h"
 #include "models/Server.h"
 
-#include <QCache>
 #include <QHash>
-#include <QMutex>
 #include <QString>
 
 #include <optional>
@@ -48,8 +46,6 @@ public:
     // Without the decorations: a " · " tail, bracketed and parenthesised parts. A name that is nothing but
     // decorations stays as it is.
     static QString strippedServerName(const QString& name);
-    // Without a trailing "-2" and then a trailing "-node" or "_node" in any letter case, trimmed. Memoised.
-    QString normalizedCityName(const QString& raw) const;
 
     // Fetches the maps of the current language unless fresh ones (under a day old) are held. Never fails: a failed
     // or refused fetch keeps what is held and allows another attempt at the next call.
@@ -71,9 +67,6 @@ private:
     mutable bool m_loaded = false;
     mutable QHash<QString, QString> m_countryTranslations;
     mutable QHash<QString, QString> m_cityTranslations;
-    mutable QMutex m_normalizedLock;
-    // Room for every city of a large catalogue, so that redrawing the list does not run the patterns again.
-    mutable QCache<QString, QString> m_normalized {16384};
 };
 
 } // namespace tavik

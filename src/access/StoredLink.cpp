@@ -4,6 +4,8 @@
 #include "models/LinkComponents.h"
 #include "platform/KeyValueStore.h"
 
+#include <QCache>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace tavik {
@@ -75,7 +77,9 @@ bool remarkNames(const QString& remark, const ServerWords& words)
     if (words.countryCode.isEmpty())
         return false;
     // The code is the service's text; escaped, it can only ever be matched as itself.
-    const QRegularExpression wholeWord(u"\\b"_s + QRegularExpression::escape(words.countryCode) + u"\\b"_s);
+    // Word edges as Unicode has them: a letter of any script next to the code joins it into one word.
+    const QRegularExpression wholeWord(u"\\b"_s + QRegularExpression::escape(words.countryCode) + u"\\b"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
     return wholeWord.match(remark).hasMatch();
 }
 
@@ -150,20 +154,34 @@ bool isLinkUsable(const QString& link, bool restricted)
     return hasModeExtras(link) || isTCPRealityVisionLink(link);
 }
 
-QString normalizedServerName(const QString& name)
+QString normalizedCityName(const QString& name)
 {
-    static const QRegularExpression counter(u"-\\d+$"_s);
-    static const QRegularExpression nodeSuffix(u"[-_]node$"_s, QRegularExpression::CaseInsensitiveOption);
+    // Room for every city of a large catalogue, so that redrawing the list does not run the patterns again.
+    static QMutex lock;
+    static QCache<QString, QString> memo(16384);
+    {
+        const QMutexLocker locker(&lock);
+        if (const QString* known = memo.object(name))
+            return *known;
+    }
+    static const QRegularExpression counter(u"-\\d+$"_s, QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression nodeSuffix(
+        u"[-_]node$"_s, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     QString result = name;
     result.remove(counter);
     result.remove(nodeSuffix);
+    // Spaces and tabs go; a line break stays.
+    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     qsizetype start = 0;
     qsizetype end = result.size();
-    while (start < end && (result[start] == u' ' || result[start] == u'\t'))
+    while (start < end && blank(result.at(start)))
         ++start;
-    while (end > start && (result[end - 1] == u' ' || result[end - 1] == u'\t'))
+    while (end > start && blank(result.at(end - 1)))
         --end;
-    return result.mid(start, end - start);
+    result = result.mid(start, end - start);
+    const QMutexLocker locker(&lock);
+    memo.insert(name, new QString(result));
+    return result;
 }
 
 SubscriptionLinkPair subscriptionLinks(const Server& forServer, const QStringList& in)
@@ -175,7 +193,7 @@ SubscriptionLinkPair subscriptionLinks(const Server& forServer, const QStringLis
 
     const QString serverHost = forServer.ipAddress.toLower();
     const ServerWords words {
-        .normalizedName = normalizedServerName(forServer.name).toLower(),
+        .normalizedName = normalizedCityName(forServer.name).toLower(),
         .name = forServer.name.toLower(),
         .country = forServer.country.toLower(),
         .city = forServer.city.value_or(QString()).toLower(),

@@ -62,7 +62,9 @@ struct SubscriptionLinkPair {
 // The server's own links among a subscription's share links: its primary link and its XHTTP-family link.
 SubscriptionLinkPair subscriptionLinks(const Server& forServer, const QStringList& in);
 
-// A server name without its "-2" counter or "_node" suffix, trimmed, letter case kept.
-QString normalizedServerName(const QString& name);
+// A server or city name without a trailing "-2" counter and then a trailing "-node" or "_node" in any letter case,
+// with spaces and tabs trimmed, letter case kept. The one rule and the one memo behind both the link choice and the
+// display names; safe to call from any thread.
+QString normalizedCityName(const QString& name);
 
 } // namespace tavik

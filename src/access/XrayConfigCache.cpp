@@ -8,6 +8,7 @@
 #include "models/VPNSubscription.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace tavik {
 
@@ -116,6 +117,17 @@ void AccessConfiguration::storeAutoEntries(const QList<SubscriptionAutoEntry::En
         servers.append(SubscriptionAutoEntry::server(entry));
         kinds.append(rawValue(entry.kind));
     }
+    // Published in a step of its own on the main thread; dropped when this object goes first, or when the account
+    // was signed out meanwhile.
+    QTimer::singleShot(
+        0, &m_mainThreadSteps, [this, account = m_account, servers = std::move(servers), kinds = std::move(kinds)] {
+            if (isCurrent(account))
+                publishAutoServers(servers, kinds);
+        });
+}
+
+void AccessConfiguration::publishAutoServers(const QList<Server>& servers, const QStringList& kinds)
+{
     const QList<Server> current = m_state.autoServers();
     const auto sameServers = [&] {
         if (current.size() != servers.size())

@@ -1,5 +1,6 @@
 #include "models/DeviceIdentity.h"
 
+#include "BuildSettings.h"
 #include "base/Text.h"
 #include "models/KeychainManager.h"
 
@@ -98,7 +99,7 @@ bool DeviceIdentity::storeHWID(const QString& identifier)
         return false;
     const Keychain::Status updated = m_keychain.update(kAccount, *data);
     if (updated == Keychain::Status::notFound)
-        return m_keychain.add(kAccount, *data) == Keychain::Status::ok;
+        return m_keychain.addForService(kAccount, *data, settings::deviceIdentityService) == Keychain::Status::ok;
     return updated == Keychain::Status::ok;
 }
 
@@ -180,6 +181,9 @@ QString deviceModelName(const DeviceFacts& facts)
 
 QString osVersionString(const DeviceFacts& facts)
 {
+    // The system's own text keeps what the numbers lose, such as the zero of "24.04".
+    if (std::optional<QString> written = facts.osVersionText(); written && !written->isEmpty())
+        return *written;
     const QVersionNumber version = facts.osVersion();
     QString text = QString::number(version.majorVersion()) + u'.' + QString::number(version.minorVersion());
     if (version.microVersion() > 0)

@@ -76,7 +76,7 @@ QString appBuild(const DeviceFacts& facts);
 QString deviceModelIdentifier(const DeviceFacts& facts);
 // The display name of the model identifier, or the identifier itself when it is not one the table knows.
 QString deviceModelName(const DeviceFacts& facts);
-// "14.5.1", or "15.0" when the patch number is 0.
+// The version as the system writes it ("24.04"); without one, "14.5.1", or "15.0" when the patch number is 0.
 QString osVersionString(const DeviceFacts& facts);
 // "TavikVPN/2.4.1 (87) macOS Mac14,2".
 QString userAgent(const DeviceFacts& facts);

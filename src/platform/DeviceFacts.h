@@ -20,6 +20,8 @@ public:
     virtual QString modelIdentifier() const = 0;
     // Major, minor and patch of the operating system.
     virtual QVersionNumber osVersion() const = 0;
+    // The system's version as the system writes it ("24.04"), when it writes one.
+    virtual std::optional<QString> osVersionText() const { return std::nullopt; }
     // The version and build of the running application, as its bundle declares them.
     virtual std::optional<QString> bundleVersion() const = 0;
     virtual std::optional<QString> bundleBuild() const = 0;

@@ -20,6 +20,12 @@ public:
     virtual Item read(const QString& account) = 0;
     // Adds a new item; duplicate when the account has one already.
     virtual Status add(const QString& account, const QByteArray& data) = 0;
+    // Adds a new item that also names the service it belongs to. The item is found by its account alone, like every
+    // other, so that an item stored earlier without the service is found all the same.
+    virtual Status addForService(const QString& account, const QByteArray& data, const QString& /*service*/)
+    {
+        return add(account, data);
+    }
     // Replaces the data of an existing item; notFound when the account has none.
     virtual Status update(const QString& account, const QByteArray& data) = 0;
     virtual Status remove(const QString& account) = 0;

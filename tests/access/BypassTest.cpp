@@ -77,6 +77,9 @@ TEST(BypassOrder, RanksTheAutomaticLteFallbackByMethodAndPutsItsOwnHostLast)
              Case {u"СПОСОБ 1"_s, 0},
              Case {u"method 2"_s, 2},
              Case {u"Amsterdam"_s, 2},
+             // White space of any kind between the word and the number.
+             Case {u"способ\u00a01"_s, 0},
+             Case {u"3\u2009method"_s, 1},
          })
         EXPECT_EQ(methodRank(label), rank) << label.toStdString();
 

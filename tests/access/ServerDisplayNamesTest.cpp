@@ -72,6 +72,9 @@ TEST_F(DisplayNames, CleansAndTranslatesServerNames)
              Case {u"Paris-node-2"_s, false, english, u"Paris"_s},
              Case {u"Node 5"_s, false, english, u"Node 5"_s},
              Case {u"Riga · Premium"_s, false, english, u"Riga"_s},
+             // White space of any kind around the separator and between the words.
+             Case {u"Riga\u2003·\u2003Premium"_s, false, english, u"Riga"_s},
+             Case {u"Tokyo [a]\u3000(b) Bay"_s, false, english, u"Tokyo Bay"_s},
              // The decorated name is looked up whole, so its city's translation does not apply.
              Case {u"Riga · Premium"_s, true, english, u"Riga"_s},
              Case {u"Tokyo [test] (beta)"_s, false, english, u"Tokyo"_s},

@@ -147,9 +147,33 @@ TEST(StoredLinkTest, PicksTheServersPrimaryAndXhttpLinksFromTheSubscription)
             Case {{u"vless://id@nl.tavik.test:443?type=grpc"_s, u"hy2://id@nl.tavik.test:443"_s}, {}},
         })
         EXPECT_EQ(subscriptionLinks(nl, links), pair) << links.join(u' ').toStdString();
+}
 
-    EXPECT_EQ(normalizedServerName(u"Amsterdam_node"_s), u"Amsterdam"_s);
-    EXPECT_EQ(normalizedServerName(u" Amsterdam-12"_s), u"Amsterdam"_s);
+TEST(StoredLinkTest, NormalisesANameOnceForTheLinkChoiceAndTheDisplayNames)
+{
+    struct Case {
+        QString name;
+        QString normalized;
+    };
+    for (const auto& [name, normalized] : {
+             Case {u"Amsterdam_node"_s, u"Amsterdam"_s},
+             Case {u" Amsterdam-12"_s, u"Amsterdam"_s},
+             Case {u"Paris-node-2"_s, u"Paris"_s},
+             // A counter in digits of another script.
+             Case {u"Amsterdam-\u0663"_s, u"Amsterdam"_s},
+             Case {u"Node 5"_s, u"Node 5"_s},
+             // Every space separator goes, as in the display names; a line break stays.
+             Case {u"\u00a0Amsterdam\u2007"_s, u"Amsterdam"_s},
+             Case {u"Amsterdam\n"_s, u"Amsterdam\n"_s},
+         }) {
+        EXPECT_EQ(normalizedCityName(name), normalized) << name.toStdString();
+        // A repeat look-up gives the same answer from the memo.
+        EXPECT_EQ(normalizedCityName(name), normalized) << name.toStdString();
+    }
+    // The remark names the server by its normalised name, which a no-break space around the name does not hide.
+    const QString link = u"vless://id@203.0.113.9:443#nl%20amsterdam"_s;
+    EXPECT_EQ(subscriptionLinks(named(u"Amsterdam-2\u00a0"_s, u"nl.tavik.test"_s), {link}).primary, std::nullopt);
+    EXPECT_EQ(subscriptionLinks(named(u"\u00a0Amsterdam-2"_s, u"nl.tavik.test"_s), {link}).primary, link);
 }
 
 TEST(StoredLinkTest, MatchesTheCountryCodeOnlyAsAWholeWordAndOnlyAsItself)
@@ -163,6 +187,8 @@ TEST(StoredLinkTest, MatchesTheCountryCodeOnlyAsAWholeWordAndOnlyAsItself)
         const Server odd = named(u"Frankfurt"_s, u"de.tavik.test"_s, code);
         EXPECT_EQ(subscriptionLinks(odd, {hidden}), SubscriptionLinkPair {}) << code.toStdString();
     }
+    // Word edges are Unicode's: a letter of another script next to the code makes it part of a longer word.
+    EXPECT_EQ(subscriptionLinks(de, {u"vless://id@203.0.113.4:443#%D0%BCde%D1%84"_s}), SubscriptionLinkPair {});
     const Server literal = named(u"Frankfurt"_s, u"de.tavik.test"_s, u"d.e"_s);
     EXPECT_EQ(subscriptionLinks(literal, {u"vless://id@203.0.113.3:443#dxe"_s}), SubscriptionLinkPair {});
 }

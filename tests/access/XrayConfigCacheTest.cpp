@@ -100,6 +100,7 @@ TEST_F(XrayConfigCache, TakesTheConfigurationsAndTheAutomaticEntriesFromTheSubsc
         QJsonArray {
             nl, automatic(u"Auto"_s, u"w.tavik.test"_s, 443), automatic(u"Auto LTE"_s, u"l.tavik.test"_s, 8443)});
     drive(access.refreshXrayConfigCache());
+    settle();
 
     ASSERT_EQ(cached().size(), 1);
     EXPECT_EQ(cached().first().host, u"nl.tavik.test"_s);
@@ -114,6 +115,7 @@ TEST_F(XrayConfigCache, TakesTheConfigurationsAndTheAutomaticEntriesFromTheSubsc
     clock.advance(1min);
     state.automatic[0].name = u"marked"_s;
     drive(access.refreshXrayConfigCache());
+    settle();
     EXPECT_EQ(state.automatic[0].name, u"marked"_s);
     EXPECT_EQ(logLines(u"Subscription Auto entries: wifi, lte"_s), 1);
     EXPECT_EQ(state.kept.lastAutoEntriesFetchAt, clock.now());
@@ -121,9 +123,35 @@ TEST_F(XrayConfigCache, TakesTheConfigurationsAndTheAutomaticEntriesFromTheSubsc
     // A feed without automatic entries empties them.
     reply(u"/feed/abc.json"_s, QJsonArray {nl});
     drive(access.refreshXrayConfigCache());
+    settle();
     EXPECT_TRUE(state.automatic.isEmpty());
     EXPECT_TRUE(SubscriptionAutoEntry::loadAutoEntries(preferences).isEmpty());
     EXPECT_EQ(logLines(u"Subscription Auto entries: "_s), 1);
+}
+
+TEST_F(XrayConfigCache, PublishesTheAutomaticServersInALaterStepOfTheSameAccount)
+{
+    const SubscriptionAutoEntry::Entry wifi {.kind = SubscriptionAutoEntry::Kind::wifi,
+        .remark = u"Auto"_s,
+        .xrayJson = u"{}"_s,
+        .hosts = {u"w.tavik.test"_s}};
+    access.storeAutoEntries({wifi});
+    // Stored and stamped at once; the servers are not published yet.
+    EXPECT_EQ(SubscriptionAutoEntry::loadAutoEntries(preferences).size(), 1);
+    EXPECT_EQ(state.kept.lastAutoEntriesFetchAt, clock.now());
+    EXPECT_TRUE(state.automatic.isEmpty());
+    settle();
+    ASSERT_EQ(state.automatic.size(), 1);
+    EXPECT_EQ(state.automatic[0].ipAddress, u"w.tavik.test"_s);
+
+    // A step still pending at sign-out does not bring the old account's servers back.
+    SubscriptionAutoEntry::Entry moved = wifi;
+    moved.hosts = {u"w2.tavik.test"_s};
+    access.storeAutoEntries({moved});
+    access.forgetAccount();
+    settle();
+    EXPECT_TRUE(state.automatic.isEmpty());
+    EXPECT_EQ(logLines(u"Subscription Auto entries: wifi"_s), 1);
 }
 
 TEST_F(XrayConfigCache, FallsBackToThePerUserConfigurationsAndKeepsThePreviousCacheOnFailure)

@@ -1,5 +1,6 @@
 #include "models/DeviceIdentity.h"
 
+#include "BuildSettings.h"
 #include "support/Fakes.h"
 
 #include <QRegularExpression>
@@ -81,6 +82,8 @@ TEST(DeviceIdentity, ChoosesTheStoredIdentifierThenTheSuiteThenTheMachineThenANe
         if (c.expected)
             EXPECT_EQ(identifier, *c.expected);
         EXPECT_EQ(machine.keychain.items.value(u"hwid"_s), c.itemAfter.value_or(identifier.toUtf8()));
+        // A new item names the device identity's service; one stored before, without it, is found and kept.
+        EXPECT_EQ(machine.keychain.services.value(u"hwid"_s), c.item ? QString() : settings::deviceIdentityService);
         // Once chosen and kept, the identifier is answered without asking the keychain again.
         const int calls = machine.keychain.calls;
         EXPECT_EQ(machine.identity.currentHWID(), identifier);
@@ -173,6 +176,11 @@ TEST(ClientIdentity, DescribesTheBuildAndTheMachine)
         EXPECT_EQ(osVersionString(facts), c.osText);
         EXPECT_EQ(userAgent(facts), c.agent);
     }
+    // The system's own text is sent as it stands, with the zeros the numbers drop.
+    test::FakeDeviceFacts facts;
+    facts.os = {24, 4};
+    facts.osText = u"24.04"_s;
+    EXPECT_EQ(osVersionString(facts), u"24.04"_s);
 }
 
 TEST(ClientIdentity, NamesTheListedModels)

@@ -66,15 +66,19 @@ TEST_F(DeviceFactsFromFiles, TheSystemVersionIsTheRelease)
     struct Case {
         QByteArray osRelease;
         QVersionNumber version;
+        QString written;
     };
-    for (const auto& [osRelease, version] : {
-             Case {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nVERSION_ID=\"12\"\nID=debian\n", {12}},
-             Case {"NAME=Ubuntu\nVERSION_ID='24.04'\n", {24, 4}},
-             Case {"VERSION_ID=41\n", {41}},
-         })
+    for (const auto& [osRelease, version, written] : {
+             Case {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nVERSION_ID=\"12\"\nID=debian\n", {12}, u"12"_s},
+             Case {"NAME=Ubuntu\nVERSION_ID='24.04'\n", {24, 4}, u"24.04"_s},
+             Case {"VERSION_ID=41\n", {41}, u"41"_s},
+         }) {
         EXPECT_EQ(factsWith({}, {}, osRelease).osVersion(), version) << osRelease.toStdString();
+        EXPECT_EQ(factsWith({}, {}, osRelease).osVersionText(), written) << osRelease.toStdString();
+    }
     // A rolling release names no version; the kernel's stands in.
     EXPECT_FALSE(factsWith({}, {}, "NAME=\"Arch Linux\"\nBUILD_ID=rolling\n").osVersion().isNull());
+    EXPECT_EQ(factsWith({}, {}, "NAME=\"Arch Linux\"\nBUILD_ID=rolling\n").osVersionText(), std::nullopt);
 }
 
 TEST(DeviceFacts, TheBundleIsThisBuild)

@@ -56,6 +56,33 @@ TEST_F(AccountSheets, DeletionNeedsTheAddressTypedAndAConfirmation)
     }
 }
 
+TEST(DeleteAccountDays, CountsWholeDaysByTheCalendar)
+{
+    // A zone with clock changes: the day of the spring change has 23 hours, that of the autumn change 25.
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    const auto at = [&berlin](int month, int day, int hour, int minute = 0) {
+        return QDateTime(QDate(2026, month, day), QTime(hour, minute), berlin);
+    };
+    struct Case {
+        QDateTime from;
+        QDateTime to;
+        qint64 days;
+    };
+    for (const auto& [from, to, days] : {
+             Case {at(3, 28, 12), at(3, 29, 12), 1},
+             Case {at(10, 24, 12), at(10, 25, 11, 30), 0},
+             Case {at(10, 24, 12), at(10, 25, 12), 1},
+             Case {at(1, 10, 12), at(1, 11, 23, 59), 1},
+             Case {at(1, 10, 23), at(1, 11, 1), 0},
+             Case {at(1, 10, 12), at(2, 10, 12), 31},
+             Case {at(1, 10, 12), at(1, 9, 13), 0},
+             Case {at(1, 10, 12), at(1, 9, 12), -1},
+         })
+        EXPECT_EQ(DeleteAccountModel::calendarDaysBetween(from, to.toUTC(), berlin), days)
+            << from.toString(Qt::ISODate).toStdString() << " to " << to.toString(Qt::ISODate).toStdString();
+}
+
 TEST_F(AccountSheets, DeletingSignsOutOnlyWhenTheServiceDeletedTheAccount)
 {
     DeleteAccountModel sheet(api, clock, [this] { ++completions; });

@@ -58,6 +58,14 @@ Keychain::Status FakeKeychain::add(const QString& account, const QByteArray& dat
     return Status::ok;
 }
 
+Keychain::Status FakeKeychain::addForService(const QString& account, const QByteArray& data, const QString& service)
+{
+    const Status added = add(account, data);
+    if (added == Status::ok)
+        services.insert(account, service);
+    return added;
+}
+
 Keychain::Status FakeKeychain::update(const QString& account, const QByteArray& data)
 {
     ++calls;
@@ -74,6 +82,7 @@ Keychain::Status FakeKeychain::remove(const QString& account)
     ++calls;
     if (locked)
         return Status::unavailable;
+    services.remove(account);
     return items.remove(account) ? Status::ok : Status::notFound;
 }
 

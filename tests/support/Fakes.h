@@ -37,10 +37,13 @@ class FakeKeychain : public Keychain {
 public:
     Item read(const QString& account) override;
     Status add(const QString& account, const QByteArray& data) override;
+    Status addForService(const QString& account, const QByteArray& data, const QString& service) override;
     Status update(const QString& account, const QByteArray& data) override;
     Status remove(const QString& account) override;
 
     QHash<QString, QByteArray> items;
+    // The service an item was added for, by account.
+    QHash<QString, QString> services;
     // While set, every call answers unavailable and changes nothing, as a locked keyring does.
     bool locked = false;
     // While set, adds fail as unavailable.
@@ -53,6 +56,7 @@ public:
     std::optional<QString> platformUUID() const override { return uuid; }
     QString modelIdentifier() const override { return model; }
     QVersionNumber osVersion() const override { return os; }
+    std::optional<QString> osVersionText() const override { return osText; }
     std::optional<QString> bundleVersion() const override { return version; }
     std::optional<QString> bundleBuild() const override { return build; }
     QLocale locale() const override { return systemLocale; }
@@ -61,6 +65,7 @@ public:
     std::optional<QString> uuid = QStringLiteral("6F1C2E9A-3B4D-4C5E-8F70-1A2B3C4D5E6F");
     QString model = QStringLiteral("Mac14,2");
     QVersionNumber os {14, 5, 1};
+    std::optional<QString> osText;
     std::optional<QString> version = QStringLiteral("2.4.1");
     std::optional<QString> build = QStringLiteral("87");
     QLocale systemLocale {QLocale::English, QLocale::UnitedStates};

@@ -67,7 +67,7 @@ QString LinuxDeviceFacts::modelIdentifier() const
     return QString::fromUtf8(readSmallFile(m_sources.productName)).trimmed();
 }
 
-QVersionNumber LinuxDeviceFacts::osVersion() const
+std::optional<QString> LinuxDeviceFacts::osVersionText() const
 {
     const QList<QByteArray> lines = readSmallFile(m_sources.osRelease).split('\n');
     for (const QByteArray& line : lines) {
@@ -76,10 +76,17 @@ QVersionNumber LinuxDeviceFacts::osVersion() const
         QByteArray value = line.mid(int(qstrlen("VERSION_ID="))).trimmed();
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.mid(1, value.size() - 2);
-        const QVersionNumber version = QVersionNumber::fromString(QString::fromUtf8(value));
-        if (!version.isNull())
-            return version;
+        QString text = QString::fromUtf8(value);
+        if (!QVersionNumber::fromString(text).isNull())
+            return text;
     }
+    return std::nullopt;
+}
+
+QVersionNumber LinuxDeviceFacts::osVersion() const
+{
+    if (const std::optional<QString> text = osVersionText())
+        return QVersionNumber::fromString(*text);
     return QVersionNumber::fromString(QSysInfo::kernelVersion());
 }
 

@@ -29,6 +29,7 @@ public:
     QString modelIdentifier() const override;
     // The distribution's release (VERSION_ID of os-release, "12" on Debian 12); the kernel's where it names none.
     QVersionNumber osVersion() const override;
+    std::optional<QString> osVersionText() const override;
     std::optional<QString> bundleVersion() const override;
     std::optional<QString> bundleBuild() const override;
     QLocale locale() const override;

@@ -25,6 +25,7 @@ const SecretSchema& passwordSchema()
         made.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
         made.attributes[0] = {"application", SECRET_SCHEMA_ATTRIBUTE_STRING};
         made.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        made.attributes[2] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
         return made;
     }();
     return schema;
@@ -89,12 +90,15 @@ template <typename T> using Owned = std::unique_ptr<T, Unref<T>>;
 
 class Attributes {
 public:
-    explicit Attributes(const QString& account)
+    explicit Attributes(const QString& account, const QString& service = {})
         : m_account(account.toUtf8())
+        , m_service(service.toUtf8())
         , m_table(g_hash_table_new(g_str_hash, g_str_equal))
     {
         g_hash_table_insert(m_table, const_cast<char*>("application"), const_cast<char*>(application));
         g_hash_table_insert(m_table, const_cast<char*>("account"), m_account.data());
+        if (!m_service.isEmpty())
+            g_hash_table_insert(m_table, const_cast<char*>("service"), m_service.data());
     }
     ~Attributes() { g_hash_table_unref(m_table); }
     Attributes(const Attributes&) = delete;
@@ -104,6 +108,7 @@ public:
 
 private:
     QByteArray m_account;
+    QByteArray m_service;
     GHashTable* m_table;
 };
 
@@ -226,6 +231,12 @@ Keychain::Item SecretServiceKeychain::read(const QString& account)
 
 Keychain::Status SecretServiceKeychain::add(const QString& account, const QByteArray& data)
 {
+    return addForService(account, data, QString());
+}
+
+Keychain::Status SecretServiceKeychain::addForService(
+    const QString& account, const QByteArray& data, const QString& service)
+{
     const Lookup lookup = find(account);
     if (lookup.status != Status::notFound)
         return lookup.status == Status::ok ? Status::duplicate : lookup.status;
@@ -236,7 +247,7 @@ Keychain::Status SecretServiceKeychain::add(const QString& account, const QByteA
         qCWarning(lcKeychain) << "The default collection is missing or locked";
         return Status::unavailable;
     }
-    const Attributes attributes(account);
+    const Attributes attributes(account, service);
     const Secret secret(data);
     const QByteArray label = (u"Tavik VPN: "_s + account).toUtf8();
     Owned<SecretItem> item(secret_item_create_sync(collection.get(), &passwordSchema(), attributes.table(),

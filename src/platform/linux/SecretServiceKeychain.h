@@ -1,5 +1,6 @@
 // The keychain over the desktop's Secret Service (libsecret). Each item carries the attributes application=tavik and
-// account=NAME and is found by those alone; new items go to the default collection, labelled "Tavik VPN: NAME".
+// account=NAME, and service=NAME where one is given, and is found by the first two alone; new items go to the default
+// collection, labelled "Tavik VPN: NAME".
 //
 // A locked collection or item, or no Secret Service at all, answers unavailable and changes nothing. The keychain
 // never asks the user to unlock: a call that would bring up a prompt is refused instead, so none waits on a person.
@@ -23,6 +24,7 @@ public:
 
     Item read(const QString& account) override;
     Status add(const QString& account, const QByteArray& data) override;
+    Status addForService(const QString& account, const QByteArray& data, const QString& service) override;
     Status update(const QString& account, const QByteArray& data) override;
     Status remove(const QString& account) override;
 

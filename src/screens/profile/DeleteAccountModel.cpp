@@ -37,11 +37,24 @@ bool DeleteAccountModel::canDelete() const
     return text::trimmed(m_typed).toLower() == address.toLower();
 }
 
+qint64 DeleteAccountModel::calendarDaysBetween(const QDateTime& from, const QDateTime& to, const QTimeZone& zone)
+{
+    const QDateTime start = from.toTimeZone(zone);
+    const QDateTime end = to.toTimeZone(zone);
+    qint64 days = start.date().daysTo(end.date());
+    // The last day counts only once its time of day is reached, so the count rounds towards zero either way.
+    if (days > 0 && start.addDays(days) > end)
+        --days;
+    else if (days < 0 && start.addDays(days) < end)
+        ++days;
+    return days;
+}
+
 QString DeleteAccountModel::subscriptionLossText() const
 {
     if (!m_user || !m_user->subscriptionExpiresAt)
         return localized("profile.delete_subscription");
-    const qint64 days = m_clock.now().secsTo(*m_user->subscriptionExpiresAt) / 86400;
+    const qint64 days = calendarDaysBetween(m_clock.now(), *m_user->subscriptionExpiresAt, QTimeZone::systemTimeZone());
     if (days < 1)
         return localized("profile.delete_subscription");
     return localized("profile.delete_days_left").arg(QString::number(days));

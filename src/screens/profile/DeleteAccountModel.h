@@ -6,8 +6,10 @@
 #include "base/TaskScope.h"
 #include "models/User.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QTimeZone>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -45,6 +47,9 @@ public:
     // The typed text, trimmed, is the address in any letter case; never for an account without one.
     bool canDelete() const;
     QString subscriptionLossText() const;
+    // The whole days from one moment to another by the zone's calendar, so that a day across a clock change is one
+    // day all the same; negative when the second moment comes first.
+    static qint64 calendarDaysBetween(const QDateTime& from, const QDateTime& to, const QTimeZone& zone);
     QString confirmationPrompt() const;
     bool isDeleting() const { return m_isDeleting; }
     bool showFinalAlert() const { return m_showFinalAlert; }

@@ -98,6 +98,28 @@ TEST_F(Keyring, FindsItemsByTheirTwoAttributesAlone)
     EXPECT_EQ(keychain.add(u"shared"_s, "mine"), Status::duplicate);
 }
 
+TEST_F(Keyring, AnItemAddedForAServiceCarriesItAndIsFoundByItsAccount)
+{
+    EXPECT_EQ(
+        keychain.addForService(u"hwid"_s, "6F1C2E9A-3B4D-4C5E-8F70-1A2B3C4D5E6F", u"test.tavik.device-identity"_s),
+        Status::ok);
+    EXPECT_EQ(keychain.read(u"hwid"_s).data, "6F1C2E9A-3B4D-4C5E-8F70-1A2B3C4D5E6F");
+    EXPECT_EQ(keychain.addForService(u"hwid"_s, "other", u"test.tavik.device-identity"_s), Status::duplicate);
+    EXPECT_EQ(keychain.update(u"hwid"_s, "changed"), Status::ok);
+
+    GHashTable* query = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(query, const_cast<char*>("account"), const_cast<char*>("hwid"));
+    GList* items = secret_service_search_sync(m_service, nullptr, query, SECRET_SEARCH_ALL, nullptr, nullptr);
+    g_hash_table_unref(query);
+    ASSERT_EQ(g_list_length(items), 1U);
+    GHashTable* attributes = secret_item_get_attributes(static_cast<SecretItem*>(items->data));
+    EXPECT_STREQ(static_cast<const char*>(g_hash_table_lookup(attributes, "service")), "test.tavik.device-identity");
+    EXPECT_STREQ(static_cast<const char*>(g_hash_table_lookup(attributes, "application")), "tavik");
+    g_hash_table_unref(attributes);
+    g_list_free_full(items, g_object_unref);
+    EXPECT_EQ(keychain.read(u"hwid"_s).data, "changed");
+}
+
 TEST_F(Keyring, ALockedKeyringIsUnavailableAndNothingChanges)
 {
     ASSERT_EQ(keychain.add(u"authToken"_s, "kept"), Status::ok);

@@ -357,7 +357,7 @@ TEST_F(Scenarios, TheStatusStaysConnectingThroughTheWholeChainUntilItEndsOrIsSto
         tunnel.starts = 0;
         failures.clear();
         select([](const Server& s) {
-            return regularOn(s, ServerProtocol::hysteria2, u"DE"_s) && s.name.contains(u"Frank"_s);
+            return regularOn(s, ServerProtocol::hysteria2, u"NL"_s) && s.name.contains(u"Amsterdam"_s);
         });
         // Hysteria2, XHTTP, gRPC, then the first LTE server: each fails after a while.
         FakeVPNTunnel::Script slow = failing(1002);

@@ -89,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!next.canReadLine())
         std::abort();
     service.service.stop();
+    // The fake core's record of what it started is the test's, not the service's: without this each input would
+    // leave its configuration behind, and the fuzzer would take that growth for state and stop looking for leaks.
+    service.core.started.clear();
     fuzz::settle();
     return 0;
 }

@@ -47,6 +47,11 @@ public:
         : m_bytes(reinterpret_cast<const char*>(data), qsizetype(size))
     {
     }
+    // One payload of a sequence, read in turn as choices and the rest.
+    explicit Input(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+    {
+    }
 
     // The next byte as a choice among count, or 0 once the input is used up.
     int choice(int count)

@@ -2,12 +2,12 @@
 // statistics, the avatar and the remote configuration, loaded again and again. Whatever the replies hold, the
 // profile's every text, figure and list can be read, and nothing crashes.
 #include "FuzzInput.h"
+#include "FuzzSession.h"
 #include "access/RemoteAppConfigStore.h"
 #include "base/Localization.h"
 #include "screens/profile/ProfileModel.h"
 #include "screens/profile/PurchaseFlowStore.h"
 #include "support/FakeDesktop.h"
-#include "vpn/ManagerFixture.h"
 
 #include <QMetaProperty>
 
@@ -16,18 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Profile : test::SessionWorld {
-    Profile() { keychain.save(u"token"_s, KeychainManager::kAuthToken); }
-
-    template <typename T> void await(Task<T> task)
-    {
-        try {
-            drive(std::move(task));
-        } catch (const APIError&) {
-        } catch (const Error&) {
-        }
-    }
-
+struct Profile : fuzz::SignedInSession {
     Localization english {Language::english};
     RemoteAppConfigStore remoteConfig {api, group};
     PurchaseFlowStore flow {remoteConfig, notifications, clock};
@@ -49,11 +38,11 @@ void browse(fuzz::Input input)
     Profile world;
     world.profile.appeared();
     for (const QByteArray& reply : input.sequence(8)) {
-        fuzz::Input step(reinterpret_cast<const std::uint8_t*>(reply.constData()), std::size_t(reply.size()));
+        fuzz::Input step(reply);
         const int action = step.choice(4);
         const QByteArray body = step.rest();
         // The profile, the statistics, the avatar and the configuration all get this reply.
-        world.http.handler = [body](const HttpRequest&) { return test::HttpBehaviour::answer(200, body); };
+        world.answerEverythingWith(body);
         switch (action) {
         case 0:
             world.await(world.profile.loadProfile());

@@ -3,10 +3,10 @@
 // hold, the catalogue, the display names, the grouping and the list's rows never crash, and the rows turn into each
 // new list by the changes they report.
 #include "FuzzInput.h"
+#include "FuzzSession.h"
 #include "ModelMirror.h"
 #include "base/Localization.h"
 #include "screens/connection/ServerListModel.h"
-#include "vpn/ManagerFixture.h"
 
 #include <QSignalSpy>
 
@@ -18,18 +18,7 @@ namespace {
 const QList<int> shownRoles {ServerListRows::KindRole, ServerListRows::TitleRole, ServerListRows::SubtitleRole,
     ServerListRows::FlagServerIdRole, ServerListRows::PingTextRole, ServerListRows::IsSelectedRole};
 
-struct List : test::SessionWorld {
-    List() { keychain.save(u"token"_s, KeychainManager::kAuthToken); }
-
-    template <typename T> void await(Task<T> task)
-    {
-        try {
-            drive(std::move(task));
-        } catch (const APIError&) {
-        } catch (const Error&) {
-        }
-    }
-
+struct List : fuzz::SignedInSession {
     Localization english {Language::english};
     ServerListModel model {{manager, access, catalogue, pings, displayNames, api, notifications, clock}};
 };
@@ -41,12 +30,12 @@ void browse(fuzz::Input input)
     fuzz::ModelMirror groupRows(*list.model.groupRows(), shownRoles);
     list.model.appear();
     for (const QByteArray& reply : input.sequence(10)) {
-        fuzz::Input step(reinterpret_cast<const std::uint8_t*>(reply.constData()), std::size_t(reply.size()));
+        fuzz::Input step(reply);
         const int action = step.choice(6);
         const int row = step.choice(64);
         const QByteArray body = step.rest();
         // The servers, the countries and the translations all get this reply; each reads its own part of it.
-        list.http.handler = [body](const HttpRequest&) { return test::HttpBehaviour::answer(200, body); };
+        list.answerEverythingWith(body);
         switch (action) {
         case 0:
             list.await(list.catalogue.refresh());

@@ -78,7 +78,7 @@ void converse(fuzz::Input input)
     fuzz::ModelMirror mirror(*chat.chat.rows(), {SupportMessageRows::MessageIdRole, SupportMessageRows::PlainTextRole});
     chat.chat.appeared();
     for (const QByteArray& reply : input.sequence(12)) {
-        fuzz::Input step(reinterpret_cast<const std::uint8_t*>(reply.constData()), std::size_t(reply.size()));
+        fuzz::Input step(reply);
         const int action = step.choice(3);
         const QByteArray body = step.rest();
         // Every request gets this reply; the store's own requests decide what each one makes of it.

@@ -48,5 +48,9 @@ ListView {
         width: ListView.view.width - 2 * Theme.space16
         isCurrent: ListView.isCurrentItem && ListView.view.activeFocus
         onActivated: ListView.view.model.activate(index)
+        // A row put by for reuse stays in the scene, only not drawn: hidden, neither a press nor a screen reader
+        // finds it until it is shown again.
+        ListView.onPooled: visible = false
+        ListView.onReused: visible = true
     }
 }

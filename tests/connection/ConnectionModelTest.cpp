@@ -435,7 +435,7 @@ TEST_F(ConnectionScreen, SelectServerWhileConnectedMovesTheConnection)
 
     // A failed fetch leaves everything, the switching mark of a move under way too.
     service.fail({"GET", u"/servers/available"_s}, 500);
-    manager.moveLiveConnection(false);
+    manager.moveLiveConnection(VPNManager::MoveReason::routingChanged);
     notifications.selectServer(regular(u"DE"_s)->id);
     pass(200ms);
     EXPECT_TRUE(screen.switching());

@@ -207,7 +207,7 @@ Task<> ConnectionModel::selectServer(QString id, std::stop_token stop)
     const bool wasActive = m_state.status() == VPNStatus::connected || m_state.status() == VPNStatus::connecting;
     m_state.setConnectedServer(found);
     if (wasActive)
-        m_services.manager.moveLiveConnection(true);
+        m_services.manager.moveLiveConnection(VPNManager::MoveReason::serverLink);
     else
         co_await m_services.access.refreshConfig(stop);
 }
@@ -491,7 +491,7 @@ void ConnectionModel::reconnectAfterRoutingChange()
     const VPNStatus status = m_state.status();
     // Otherwise the new routing applies at the next connect.
     if (status == VPNStatus::connected || status == VPNStatus::connecting)
-        m_services.manager.moveLiveConnection(false);
+        m_services.manager.moveLiveConnection(VPNManager::MoveReason::routingChanged);
 }
 
 // ---- The power button's looks ----

@@ -15,6 +15,7 @@
 #include "screens/signin/LoginModel.h"
 #include "screens/signin/PasskeyManager.h"
 
+#include <QTimer>
 #include <QUrl>
 
 namespace tavik {
@@ -102,9 +103,12 @@ Task<> LoginModel::appear(std::stop_token stop)
 {
     if (m_services.preferences.boolean(kPendingTelegram).value_or(false)) {
         m_services.preferences.remove(kPendingTelegram);
-        co_await m_services.clock.sleepUnlessStopped(appearanceDelay, stop);
-        if (!stop.stop_requested())
+        // The key is gone, so the sign-in the profile asked for starts even when the screen goes away meanwhile;
+        // then it starts from the event loop, which a screen that is being destroyed never reaches.
+        if (co_await m_services.clock.sleepUnlessStopped(appearanceDelay, stop))
             startTelegramLogin();
+        else
+            QTimer::singleShot(0, this, [this] { startTelegramLogin(); });
         co_return;
     }
     if (m_isRegistering)

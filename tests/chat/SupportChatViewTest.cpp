@@ -131,6 +131,31 @@ TEST_F(SupportChatView, WithFiveThousandMessagesMakesOnlyTheRowsInViewAndAQuietP
     EXPECT_EQ(rows.size(), made.size());
 }
 
+TEST_F(SupportChatView, AResizeKeepsTheEndInViewAndLeavesAReaderWhoScrolledUpWhereTheyAre)
+{
+    const sandbox::Account& account = *service.accounts().byEmail(email);
+    for (int i = 1; i <= 200; ++i)
+        service.support().addReply(account, u"Message number %1"_s.arg(i));
+    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_TRUE(settle([&] { return list->property("count").toInt() == 200; }));
+    QTest::qWait(100);
+    ASSERT_TRUE(list->property("atYEnd").toBool());
+
+    // At the end, as the composer grows or the window shrinks.
+    view->setHeight(view->height() - 120);
+    QTest::qWait(100);
+    EXPECT_TRUE(list->property("atYEnd").toBool());
+
+    // Scrolled up, as the composer shrinks again.
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 50), Q_ARG(int, 0));
+    QTest::qWait(100);
+    const double place = list->property("contentY").toDouble();
+    view->setHeight(view->height() + 120);
+    QTest::qWait(100);
+    EXPECT_FALSE(list->property("atYEnd").toBool());
+    EXPECT_EQ(list->property("contentY").toDouble(), place);
+}
+
 TEST_F(SupportChatView, DrawsCodeMonospacedAndTheRestOfTheTextInTheBodyFace)
 {
     // Narrow and wide letters take the same room in code, and not outside it.

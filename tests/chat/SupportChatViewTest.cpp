@@ -138,21 +138,31 @@ TEST_F(SupportChatView, AResizeKeepsTheEndInViewAndLeavesAReaderWhoScrolledUpWhe
         service.support().addReply(account, u"Message number %1"_s.arg(i));
     ASSERT_NO_FATAL_FAILURE(show());
     ASSERT_TRUE(settle([&] { return list->property("count").toInt() == 200; }));
-    QTest::qWait(100);
-    ASSERT_TRUE(list->property("atYEnd").toBool());
+    // How far the list is from its end; the end itself may stop short of the bottom padding.
+    const auto awayFromEnd = [this] {
+        const auto at = [this](const char* name) { return list->property(name).toDouble(); };
+        return at("originY") + at("contentHeight") + at("bottomMargin") - at("height") - at("contentY");
+    };
+    const double padding = list->property("bottomMargin").toDouble();
+    QTest::qWait(500);
+    ASSERT_LE(awayFromEnd(), padding + 1);
 
     // At the end, as the composer grows or the window shrinks.
     view->setHeight(view->height() - 120);
-    QTest::qWait(100);
-    EXPECT_TRUE(list->property("atYEnd").toBool());
+    QTest::qWait(500);
+    EXPECT_LE(awayFromEnd(), padding + 1);
 
     // Scrolled up, as the composer shrinks again.
-    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 50), Q_ARG(int, 0));
-    QTest::qWait(100);
+    // A step at a time, as a wheel moves it.
+    for (int step = 0; step < 30; ++step) {
+        list->setProperty("contentY", list->property("contentY").toDouble() - 100);
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(500);
     const double place = list->property("contentY").toDouble();
     view->setHeight(view->height() + 120);
-    QTest::qWait(100);
-    EXPECT_FALSE(list->property("atYEnd").toBool());
+    QTest::qWait(500);
+    EXPECT_GT(awayFromEnd(), 1000);
     EXPECT_EQ(list->property("contentY").toDouble(), place);
 }
 

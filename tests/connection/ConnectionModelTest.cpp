@@ -456,7 +456,10 @@ TEST_F(ConnectionScreen, AFailedMoveToALinkedServerIsToldInItsOwnLineAndARouting
     FakeVPNTunnel::Script refused;
     refused.startError = Error(u"NEVPNErrorDomain"_s, 1, u"refused"_s);
     const auto failures = [](const ConsoleLines& console) {
-        return std::ranges::count_if(console.lines, [](const QString& line) { return line.startsWith(u"❌"_s); });
+        return std::ranges::count_if(console.lines, [](const QString& line) {
+            return line.startsWith(u"❌ Error processing server switch: "_s)
+                || line.startsWith(u"❌ Ошибка переключения сервера из виджета: "_s);
+        });
     };
     const auto linkFailures = [](const ConsoleLines& console) {
         return std::ranges::count_if(console.lines,

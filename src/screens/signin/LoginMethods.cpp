@@ -150,13 +150,13 @@ Task<> LoginModel::attemptAutomaticPasskeyLogin(std::stop_token stop)
 void LoginModel::startPasskeyFlow()
 {
     if (!m_isRegistering) {
-        m_flows.spawn(u"Passkey sign-in"_s, [this](std::stop_token stop) { return runPasskeyLogin(std::move(stop)); });
+        m_flows.spawn(u"Passkey sign-in"_s, [this](std::stop_token stop) { return signInWithPasskey(std::move(stop)); });
         return;
     }
     const QString email = m_email.trimmed();
     if (!email.isEmpty()) {
         m_flows.spawn(u"Passkey sign-up"_s,
-            [this, email](std::stop_token stop) { return runPasskeySignup(email, std::move(stop)); });
+            [this, email](std::stop_token stop) { return signUpWithPasskey(email, std::move(stop)); });
         return;
     }
     m_passkeySheetEmail.clear();
@@ -173,7 +173,7 @@ void LoginModel::confirmPasskeySheet()
     m_showPasskeyEmailSheet = false;
     Q_EMIT passkeySheetChanged();
     m_flows.spawn(
-        u"Passkey sign-up"_s, [this, email](std::stop_token stop) { return runPasskeySignup(email, std::move(stop)); });
+        u"Passkey sign-up"_s, [this, email](std::stop_token stop) { return signUpWithPasskey(email, std::move(stop)); });
 }
 
 void LoginModel::dismissPasskeySheet()
@@ -184,7 +184,7 @@ void LoginModel::dismissPasskeySheet()
     Q_EMIT passkeySheetChanged();
 }
 
-Task<> LoginModel::runPasskeyLogin(std::stop_token stop)
+Task<> LoginModel::signInWithPasskey(std::stop_token stop)
 {
     setPasskeyLoading(true);
     try {
@@ -207,9 +207,9 @@ Task<> LoginModel::runPasskeyLogin(std::stop_token stop)
         setPasskeyLoading(false);
         throw;
     } catch (const Shown& told) {
-        showErrorText(told.text);
+        showError(told.text);
     } catch (const APIError& error) {
-        showErrorText(error.errorDescription());
+        showError(error.errorDescription());
     } catch (const Error& error) {
         // The passkey could not be used, and not because the user closed the sheet: the browser is the way left.
         if (!isQuietPasskeyFailure(error))
@@ -220,7 +220,7 @@ Task<> LoginModel::runPasskeyLogin(std::stop_token stop)
     setPasskeyLoading(false);
 }
 
-Task<> LoginModel::runPasskeySignup(QString email, std::stop_token stop)
+Task<> LoginModel::signUpWithPasskey(QString email, std::stop_token stop)
 {
     setPasskeyLoading(true);
     try {
@@ -231,15 +231,15 @@ Task<> LoginModel::runPasskeySignup(QString email, std::stop_token stop)
             Q_EMIT pendingPasskeyChanged();
             showVerificationStep(email);
         } else {
-            showErrorText(reply.message.value_or(localized("login.failed")));
+            showError(reply.message.value_or(localized("login.failed")));
         }
     } catch (const Cancelled&) {
         setPasskeyLoading(false);
         throw;
     } catch (const APIError& error) {
-        showErrorText(error.errorDescription());
+        showError(error.errorDescription());
     } catch (const std::exception& error) {
-        showErrorText(unexpectedErrorText(error));
+        showUnexpectedError(error);
     }
     setPasskeyLoading(false);
 }
@@ -285,7 +285,7 @@ Task<> LoginModel::guardedBrowserRun(quint64 id, std::optional<QString> notice, 
 {
     setRunBusy(m_browserRun, id, true);
     try {
-        co_await runBrowserLogin(notice, stop);
+        co_await signInWithBrowser(notice, stop);
     } catch (...) {
         setRunBusy(m_browserRun, id, false);
         throw;
@@ -293,10 +293,10 @@ Task<> LoginModel::guardedBrowserRun(quint64 id, std::optional<QString> notice, 
     setRunBusy(m_browserRun, id, false);
 }
 
-Task<> LoginModel::runBrowserLogin(std::optional<QString> notice, std::stop_token stop)
+Task<> LoginModel::signInWithBrowser(std::optional<QString> notice, std::stop_token stop)
 {
     if (notice)
-        showErrorText(*notice);
+        showError(*notice);
     try {
         APIClient::Call codeCall = APIClient::get(u"/auth/device/code"_s);
         codeCall.requiresAuth = false;
@@ -336,9 +336,9 @@ Task<> LoginModel::runBrowserLogin(std::optional<QString> notice, std::stop_toke
     } catch (const Cancelled&) {
         throw;
     } catch (const Shown& told) {
-        showErrorText(told.text);
+        showError(told.text);
     } catch (const std::exception&) {
-        showErrorText(localized("login.browser.failed"));
+        showError(localized("login.browser.failed"));
     }
 }
 
@@ -357,7 +357,7 @@ Task<> LoginModel::guardedTelegramRun(quint64 id, std::stop_token stop)
 {
     setRunBusy(m_telegramRun, id, true);
     try {
-        co_await runTelegramLogin(stop);
+        co_await signInWithTelegram(stop);
     } catch (...) {
         setRunBusy(m_telegramRun, id, false);
         throw;
@@ -365,7 +365,7 @@ Task<> LoginModel::guardedTelegramRun(quint64 id, std::stop_token stop)
     setRunBusy(m_telegramRun, id, false);
 }
 
-Task<> LoginModel::runTelegramLogin(std::stop_token stop)
+Task<> LoginModel::signInWithTelegram(std::stop_token stop)
 {
     try {
         APIClient::Call codeCall = APIClient::get(u"/auth/telegram/code"_s);
@@ -399,11 +399,11 @@ Task<> LoginModel::runTelegramLogin(std::stop_token stop)
     } catch (const Cancelled&) {
         throw;
     } catch (const Shown& told) {
-        showErrorText(told.text);
+        showError(told.text);
     } catch (const APIError& error) {
-        showErrorText(localized("login.error_format").arg(error.errorDescription()));
+        showError(localized("login.error_format").arg(error.errorDescription()));
     } catch (const std::exception& error) {
-        showErrorText(unexpectedErrorText(error));
+        showUnexpectedError(error);
     }
 }
 
@@ -411,10 +411,10 @@ Task<> LoginModel::runTelegramLogin(std::stop_token stop)
 
 void LoginModel::startGoogleLogin()
 {
-    m_flows.spawn(u"Google sign-in"_s, [this](std::stop_token stop) { return runGoogleLogin(std::move(stop)); });
+    m_flows.spawn(u"Google sign-in"_s, [this](std::stop_token stop) { return signInWithGoogle(std::move(stop)); });
 }
 
-Task<> LoginModel::runGoogleLogin(std::stop_token stop)
+Task<> LoginModel::signInWithGoogle(std::stop_token stop)
 {
     setGoogleLoading(true);
     try {
@@ -422,9 +422,9 @@ Task<> LoginModel::runGoogleLogin(std::stop_token stop)
         // The client keeps the service's token itself and says whether the keychain took it.
         const auto result = co_await m_services.api.loginWithGoogle(idToken, stop);
         if (result.token == TokenStorage::notGiven)
-            showErrorText(localized("login.params_error"));
+            showError(localized("login.params_error"));
         else if (result.token == TokenStorage::refused)
-            showErrorText(localized("login.token_error"));
+            showError(localized("login.token_error"));
         else
             completeSignIn();
     } catch (const Cancelled&) {
@@ -432,11 +432,11 @@ Task<> LoginModel::runGoogleLogin(std::stop_token stop)
         throw;
     } catch (const GoogleSignInError& error) {
         if (error.code() != GoogleSignInError::cancelled)
-            showErrorText(localized("login.error_format").arg(error.description()));
+            showError(localized("login.error_format").arg(error.description()));
     } catch (const APIError& error) {
-        showErrorText(localized("login.error_format").arg(error.errorDescription()));
+        showError(localized("login.error_format").arg(error.errorDescription()));
     } catch (const std::exception& error) {
-        showErrorText(unexpectedErrorText(error));
+        showUnexpectedError(error);
     }
     setGoogleLoading(false);
 }

@@ -209,7 +209,7 @@ FocusScope {
     }
 
     // The turning globe, as wide as the window and a little below its middle; still when motion is reduced.
-    Globe {
+    GlobeView {
         x: 0
         y: (view.height - width) / 2 + 0.12 * width
         width: view.width

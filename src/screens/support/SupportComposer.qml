@@ -222,14 +222,14 @@ FocusScope {
 
             Behavior on opacity {
                 NumberAnimation {
-                    duration: Theme.reduceMotion ? 200 : 450
-                    easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
+                    duration: Theme.reduceMotion ? 200 : Theme.composerSpringDuration
+                    easing: Theme.reduceMotion ? Theme.easeInOut : Theme.composerSpring
                 }
             }
             Behavior on scale {
                 NumberAnimation {
-                    duration: Theme.reduceMotion ? 200 : 450
-                    easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
+                    duration: Theme.reduceMotion ? 200 : Theme.composerSpringDuration
+                    easing: Theme.reduceMotion ? Theme.easeInOut : Theme.composerSpring
                 }
             }
 

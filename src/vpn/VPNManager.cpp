@@ -176,8 +176,8 @@ void VPNManager::moveLiveConnection(MoveReason reason)
 Task<> VPNManager::move(MoveReason reason, quint64 generation, std::stop_token stop)
 {
     const bool forRouting = reason == MoveReason::routingChanged;
-    const QString failureLine
-        = reason == MoveReason::serverLink ? u"❌ Ошибка переключения сервера из виджета: "_s : u"❌ Error processing server switch: "_s;
+    const QString failureLine = reason == MoveReason::serverLink ? u"❌ Ошибка переключения сервера из виджета: "_s
+                                                                 : u"❌ Error processing server switch: "_s;
     try {
         endPendingWork(false);
         try {

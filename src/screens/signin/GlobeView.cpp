@@ -24,8 +24,8 @@ constexpr std::array nodes {GlobePoint {0.9, 0.42}, GlobePoint {0.36, 2.14}, Glo
     GlobePoint {0.55, -2.14}, GlobePoint {0.47, 0.97}};
 
 constexpr std::array arcs {GlobeArc {0, 3, 0.0, 0.3}, GlobeArc {1, 6, 0.3, 0.36}, GlobeArc {2, 5, 0.6, 0.26},
-    GlobeArc {3, 8, 0.15, 0.4}, GlobeArc {4, 2, 0.8, 0.24}, GlobeArc {6, 2, 0.45, 0.44},
-    GlobeArc {7, 1, 0.7, 0.32}, GlobeArc {5, 3, 0.55, 0.38}};
+    GlobeArc {3, 8, 0.15, 0.4}, GlobeArc {4, 2, 0.8, 0.24}, GlobeArc {6, 2, 0.45, 0.44}, GlobeArc {7, 1, 0.7, 0.32},
+    GlobeArc {5, 3, 0.55, 0.38}};
 
 // The tilt towards the viewer.
 const double cosTilt = std::cos(0.26);

@@ -150,7 +150,8 @@ Task<> LoginModel::attemptAutomaticPasskeyLogin(std::stop_token stop)
 void LoginModel::startPasskeyFlow()
 {
     if (!m_isRegistering) {
-        m_flows.spawn(u"Passkey sign-in"_s, [this](std::stop_token stop) { return signInWithPasskey(std::move(stop)); });
+        m_flows.spawn(
+            u"Passkey sign-in"_s, [this](std::stop_token stop) { return signInWithPasskey(std::move(stop)); });
         return;
     }
     const QString email = m_email.trimmed();
@@ -172,8 +173,8 @@ void LoginModel::confirmPasskeySheet()
     setEmail(email);
     m_showPasskeyEmailSheet = false;
     Q_EMIT passkeySheetChanged();
-    m_flows.spawn(
-        u"Passkey sign-up"_s, [this, email](std::stop_token stop) { return signUpWithPasskey(email, std::move(stop)); });
+    m_flows.spawn(u"Passkey sign-up"_s,
+        [this, email](std::stop_token stop) { return signUpWithPasskey(email, std::move(stop)); });
 }
 
 void LoginModel::dismissPasskeySheet()

@@ -234,8 +234,8 @@ void LoginModel::sendResetRequest()
     const QString email = m_resetEmail.trimmed();
     if (email.isEmpty())
         return;
-    m_flows.spawn(
-        u"Password reset"_s, [this, email](std::stop_token stop) { return requestPasswordReset(email, std::move(stop)); });
+    m_flows.spawn(u"Password reset"_s,
+        [this, email](std::stop_token stop) { return requestPasswordReset(email, std::move(stop)); });
 }
 
 Task<> LoginModel::requestPasswordReset(QString email, std::stop_token stop)

@@ -82,13 +82,13 @@ Column {
                 // The old text fades out over the new one as it fades in.
                 property string before: ""
                 onTextChanged: {
-                    if (before !== "" && !Theme.reduceMotion) {
-                        outgoing.text = before;
+                    if (statusText.before !== "" && !Theme.reduceMotion) {
+                        outgoing.text = statusText.before;
                         crossFade.restart();
                     }
-                    before = text;
+                    statusText.before = statusText.text;
                 }
-                Component.onCompleted: before = text
+                Component.onCompleted: statusText.before = statusText.text
 
                 ParallelAnimation {
                     id: crossFade

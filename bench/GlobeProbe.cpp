@@ -1,7 +1,7 @@
 #include "Measures.h"
 #include "Probes.h"
 #include "app/SceneRenderer.h"
-#include "screens/signin/Globe.h"
+#include "screens/signin/GlobeView.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -32,7 +32,7 @@ Window {
     visible: true
     color: "#0b0b0f"
 
-    Globe {
+    GlobeView {
         objectName: "globe"
         x: 0
         y: (parent.height - width) / 2 + 0.12 * width
@@ -51,7 +51,7 @@ struct Still {
     double cpuPercent;
 };
 
-template <typename Counter> Still stillFor(Counter& frames, const Globe& globe, int milliseconds)
+template <typename Counter> Still stillFor(Counter& frames, const GlobeView& globe, int milliseconds)
 {
     pause(settleMs);
     const int framesBefore = frames();
@@ -75,7 +75,7 @@ int globe()
     QQmlApplicationEngine engine;
     engine.loadData(backdrop);
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects()[0]);
-    auto* globe = window ? window->findChild<Globe*>(QStringLiteral("globe")) : nullptr;
+    auto* globe = window ? window->findChild<GlobeView*>(QStringLiteral("globe")) : nullptr;
     if (!globe)
         return 1;
     int swapped = 0;
@@ -99,10 +99,10 @@ int globe()
     // The picture alone, as the globe makes it for each frame: the median of many.
     std::vector<double> times;
     for (int i = 0; i < drawings; ++i) {
-        Globe::Sink sink;
+        GlobeView::Sink sink;
         QElapsedTimer timer;
         timer.start();
-        Globe::draw(sink, globe->size(), globe->time() + i / 60.0);
+        GlobeView::drawGlobe(sink, globe->size(), globe->time() + i / 60.0);
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::ranges::nth_element(times, times.begin() + drawings / 2);

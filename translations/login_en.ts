@@ -155,18 +155,6 @@
         <source>Wrong e-mail or password.</source>
         <translation>Wrong e-mail or password.</translation>
     </message>
-    <message id="login.google_not_available">
-        <source>Google sign-in is not available in this build</source>
-        <translation>Google sign-in is not available in this build</translation>
-    </message>
-    <message id="login.google_no_presenter">
-        <source>Could not open the Google sign-in page</source>
-        <translation>Could not open the Google sign-in page</translation>
-    </message>
-    <message id="login.google_no_token">
-        <source>Google did not return a sign-in token</source>
-        <translation>Google did not return a sign-in token</translation>
-    </message>
     <message id="login.sign_in_cancelled">
         <source>Sign-in cancelled</source>
         <translation>Sign-in cancelled</translation>
@@ -174,10 +162,6 @@
     <message id="login.apple_no_token">
         <source>Apple did not return a sign-in token</source>
         <translation>Apple did not return a sign-in token</translation>
-    </message>
-    <message id="login.sign_in_in_progress">
-        <source>Sign-in is already in progress</source>
-        <translation>Sign-in is already in progress</translation>
     </message>
     <message id="login.params_error">
         <source>The service sent an answer we could not use. Please try again.</source>

@@ -155,18 +155,6 @@
         <source>Wrong e-mail or password.</source>
         <translation>Неверная почта или пароль.</translation>
     </message>
-    <message id="login.google_not_available">
-        <source>Google sign-in is not available in this build</source>
-        <translation>Вход через Google недоступен в этой сборке</translation>
-    </message>
-    <message id="login.google_no_presenter">
-        <source>Could not open the Google sign-in page</source>
-        <translation>Не удалось открыть окно входа Google</translation>
-    </message>
-    <message id="login.google_no_token">
-        <source>Google did not return a sign-in token</source>
-        <translation>Google не вернул токен входа</translation>
-    </message>
     <message id="login.sign_in_cancelled">
         <source>Sign-in cancelled</source>
         <translation>Вход отменён</translation>
@@ -174,10 +162,6 @@
     <message id="login.apple_no_token">
         <source>Apple did not return a sign-in token</source>
         <translation>Apple не вернул токен входа</translation>
-    </message>
-    <message id="login.sign_in_in_progress">
-        <source>Sign-in is already in progress</source>
-        <translation>Вход уже выполняется</translation>
     </message>
     <message id="login.params_error">
         <source>The service sent an answer we could not use. Please try again.</source>

@@ -3,43 +3,43 @@
 <TS version="2.1" language="ru_RU">
 <context>
     <name>tavik</name>
-    <message id="routing.country.RU">
+    <message id="routing.country.ru">
         <source>Russia</source>
         <translation>Россия</translation>
     </message>
-    <message id="routing.country.KZ">
+    <message id="routing.country.kz">
         <source>Kazakhstan</source>
         <translation>Казахстан</translation>
     </message>
-    <message id="routing.country.BY">
+    <message id="routing.country.by">
         <source>Belarus</source>
         <translation>Беларусь</translation>
     </message>
-    <message id="routing.country.UZ">
+    <message id="routing.country.uz">
         <source>Uzbekistan</source>
         <translation>Узбекистан</translation>
     </message>
-    <message id="routing.country.GE">
+    <message id="routing.country.ge">
         <source>Georgia</source>
         <translation>Грузия</translation>
     </message>
-    <message id="routing.country.AZ">
+    <message id="routing.country.az">
         <source>Azerbaijan</source>
         <translation>Азербайджан</translation>
     </message>
-    <message id="routing.country.AM">
+    <message id="routing.country.am">
         <source>Armenia</source>
         <translation>Армения</translation>
     </message>
-    <message id="routing.country.KG">
+    <message id="routing.country.kg">
         <source>Kyrgyzstan</source>
         <translation>Киргизия</translation>
     </message>
-    <message id="routing.country.MD">
+    <message id="routing.country.md">
         <source>Moldova</source>
         <translation>Молдова</translation>
     </message>
-    <message id="routing.country.RO">
+    <message id="routing.country.ro">
         <source>Romania</source>
         <translation>Румыния</translation>
     </message>

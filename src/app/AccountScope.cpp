@@ -12,8 +12,7 @@ AccountScope::AccountScope(Services services, Settings settings, QObject* parent
     , m_connection(
           {services.manager, services.access, services.api, services.remoteConfig, services.preferences, services.group,
               services.subscriptionCache, services.displayNames, services.notifications, services.clock},
-          // The plans sheet, which the store offers only while the service allows purchase links.
-          [this] { m_purchaseFlow.present(); })
+          [this](std::stop_token stop) { return m_purchaseFlow.presentAfterDelay(stop); })
     , m_serverList({services.manager, services.access, services.catalogue, services.pings, services.displayNames,
           services.api, services.notifications, services.clock})
     , m_supportTab({services.remoteConfig, services.urlOpener, std::move(settings.supportBotLink)})

@@ -36,6 +36,43 @@ Item {
 
     Component.onCompleted: root.appeared()
 
+    // The sign-in screen comes with a fade and goes with a fade and a little shrink; the main window comes up from
+    // the bottom edge as it fades in and goes with a fade alone. Reduced motion leaves the fades.
+    Connections {
+        target: content.root
+
+        function onIsAuthenticatedChanged() {
+            signInShrinks.stop();
+            mainRises.stop();
+            signIn.scale = 1;
+            mainRise.y = 0;
+            if (!content.root.isAuthenticated || Theme.reduceMotion)
+                return;
+            signInShrinks.start();
+            mainRises.start();
+        }
+    }
+    NumberAnimation {
+        id: signInShrinks
+
+        target: signIn
+        property: "scale"
+        from: 1
+        to: 0.95
+        duration: Theme.rootSpringDuration
+        easing: Theme.rootSpring
+    }
+    NumberAnimation {
+        id: mainRises
+
+        target: mainRise
+        property: "y"
+        from: content.height
+        to: 0
+        duration: Theme.rootSpringDuration
+        easing: Theme.rootSpring
+    }
+
     Connections {
         target: content.scopes
 
@@ -59,18 +96,11 @@ Item {
         onLoaded: content.scopes.shownIn(content.scopes.signIn, item)
         onOpacityChanged: content.followSignIn()
         opacity: content.root.isAuthenticated ? 0 : 1
-        scale: content.root.isAuthenticated && !Theme.reduceMotion ? 0.95 : 1
 
         Behavior on opacity {
             NumberAnimation {
-                duration: Theme.reduceMotion ? 200 : Theme.springDuration
-                easing: Theme.easeInOut
-            }
-        }
-        Behavior on scale {
-            NumberAnimation {
-                duration: Theme.springDuration
-                easing: Theme.spring
+                duration: Theme.rootSpringDuration
+                easing: Theme.rootSpring
             }
         }
     }
@@ -88,20 +118,13 @@ Item {
         onOpacityChanged: content.followAccount()
         opacity: content.root.isAuthenticated ? 1 : 0
         transform: Translate {
-            y: content.root.isAuthenticated || Theme.reduceMotion ? 0 : content.height * 0.08
-
-            Behavior on y {
-                NumberAnimation {
-                    duration: Theme.springDuration
-                    easing: Theme.spring
-                }
-            }
+            id: mainRise
         }
 
         Behavior on opacity {
             NumberAnimation {
-                duration: Theme.reduceMotion ? 200 : Theme.springDuration
-                easing: Theme.easeInOut
+                duration: Theme.rootSpringDuration
+                easing: Theme.rootSpring
             }
         }
     }

@@ -108,6 +108,14 @@ void RootModel::snoozeUpdateBanner()
     Q_EMIT updatePromptChanged();
 }
 
+void RootModel::dismissUpdateBanner()
+{
+    if (m_updateRequired || !m_showUpdateBanner)
+        return;
+    m_showUpdateBanner = false;
+    Q_EMIT updatePromptChanged();
+}
+
 void RootModel::openUpdatePage()
 {
     if (!m_testflightUrl.isEmpty())
@@ -130,7 +138,7 @@ void RootModel::dismissMoveToApplications()
 
 void RootModel::dismissMoveError()
 {
-    m_moveError.clear();
+    m_moveError.reset();
     Q_EMIT moveChanged();
 }
 

@@ -62,13 +62,16 @@ public:
     const QString& downloadUrl() const { return m_downloadUrl; }
     const QString& downloadSha256() const { return m_downloadSha256; }
     bool showMoveToApplications() const { return m_showMoveToApplications; }
-    const QString& moveError() const { return m_moveError; }
-    bool hasMoveError() const { return !m_moveError.isEmpty(); }
+    QString moveError() const { return m_moveError.value_or(QString()); }
+    // A failure without a description is still a failure, and still shown.
+    bool hasMoveError() const { return m_moveError.has_value(); }
 
     // Each time the window's content is shown.
     Q_INVOKABLE void appeared();
     // The prompt's "later".
     Q_INVOKABLE void snoozeUpdateBanner();
+    // The prompt put away without an answer: closed, and asked again at the next check.
+    Q_INVOKABLE void dismissUpdateBanner();
     // The prompt's other way to the new build: the page the service named for it, in the browser.
     Q_INVOKABLE void openUpdatePage();
     Q_INVOKABLE void moveToApplicationsAction();
@@ -95,7 +98,7 @@ private:
     QString m_downloadSha256;
     bool m_updateRequired = false;
     bool m_showMoveToApplications = false;
-    QString m_moveError;
+    std::optional<QString> m_moveError;
     // The launch task belongs to the content's appearance; each appearance replaces it.
     TaskScope m_launch;
     TaskScope m_tasks;

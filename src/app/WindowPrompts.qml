@@ -21,6 +21,7 @@ Item {
         downloadSha256: prompts.root.downloadSha256
         isRequired: prompts.root.updateRequired
         onLater: prompts.root.snoozeUpdateBanner()
+        onDismissed: prompts.root.dismissUpdateBanner()
         onOpenPage: prompts.root.openUpdatePage()
     }
 
@@ -38,7 +39,8 @@ Item {
         shown: prompts.root.hasMoveError
         title: qsTrId("move.failed")
         message: prompts.root.moveError
-        answers: [{ text: qsTrId("common.ok"), primary: true, cancel: true }]
+        // The same "OK" in every language.
+        answers: [{ text: "OK", primary: true, cancel: true }]
         onAnswered: prompts.root.dismissMoveError()
     }
 }

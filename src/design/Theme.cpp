@@ -32,6 +32,8 @@ Theme::Theme(QObject* parent)
     , m_brandFamily(registerBrandFont())
     , m_spring(design::spring(0.35, 0.85))
     , m_springGentle(design::spring(0.45, 0.78))
+    , m_composerSpring(design::spring(0.45, 0.78))
+    , m_rootSpring(design::spring(0.45, 0.82))
     , m_easeInOut(design::easeInOut(0.5))
 {
 }

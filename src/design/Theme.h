@@ -79,6 +79,12 @@ class Theme : public QObject {
     Q_PROPERTY(int springDuration READ springDuration CONSTANT)
     Q_PROPERTY(QEasingCurve springGentle READ springGentle CONSTANT)
     Q_PROPERTY(int springGentleDuration READ springGentleDuration CONSTANT)
+    // The chat composer's send button coming and going.
+    Q_PROPERTY(QEasingCurve composerSpring READ composerSpring CONSTANT)
+    Q_PROPERTY(int composerSpringDuration READ composerSpringDuration CONSTANT)
+    // The window's change between the sign-in screen and the main window.
+    Q_PROPERTY(QEasingCurve rootSpring READ rootSpring CONSTANT)
+    Q_PROPERTY(int rootSpringDuration READ rootSpringDuration CONSTANT)
     Q_PROPERTY(QEasingCurve easeInOut READ easeInOut CONSTANT)
     Q_PROPERTY(int easeInOutDuration READ easeInOutDuration CONSTANT)
     Q_PROPERTY(QEasingCurve easeOut READ easeOut CONSTANT)
@@ -137,6 +143,10 @@ public:
     int springDuration() const;
     QEasingCurve springGentle() const;
     int springGentleDuration() const;
+    QEasingCurve composerSpring() const { return m_composerSpring.easing; }
+    int composerSpringDuration() const { return m_composerSpring.durationMs; }
+    QEasingCurve rootSpring() const { return m_rootSpring.easing; }
+    int rootSpringDuration() const { return m_rootSpring.durationMs; }
     QEasingCurve easeInOut() const;
     int easeInOutDuration() const;
     QEasingCurve easeOut() const;
@@ -164,6 +174,8 @@ private:
     QString m_brandFamily;
     Curve m_spring;
     Curve m_springGentle;
+    Curve m_composerSpring;
+    Curve m_rootSpring;
     Curve m_easeInOut;
 
     double m_space2 = 2;

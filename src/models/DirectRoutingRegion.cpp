@@ -14,7 +14,7 @@ std::optional<DirectRoutingRegion> directRoutingRegion(const std::optional<QStri
 
 QString regionNameKey(DirectRoutingRegion region)
 {
-    return QStringLiteral("routing.country.") + rawValue(region);
+    return QStringLiteral("routing.country.") + rawValue(region).toLower();
 }
 
 } // namespace tavik

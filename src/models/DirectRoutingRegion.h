@@ -41,7 +41,7 @@ template <> struct EnumerationCases<DirectRoutingRegion> {
 // A code as a user or a store may give it: white space around it and lower case are forgiven.
 std::optional<DirectRoutingRegion> directRoutingRegion(const std::optional<QString>& countryCode);
 
-// "routing.country." and the code.
+// "routing.country." and the code in lower case.
 QString regionNameKey(DirectRoutingRegion region);
 
 } // namespace tavik

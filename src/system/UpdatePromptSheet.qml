@@ -18,6 +18,8 @@ FocusScope {
 
     // The prompt's "later"; the host closes the sheet.
     signal later
+    // Put away without an answer, which snoozes nothing; the host closes the sheet.
+    signal dismissed
     // The service's page for the new build, where it names no package to install.
     signal openPage
 
@@ -44,7 +46,7 @@ FocusScope {
 
     Keys.onEscapePressed: {
         if (!sheet.isRequired && !sheet.updater.isBusy)
-            sheet.later();
+            sheet.dismissed();
     }
 
     Behavior on opacity {

@@ -144,7 +144,13 @@ Task<> VPNManager::disconnect(QString initiator, std::stop_token stop)
 
 Task<> VPNManager::signOut(std::stop_token stop)
 {
-    co_await disconnect(u"sign out"_s, stop);
+    // A tunnel that is up or coming up goes down as by the disconnect button; one that is already going down or
+    // has failed is left to itself, and only what would bring it up again is ended.
+    const VPNStatus status = m_state.status();
+    if (status == VPNStatus::connected || status == VPNStatus::connecting)
+        co_await disconnect(disconnectButtonInitiator, stop);
+    else
+        endPendingWork(true);
     co_await m_tunnelController.forgetAccount(stop);
     m_access.forgetAccount();
     // The account's links and token were overwritten or removed; nothing of them may stay in the stores' files.
@@ -158,24 +164,32 @@ Task<> VPNManager::switchServer(Server server, std::stop_token stop)
     co_await m_switcher.switchServer(std::move(server), stop);
 }
 
-void VPNManager::moveLiveConnection(bool refreshConfiguration)
+void VPNManager::moveLiveConnection(MoveReason reason)
 {
     m_moves.cancelAll();
     const quint64 generation = ++m_moveGeneration;
     m_state.setSwitchingServer(true);
-    m_moves.spawn(u"moving the connection"_s, [this, refreshConfiguration, generation](std::stop_token stop) {
-        return move(refreshConfiguration, generation, stop);
-    });
+    m_moves.spawn(u"moving the connection"_s,
+        [this, reason, generation](std::stop_token stop) { return move(reason, generation, stop); });
 }
 
-Task<> VPNManager::move(bool refreshConfiguration, quint64 generation, std::stop_token stop)
+Task<> VPNManager::move(MoveReason reason, quint64 generation, std::stop_token stop)
 {
+    const bool forRouting = reason == MoveReason::routingChanged;
+    const QString failureLine = reason == MoveReason::serverLink ? u"❌ Ошибка переключения сервера из виджета: "_s
+                                                                 : u"❌ Error processing server switch: "_s;
     try {
         endPendingWork(false);
-        co_await m_tunnelController.disconnect(
-            disconnectButtonInitiator, stop, TunnelController::StopKind::withinConnect);
+        try {
+            co_await m_tunnelController.disconnect(
+                disconnectButtonInitiator, stop, TunnelController::StopKind::withinConnect);
+        } catch (const Error&) {
+            // A failed stop ends a move to another server; the new routing is brought up all the same.
+            if (!forRouting)
+                throw;
+        }
         co_await m_clock.sleep(movePause, stop);
-        if (refreshConfiguration)
+        if (!forRouting)
             co_await m_access.refreshConfig(stop);
         co_await m_tunnelController.reloadTunnelManager(stop);
         co_await m_connector.connect(Connector::userInitiator, stop);
@@ -183,7 +197,9 @@ Task<> VPNManager::move(bool refreshConfiguration, quint64 generation, std::stop
         // A later wish took over: it says when switching is over.
         consoleLine(u"🔀 The connection move ended early"_s);
     } catch (const Error& error) {
-        consoleLine(u"❌ Error processing server switch: "_s + error.description());
+        // A connect that failed has been told by the failure notice already.
+        if (!forRouting)
+            consoleLine(failureLine + error.description());
     }
     // Only the latest move says when switching is over.
     if (generation == m_moveGeneration)

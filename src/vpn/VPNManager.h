@@ -92,14 +92,25 @@ public:
     Task<> connect(QString initiator = Connector::userInitiator, std::stop_token stop = {});
     // Stops the tunnel and ends whatever would bring it back: a connect under way, a pending reconnection, a switch.
     Task<> disconnect(QString initiator, std::stop_token stop = {});
-    // Disconnects and forgets the account in the saved tunnel configuration and in the access configuration.
+    // Disconnects a tunnel that is up or coming up and forgets the account in the saved tunnel configuration and in
+    // the access configuration.
     Task<> signOut(std::stop_token stop = {});
     // Selects the server and moves a live connection there, in place when the tunnel can.
     Task<> switchServer(Server server, std::stop_token stop = {});
+    // Why a live connection moves, which says what the move refreshes and how it reports a failure.
+    enum class MoveReason {
+        // A server picked in the server list: the configuration is refreshed; a failure is told in English.
+        serverPicked,
+        // A server asked for by its id from a link: as a pick, with the link's own failure line.
+        serverLink,
+        // The routing mode or region changed: nothing is refreshed and failures are left to the failure notice;
+        // a failed stop does not keep the tunnel from coming up with the new routing.
+        routingChanged,
+    };
     // Moves a connection that is up or coming up onto what is selected now: down, a pause, the configuration
-    // refreshed when asked, up again, with the switching flag set throughout. The later wish wins: a newer move, a
-    // disconnect or a sign-out ends this one wherever it waits, and it brings nothing up afterwards.
-    void moveLiveConnection(bool refreshConfiguration);
+    // refreshed for a new server, up again, with the switching flag set throughout. The later wish wins: a newer
+    // move, a disconnect or a sign-out ends this one wherever it waits, and it brings nothing up afterwards.
+    void moveLiveConnection(MoveReason reason);
     void acceptLTESwitchSuggestion();
     bool enableDirectRouting(DirectRoutingRegion region);
     bool disableDirectRouting();
@@ -121,7 +132,7 @@ public:
 
 private:
     void loadTunnelConfiguration();
-    Task<> move(bool refreshConfiguration, quint64 generation, std::stop_token stop);
+    Task<> move(MoveReason reason, quint64 generation, std::stop_token stop);
     // Ends what would bring the tunnel up: a connect under way, a pending reconnection, a switch, a move.
     void endPendingWork(bool moves);
     void appDidBecomeActive();

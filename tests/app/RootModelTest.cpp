@@ -78,6 +78,27 @@ TEST_F(Root, ShowsANewerBuildWithItsNotesAndSnoozesItForADay)
     EXPECT_TRUE(root().showUpdateBanner());
 }
 
+TEST_F(Root, APromptPutAwayWithoutAnAnswerIsOfferedAgainAtTheNextCheck)
+{
+    offer(99, false);
+    root().appeared();
+    pass(1s);
+    ASSERT_TRUE(root().showUpdateBanner());
+    root().dismissUpdateBanner();
+    EXPECT_FALSE(root().showUpdateBanner());
+    EXPECT_FALSE(isUpdatePromptSnoozed(preferences, 99, clock.now()));
+    root().appeared();
+    pass(1s);
+    EXPECT_TRUE(root().showUpdateBanner());
+
+    // A required build cannot be put away.
+    offer(100, true);
+    root().appeared();
+    pass(1s);
+    root().dismissUpdateBanner();
+    EXPECT_TRUE(root().showUpdateBanner());
+}
+
 TEST_F(Root, ARequiredBuildIsShownWhateverTheSnoozeSays)
 {
     offer(99, true);

@@ -131,6 +131,41 @@ TEST_F(SupportChatView, WithFiveThousandMessagesMakesOnlyTheRowsInViewAndAQuietP
     EXPECT_EQ(rows.size(), made.size());
 }
 
+TEST_F(SupportChatView, AResizeKeepsTheEndInViewAndLeavesAReaderWhoScrolledUpWhereTheyAre)
+{
+    const sandbox::Account& account = *service.accounts().byEmail(email);
+    for (int i = 1; i <= 200; ++i)
+        service.support().addReply(account, u"Message number %1"_s.arg(i));
+    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_TRUE(settle([&] { return list->property("count").toInt() == 200; }));
+    // How far the list is from its end; the end itself may stop short of the bottom padding.
+    const auto awayFromEnd = [this] {
+        const auto at = [this](const char* name) { return list->property(name).toDouble(); };
+        return at("originY") + at("contentHeight") + at("bottomMargin") - at("height") - at("contentY");
+    };
+    const double padding = list->property("bottomMargin").toDouble();
+    QTest::qWait(500);
+    ASSERT_LE(awayFromEnd(), padding + 1);
+
+    // At the end, as the composer grows or the window shrinks.
+    view->setHeight(view->height() - 120);
+    QTest::qWait(500);
+    EXPECT_LE(awayFromEnd(), padding + 1);
+
+    // Scrolled up, as the composer shrinks again.
+    // A step at a time, as a wheel moves it.
+    for (int step = 0; step < 30; ++step) {
+        list->setProperty("contentY", list->property("contentY").toDouble() - 100);
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(500);
+    const double place = list->property("contentY").toDouble();
+    view->setHeight(view->height() + 120);
+    QTest::qWait(500);
+    EXPECT_GT(awayFromEnd(), 1000);
+    EXPECT_EQ(list->property("contentY").toDouble(), place);
+}
+
 TEST_F(SupportChatView, DrawsCodeMonospacedAndTheRestOfTheTextInTheBodyFace)
 {
     // Narrow and wide letters take the same room in code, and not outside it.

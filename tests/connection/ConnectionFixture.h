@@ -5,6 +5,7 @@
 #include "access/RemoteAppConfigStore.h"
 #include "base/Localization.h"
 #include "screens/connection/ConnectionModel.h"
+#include "screens/profile/PurchaseFlowStore.h"
 #include "vpn/ManagerFixture.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ struct ConnectionWorld : SessionWorld {
         model = std::make_unique<ConnectionModel>(
             ConnectionModel::Services {manager, access, api, remoteConfig, preferences, group, subscriptionCache,
                 displayNames, notifications, clock},
-            [this] { ++plansPresented; });
+            [this](std::stop_token stop) { return purchaseFlow.presentAfterDelay(stop); });
         return *model;
     }
     void signIn()
@@ -58,7 +59,7 @@ struct ConnectionWorld : SessionWorld {
 
     std::optional<Localization> localization {std::in_place, Language::english};
     RemoteAppConfigStore remoteConfig {api, group};
-    int plansPresented = 0;
+    PurchaseFlowStore purchaseFlow {remoteConfig, notifications, clock};
     std::unique_ptr<ConnectionModel> model;
 };
 

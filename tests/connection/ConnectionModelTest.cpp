@@ -3,6 +3,7 @@
 #include "ConnectionFixture.h"
 #include "base/Localization.h"
 #include "screens/connection/ServerChoice.h"
+#include "support/ConsoleLines.h"
 
 using namespace tavik;
 using namespace tavik::test;
@@ -57,9 +58,10 @@ TEST_F(ConnectionScreen, TheBuyButtonIsThereOnlyWhileExternalPurchaseLinksAreOn)
     screen.acceptAlert();
     EXPECT_EQ(screen.alert(), u"");
     pass(300ms);
-    EXPECT_EQ(plansPresented, 0);
+    EXPECT_FALSE(purchaseFlow.isPresented());
     pass(100ms);
-    EXPECT_EQ(plansPresented, 1);
+    EXPECT_TRUE(purchaseFlow.isPresented());
+    purchaseFlow.dismiss();
 
     service.fail({"GET", u"/app-config"_s}, 500);
     drive(remoteConfig.refresh());
@@ -70,7 +72,7 @@ TEST_F(ConnectionScreen, TheBuyButtonIsThereOnlyWhileExternalPurchaseLinksAreOn)
     EXPECT_EQ(screen.alert(), u"subscription");
     screen.dismissAlert();
     pass(1s);
-    EXPECT_EQ(plansPresented, 1);
+    EXPECT_FALSE(purchaseFlow.isPresented());
 }
 
 TEST_F(ConnectionScreen, WithASubscriptionButNoServerAPressOpensTheServerList)
@@ -435,13 +437,54 @@ TEST_F(ConnectionScreen, SelectServerWhileConnectedMovesTheConnection)
 
     // A failed fetch leaves everything, the switching mark of a move under way too.
     service.fail({"GET", u"/servers/available"_s}, 500);
-    manager.moveLiveConnection(false);
+    manager.moveLiveConnection(VPNManager::MoveReason::routingChanged);
     notifications.selectServer(regular(u"DE"_s)->id);
     pass(200ms);
     EXPECT_TRUE(screen.switching());
     EXPECT_EQ(state.connectedServer()->id, wanted.id);
     pass(4s);
     EXPECT_FALSE(screen.switching());
+}
+
+TEST_F(ConnectionScreen, AFailedMoveToALinkedServerIsToldInItsOwnLineAndARoutingMoveSaysNothing)
+{
+    signIn();
+    connectTo(u"DE"_s);
+    ConnectionModel& screen = makeModel();
+    screen.appeared();
+    pass(1s);
+    FakeVPNTunnel::Script refused;
+    refused.startError = Error(u"NEVPNErrorDomain"_s, 1, u"refused"_s);
+    const auto failures = [](const ConsoleLines& console) {
+        return std::ranges::count_if(console.lines, [](const QString& line) {
+            return line.startsWith(u"❌ Error processing server switch: "_s)
+                || line.startsWith(u"❌ Ошибка переключения сервера из виджета: "_s);
+        });
+    };
+    const auto linkFailures = [](const ConsoleLines& console) {
+        return std::ranges::count_if(console.lines,
+            [](const QString& line) { return line.startsWith(u"❌ Ошибка переключения сервера из виджета: "_s); });
+    };
+
+    ConsoleLines console;
+    tunnel.nextStarts = std::deque<FakeVPNTunnel::Script>(40, refused);
+    notifications.selectServer(regular(u"NL"_s)->id);
+    pass(60s);
+    EXPECT_FALSE(screen.switching());
+    EXPECT_EQ(linkFailures(console), 1) << console.lines.join(u'\n').toStdString();
+    EXPECT_EQ(failures(console), 1);
+
+    tunnel.nextStarts.clear();
+    connectTo(u"DE"_s);
+    ASSERT_EQ(state.status(), VPNStatus::connected);
+    console.lines.clear();
+    tunnel.nextStarts = std::deque<FakeVPNTunnel::Script>(40, refused);
+    screen.selectSplitMode();
+    screen.pickRegion(1);
+    EXPECT_TRUE(screen.switching());
+    pass(60s);
+    EXPECT_FALSE(screen.switching());
+    EXPECT_EQ(failures(console), 0) << console.lines.join(u'\n').toStdString();
 }
 
 TEST_F(ConnectionScreen, TheRoutingModesPickARegionAndMoveALiveConnection)

@@ -86,7 +86,7 @@ TEST(DirectRoutingRegion, ReadsCodesAroundWhiteSpaceAndInAnyCase)
     for (DirectRoutingRegion region : allCases<DirectRoutingRegion>())
         codes.append(rawValue(region));
     EXPECT_EQ(codes.join(u' '), u"RU KZ BY UZ GE AZ AM KG MD RO"_s);
-    EXPECT_EQ(regionNameKey(DirectRoutingRegion::georgia), u"routing.country.GE"_s);
+    EXPECT_EQ(regionNameKey(DirectRoutingRegion::georgia), u"routing.country.ge"_s);
 }
 
 TEST(DirectRoutingRegion, EveryRegionIsNamedInBothLanguages)

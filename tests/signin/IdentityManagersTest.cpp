@@ -72,6 +72,17 @@ TEST_F(IdentityManagersTest, GoogleMapsTheClientsOutcomes)
     }
 }
 
+TEST_F(IdentityManagersTest, GoogleFailuresSpeakRussianInEveryLanguage)
+{
+    for (const auto& [code, text] : {
+             std::pair {GoogleSignInError::notAvailable, u"Вход через Google недоступен в этой сборке"_s},
+             std::pair {GoogleSignInError::noPresenter, u"Не удалось открыть окно входа Google"_s},
+             std::pair {GoogleSignInError::noIdToken, u"Google не вернул токен входа"_s},
+             std::pair {GoogleSignInError::cancelled, u"Вход отменён"_s},
+         })
+        EXPECT_EQ(GoogleSignInError(code).description(), text) << code;
+}
+
 TEST_F(IdentityManagersTest, AppleJoinsTheNamePartsThatArePresent)
 {
     struct Case {
@@ -100,7 +111,7 @@ TEST_F(IdentityManagersTest, ASecondAppleRequestFailsAtOnceAndLeavesTheFirstRunn
         ADD_FAILURE() << "a second request ran";
     } catch (const AppleSignInError& error) {
         EXPECT_EQ(error.code(), AppleSignInError::failed);
-        EXPECT_EQ(error.description(), u"Sign-in is already in progress"_s);
+        EXPECT_EQ(error.description(), u"Вход уже выполняется"_s) << "the same in every language";
     }
     EXPECT_EQ(client.requests.size(), 1);
     client.settleWaiting(Authorization {.idToken = u"token"_s});

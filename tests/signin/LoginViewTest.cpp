@@ -4,7 +4,7 @@
 #include "base/Localization.h"
 #include "design/DesignModule.h"
 #include "design/Theme.h"
-#include "screens/signin/Globe.h"
+#include "screens/signin/GlobeView.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -136,7 +136,7 @@ TEST_F(LoginScreen, TypesTabsAndSubmitsFromTheKeyboard)
 
 TEST_F(LoginScreen, TheGlobeDrawsOnlyWhileItsWindowShowsItAndMotionIsAllowed)
 {
-    auto* globe = view->rootObject()->findChild<Globe*>();
+    auto* globe = view->rootObject()->findChild<GlobeView*>();
     ASSERT_TRUE(globe);
     auto* theme = view->engine()->singletonInstance<design::Theme*>(qmlTypeId("Tavik.Design", 1, 0, "Theme"));
     ASSERT_TRUE(theme);
@@ -181,7 +181,7 @@ TEST_F(LoginScreen, TheGlobeDrawsOnlyWhileItsWindowShowsItAndMotionIsAllowed)
 
 TEST_F(LoginScreen, TheGlobeShowsUnderTheSoftwareRenderer)
 {
-    auto* globe = view->rootObject()->findChild<Globe*>();
+    auto* globe = view->rootObject()->findChild<GlobeView*>();
     ASSERT_TRUE(globe);
     ASSERT_EQ(view->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
     const QImage withGlobe = view->grabWindow();

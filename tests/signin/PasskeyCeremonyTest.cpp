@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <fido.h>
 #include <fido/es256.h>
@@ -114,6 +115,14 @@ TEST_F(PasskeyCeremony, ASignUpMakesAPasskeyThatSignsInAgainAndLibfido2AgreesWit
     ASSERT_FALSE(createdResponse.value(u"attestationObject"_s).toString().isEmpty());
     const Attestation attestation = splitAttestation(unBase64Url(createdResponse.value(u"attestationObject"_s)));
     const QByteArray createdClientData = unBase64Url(createdResponse.value(u"clientDataJSON"_s));
+    // Byte for byte as WebAuthn writes it, for a relying party that compares the bytes.
+    const auto asWritten = [](const QByteArray& type, const QByteArray& clientData) {
+        const QByteArray challenge
+            = QJsonDocument::fromJson(clientData).object().value(u"challenge"_s).toString().toLatin1();
+        return R"({"type":")" + type + R"(","challenge":")" + challenge
+            + R"(","origin":"https://tavik.test","crossOrigin":false})";
+    };
+    EXPECT_EQ(createdClientData, asWritten("webauthn.create", createdClientData));
     fido_init(0);
     fido_cred_t* credential = fido_cred_new();
     ASSERT_EQ(fido_cred_set_type(credential, COSE_ES256), FIDO_OK);
@@ -149,7 +158,9 @@ TEST_F(PasskeyCeremony, ASignUpMakesAPasskeyThatSignsInAgainAndLibfido2AgreesWit
     const QJsonObject assertedResponse = asserted.value(u"response"_s).toObject();
     const QByteArray authenticatorData = unBase64Url(assertedResponse.value(u"authenticatorData"_s));
     const QByteArray signature = unBase64Url(assertedResponse.value(u"signature"_s));
-    const QByteArray assertedHash = sha256(unBase64Url(assertedResponse.value(u"clientDataJSON"_s)));
+    const QByteArray assertedClientData = unBase64Url(assertedResponse.value(u"clientDataJSON"_s));
+    EXPECT_EQ(assertedClientData, asWritten("webauthn.get", assertedClientData));
+    const QByteArray assertedHash = sha256(assertedClientData);
     fido_assert_t* assertion = fido_assert_new();
     ASSERT_EQ(fido_assert_set_rp(assertion, "tavik.test"), FIDO_OK);
     ASSERT_EQ(fido_assert_set_clientdata_hash(assertion, bytes(assertedHash), size_t(assertedHash.size())), FIDO_OK);

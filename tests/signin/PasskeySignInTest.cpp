@@ -127,6 +127,17 @@ TEST_F(PasskeySignIn, WhenShownTheScreenResumesTheProfilesTelegramSignInOrTriesA
     EXPECT_TRUE(model.isTelegramLoading());
     EXPECT_EQ(service.requestCount(loginOptions), 0);
 
+    // The screen going away during the moment does not drop the profile's request.
+    {
+        LoginModel hiding(services());
+        preferences.set(LoginModel::kPendingTelegram, true);
+        hiding.shown();
+        hiding.hidden();
+        ASSERT_TRUE(settle([&] { return service.requestCount(telegramCode) == 2; }));
+        EXPECT_TRUE(hiding.isTelegramLoading());
+        EXPECT_FALSE(preferences.boolean(LoginModel::kPendingTelegram).has_value());
+    }
+
     // Otherwise a passkey that is at hand, and none is: nothing to see.
     LoginModel screen(services());
     passkeys.assertions.emplace_back(FakePasskeyAuthenticator::error(PasskeyAuthenticator::notInteractive));

@@ -441,6 +441,31 @@ TEST_F(Scenarios, SignOutWhileConnectedLeavesNoCredentialInTheSavedConfiguration
     EXPECT_EQ(tunnel.starts, 1);
 }
 
+TEST_F(Scenarios, SignOutTakesDownOnlyATunnelThatIsUpOrComingUp)
+{
+    select([](const Server& s) { return regularOn(s, ServerProtocol::xhttp, u"SE"_s); });
+    ASSERT_FALSE(connect());
+    group.store.remove(kStopMarkedByAppReason);
+    drive(manager.signOut());
+    EXPECT_EQ(tunnel.stops, 1);
+    EXPECT_EQ(group.store.string(kStopMarkedByAppReason), u"disconnect button");
+
+    // A failed connect leaves nothing to take down.
+    FakeVPNTunnel::Script failing;
+    failing.end = FakeVPNTunnel::Script::End::fails;
+    tunnel.nextStarts = {failing, failing, failing, failing, failing, failing};
+    select([](const Server& s) { return regularOn(s, ServerProtocol::xhttp, u"SE"_s); });
+    ASSERT_TRUE(connect());
+    ASSERT_EQ(state.status(), VPNStatus::error);
+    const int stops = tunnel.stops;
+    group.store.remove(kStopMarkedByAppReason);
+    drive(manager.signOut());
+    pass(10s);
+    EXPECT_EQ(tunnel.stops, stops);
+    EXPECT_FALSE(group.store.value(kStopMarkedByAppReason));
+    EXPECT_EQ(state.status(), VPNStatus::error);
+}
+
 TEST_F(Scenarios, ARestartOverARunningTunnelKeepsItsClockAndCounters)
 {
     select([](const Server& s) { return regularOn(s, ServerProtocol::xhttp, u"SE"_s); });

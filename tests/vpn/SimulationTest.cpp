@@ -202,7 +202,7 @@ private:
         w.state.setConnectedServer(server);
         if (status == VPNStatus::connected || status == VPNStatus::connecting) {
             m_wantsDown = false;
-            w.manager.moveLiveConnection(true);
+            w.manager.moveLiveConnection(VPNManager::MoveReason::serverPicked);
         }
     }
 

@@ -138,13 +138,14 @@ void SoftwarePasskeyAuthenticator::checkRelyingParty(const QString& relyingParty
 
 QByteArray SoftwarePasskeyAuthenticator::clientData(const QString& type, const QByteArray& challenge) const
 {
-    const QJsonObject data {
-        {u"type"_s, type},
-        {u"challenge"_s, QString::fromLatin1(base64Url(challenge))},
-        {u"origin"_s, u"https://"_s + m_relyingParty},
-        {u"crossOrigin"_s, false},
+    // The members in the order WebAuthn writes them, since a relying party may check these bytes as they stand;
+    // a JSON object would sort them.
+    const auto member = [](QStringView name, const QString& value) {
+        const QByteArray quoted = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+        return '"' + name.toUtf8() + "\":" + quoted.mid(1, quoted.size() - 2);
     };
-    return QJsonDocument(data).toJson(QJsonDocument::Compact);
+    return '{' + member(u"type", type) + ',' + member(u"challenge", QString::fromLatin1(base64Url(challenge))) + ','
+        + member(u"origin", u"https://"_s + m_relyingParty) + ",\"crossOrigin\":false}";
 }
 
 QList<SoftwarePasskeyAuthenticator::Credential> SoftwarePasskeyAuthenticator::load() const

@@ -30,7 +30,7 @@ bool isAutomaticEntry(const Server& server)
 
 } // namespace
 
-ConnectionModel::ConnectionModel(Services services, std::function<void()> presentPlans, QObject* parent)
+ConnectionModel::ConnectionModel(Services services, PresentPlans presentPlans, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_state(services.manager.state())
@@ -207,7 +207,7 @@ Task<> ConnectionModel::selectServer(QString id, std::stop_token stop)
     const bool wasActive = m_state.status() == VPNStatus::connected || m_state.status() == VPNStatus::connecting;
     m_state.setConnectedServer(found);
     if (wasActive)
-        m_services.manager.moveLiveConnection(true);
+        m_services.manager.moveLiveConnection(VPNManager::MoveReason::serverLink);
     else
         co_await m_services.access.refreshConfig(stop);
 }
@@ -394,8 +394,8 @@ void ConnectionModel::acceptAlert()
         return;
     dismissAlert();
     if (shown == u"subscription") {
-        m_tasks.spawn(
-            u"plans after the subscription alert"_s, [this](std::stop_token stop) { return presentPlansLater(stop); });
+        if (m_presentPlans)
+            m_tasks.spawn(u"plans after the subscription alert"_s, m_presentPlans);
     } else if (shown == u"explainer") {
         m_services.preferences.set(kPermissionExplained, true);
         startToggle();
@@ -420,14 +420,6 @@ void ConnectionModel::dismissAlert()
     else
         return;
     Q_EMIT changed();
-}
-
-Task<> ConnectionModel::presentPlansLater(std::stop_token stop)
-{
-    co_await m_services.clock.sleep(plansDelay, stop);
-    // The remote configuration may have withdrawn the links meanwhile.
-    if (m_services.remoteConfig.externalPurchaseLinksEnabled() && m_presentPlans)
-        m_presentPlans();
 }
 
 // ---- Server list and routing ----
@@ -491,7 +483,7 @@ void ConnectionModel::reconnectAfterRoutingChange()
     const VPNStatus status = m_state.status();
     // Otherwise the new routing applies at the next connect.
     if (status == VPNStatus::connected || status == VPNStatus::connecting)
-        m_services.manager.moveLiveConnection(false);
+        m_services.manager.moveLiveConnection(VPNManager::MoveReason::routingChanged);
 }
 
 // ---- The power button's looks ----

@@ -109,11 +109,10 @@ public:
 
     static inline const QString kCachedSubscriptionStatus = QStringLiteral("cached_subscription_status");
     static inline const QString kPermissionExplained = QStringLiteral("vpn_permission_explained");
-    // Lets the subscription alert close before the plans come up.
-    static constexpr Duration plansDelay = std::chrono::milliseconds(350);
-
-    // presentPlans shows the plans sheet; the model asks for it only while external purchase links are enabled.
-    ConnectionModel(Services services, std::function<void()> presentPlans, QObject* parent = nullptr);
+    // presentPlans is the purchase flow's delayed presentation of the plans sheet, which lets the subscription alert
+    // close first and shows the sheet only while the service allows purchase links.
+    using PresentPlans = std::function<Task<>(std::stop_token)>;
+    ConnectionModel(Services services, PresentPlans presentPlans, QObject* parent = nullptr);
     ~ConnectionModel() override;
 
     // ---- What the view calls ----
@@ -209,7 +208,6 @@ Q_SIGNALS:
 
 private:
     Task<> appear(std::stop_token stop);
-    Task<> presentPlansLater(std::stop_token stop);
     Task<> disconnectQuietly(std::stop_token stop);
     void handleConnectionFailed(const QString& cause, const QString& detail);
     void handleSubscriptionExpired();
@@ -223,7 +221,7 @@ private:
 
     Services m_services;
     SessionState& m_state;
-    std::function<void()> m_presentPlans;
+    PresentPlans m_presentPlans;
 
     std::optional<QString> m_subscriptionStatus;
     bool m_serverSheet = false;

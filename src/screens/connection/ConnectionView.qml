@@ -134,10 +134,13 @@ Item {
         focus: shown
         Keys.onEscapePressed: view.model.closeServerSheet()
         onShownChanged: {
-            if (shown)
+            if (shown) {
                 forceActiveFocus();
-            else
+                if (!Theme.reduceMotion)
+                    panelArrives.restart();
+            } else {
                 power.forceActiveFocus();
+            }
         }
 
         Behavior on opacity {
@@ -176,14 +179,16 @@ Item {
             radius: 28
             color: Theme.background
             clip: true
-            scale: serverOverlay.shown || Theme.reduceMotion ? 1 : 0.9
+            // It grows into place as it comes, and goes with the fade alone.
+            NumberAnimation {
+                id: panelArrives
 
-            Behavior on scale {
-                enabled: serverOverlay.shown
-                NumberAnimation {
-                    duration: Theme.springDuration
-                    easing: Theme.spring
-                }
+                target: listPanel
+                property: "scale"
+                from: 0.9
+                to: 1
+                duration: Theme.springDuration
+                easing: Theme.spring
             }
 
             // Presses on the panel stay on it.

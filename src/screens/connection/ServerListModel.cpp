@@ -281,7 +281,7 @@ void ServerListModel::select(const Server& server)
     Q_EMIT m_notifications.dismissServerList();
     m_state.setConnectedServer(server);
     if (live) {
-        m_manager.moveLiveConnection(true);
+        m_manager.moveLiveConnection(VPNManager::MoveReason::serverPicked);
         return;
     }
     // Nothing to move: the link of the new server is made ready for the next connect.

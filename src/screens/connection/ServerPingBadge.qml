@@ -31,7 +31,7 @@ Row {
         text: badge.text
         textFormat: Text.PlainText
         maximumLineCount: 1
-        font: Theme.footnoteDigits
+        font: Theme.subheadline
         color: Theme.textSecondary
         Accessible.ignored: true
     }

@@ -78,7 +78,58 @@ Column {
                 font.pixelSize: Theme.subheadline.pixelSize
                 font.weight: Font.Medium
                 color: panel.model.idle ? Theme.textSecondary : Theme.textPrimary
+
+                // The old text fades out over the new one as it fades in.
+                property string before: ""
+                onTextChanged: {
+                    if (statusText.before !== "" && !Theme.reduceMotion) {
+                        outgoing.text = statusText.before;
+                        crossFade.restart();
+                    }
+                    statusText.before = statusText.text;
+                }
+                Component.onCompleted: statusText.before = statusText.text
+
+                ParallelAnimation {
+                    id: crossFade
+
+                    NumberAnimation {
+                        target: outgoing
+                        property: "opacity"
+                        from: 1
+                        to: 0
+                        duration: panel.changeDuration
+                        easing: Theme.easeInOut
+                    }
+                    NumberAnimation {
+                        target: statusText
+                        property: "opacity"
+                        from: 0
+                        to: 1
+                        duration: panel.changeDuration
+                        easing: Theme.easeInOut
+                    }
+                }
             }
+        }
+
+        Text {
+            id: outgoing
+
+            anchors.centerIn: statusRow
+            // Where the text stands in its row, beside the dot.
+            anchors.horizontalCenterOffset: (8 + statusRow.spacing) / 2
+            width: Math.min(implicitWidth, statusLine.width - 2 * 20 - 16)
+            opacity: 0
+            visible: opacity > 0
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            font: statusText.font
+            color: statusText.color
+            Accessible.ignored: true
         }
     }
 

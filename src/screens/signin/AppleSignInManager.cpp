@@ -60,7 +60,7 @@ std::optional<QString> joinedName(const IdentityProviderClient::Authorization& a
 Task<AppleSignInResult> AppleSignInManager::signIn(std::stop_token stop)
 {
     if (m_running)
-        throw AppleSignInError(AppleSignInError::failed, localized("login.sign_in_in_progress"));
+        throw AppleSignInError(AppleSignInError::failed, u"Вход уже выполняется"_s);
     m_running = true;
     if (!m_client.configuration(Provider::apple))
         m_client.setConfiguration(Provider::apple, {.clientID = m_clientId});

@@ -11,15 +11,16 @@ using Provider = IdentityProviderClient::Provider;
 
 QString GoogleSignInError::description() const
 {
+    // These stay Russian in every language, as the service's own messages do.
     switch (m_code) {
     case notAvailable:
-        return localized("login.google_not_available");
+        return u"Вход через Google недоступен в этой сборке"_s;
     case noPresenter:
-        return localized("login.google_no_presenter");
+        return u"Не удалось открыть окно входа Google"_s;
     case noIdToken:
-        return localized("login.google_no_token");
+        return u"Google не вернул токен входа"_s;
     case cancelled:
-        return localized("login.sign_in_cancelled");
+        return u"Вход отменён"_s;
     }
     return {};
 }

@@ -26,7 +26,7 @@ public:
     }
 
     Code code() const { return m_code; }
-    // A text for people, in the user's language.
+    // A text for people, in Russian whatever the user's language.
     QString description() const;
     const char* what() const noexcept override;
 

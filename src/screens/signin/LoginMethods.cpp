@@ -15,6 +15,7 @@
 #include "screens/signin/LoginModel.h"
 #include "screens/signin/PasskeyManager.h"
 
+#include <QTimer>
 #include <QUrl>
 
 namespace tavik {
@@ -102,9 +103,12 @@ Task<> LoginModel::appear(std::stop_token stop)
 {
     if (m_services.preferences.boolean(kPendingTelegram).value_or(false)) {
         m_services.preferences.remove(kPendingTelegram);
-        co_await m_services.clock.sleepUnlessStopped(appearanceDelay, stop);
-        if (!stop.stop_requested())
+        // The key is gone, so the sign-in the profile asked for starts even when the screen goes away meanwhile;
+        // then it starts from the event loop, which a screen that is being destroyed never reaches.
+        if (co_await m_services.clock.sleepUnlessStopped(appearanceDelay, stop))
             startTelegramLogin();
+        else
+            QTimer::singleShot(0, this, [this] { startTelegramLogin(); });
         co_return;
     }
     if (m_isRegistering)
@@ -146,13 +150,14 @@ Task<> LoginModel::attemptAutomaticPasskeyLogin(std::stop_token stop)
 void LoginModel::startPasskeyFlow()
 {
     if (!m_isRegistering) {
-        m_flows.spawn(u"Passkey sign-in"_s, [this](std::stop_token stop) { return runPasskeyLogin(std::move(stop)); });
+        m_flows.spawn(
+            u"Passkey sign-in"_s, [this](std::stop_token stop) { return signInWithPasskey(std::move(stop)); });
         return;
     }
     const QString email = m_email.trimmed();
     if (!email.isEmpty()) {
         m_flows.spawn(u"Passkey sign-up"_s,
-            [this, email](std::stop_token stop) { return runPasskeySignup(email, std::move(stop)); });
+            [this, email](std::stop_token stop) { return signUpWithPasskey(email, std::move(stop)); });
         return;
     }
     m_passkeySheetEmail.clear();
@@ -168,8 +173,8 @@ void LoginModel::confirmPasskeySheet()
     setEmail(email);
     m_showPasskeyEmailSheet = false;
     Q_EMIT passkeySheetChanged();
-    m_flows.spawn(
-        u"Passkey sign-up"_s, [this, email](std::stop_token stop) { return runPasskeySignup(email, std::move(stop)); });
+    m_flows.spawn(u"Passkey sign-up"_s,
+        [this, email](std::stop_token stop) { return signUpWithPasskey(email, std::move(stop)); });
 }
 
 void LoginModel::dismissPasskeySheet()
@@ -180,7 +185,7 @@ void LoginModel::dismissPasskeySheet()
     Q_EMIT passkeySheetChanged();
 }
 
-Task<> LoginModel::runPasskeyLogin(std::stop_token stop)
+Task<> LoginModel::signInWithPasskey(std::stop_token stop)
 {
     setPasskeyLoading(true);
     try {
@@ -203,9 +208,9 @@ Task<> LoginModel::runPasskeyLogin(std::stop_token stop)
         setPasskeyLoading(false);
         throw;
     } catch (const Shown& told) {
-        showErrorText(told.text);
+        showError(told.text);
     } catch (const APIError& error) {
-        showErrorText(error.errorDescription());
+        showError(error.errorDescription());
     } catch (const Error& error) {
         // The passkey could not be used, and not because the user closed the sheet: the browser is the way left.
         if (!isQuietPasskeyFailure(error))
@@ -216,7 +221,7 @@ Task<> LoginModel::runPasskeyLogin(std::stop_token stop)
     setPasskeyLoading(false);
 }
 
-Task<> LoginModel::runPasskeySignup(QString email, std::stop_token stop)
+Task<> LoginModel::signUpWithPasskey(QString email, std::stop_token stop)
 {
     setPasskeyLoading(true);
     try {
@@ -227,15 +232,15 @@ Task<> LoginModel::runPasskeySignup(QString email, std::stop_token stop)
             Q_EMIT pendingPasskeyChanged();
             showVerificationStep(email);
         } else {
-            showErrorText(reply.message.value_or(localized("login.failed")));
+            showError(reply.message.value_or(localized("login.failed")));
         }
     } catch (const Cancelled&) {
         setPasskeyLoading(false);
         throw;
     } catch (const APIError& error) {
-        showErrorText(error.errorDescription());
+        showError(error.errorDescription());
     } catch (const std::exception& error) {
-        showErrorText(unexpectedErrorText(error));
+        showUnexpectedError(error);
     }
     setPasskeyLoading(false);
 }
@@ -281,7 +286,7 @@ Task<> LoginModel::guardedBrowserRun(quint64 id, std::optional<QString> notice, 
 {
     setRunBusy(m_browserRun, id, true);
     try {
-        co_await runBrowserLogin(notice, stop);
+        co_await signInWithBrowser(notice, stop);
     } catch (...) {
         setRunBusy(m_browserRun, id, false);
         throw;
@@ -289,10 +294,10 @@ Task<> LoginModel::guardedBrowserRun(quint64 id, std::optional<QString> notice, 
     setRunBusy(m_browserRun, id, false);
 }
 
-Task<> LoginModel::runBrowserLogin(std::optional<QString> notice, std::stop_token stop)
+Task<> LoginModel::signInWithBrowser(std::optional<QString> notice, std::stop_token stop)
 {
     if (notice)
-        showErrorText(*notice);
+        showError(*notice);
     try {
         APIClient::Call codeCall = APIClient::get(u"/auth/device/code"_s);
         codeCall.requiresAuth = false;
@@ -332,9 +337,9 @@ Task<> LoginModel::runBrowserLogin(std::optional<QString> notice, std::stop_toke
     } catch (const Cancelled&) {
         throw;
     } catch (const Shown& told) {
-        showErrorText(told.text);
+        showError(told.text);
     } catch (const std::exception&) {
-        showErrorText(localized("login.browser.failed"));
+        showError(localized("login.browser.failed"));
     }
 }
 
@@ -353,7 +358,7 @@ Task<> LoginModel::guardedTelegramRun(quint64 id, std::stop_token stop)
 {
     setRunBusy(m_telegramRun, id, true);
     try {
-        co_await runTelegramLogin(stop);
+        co_await signInWithTelegram(stop);
     } catch (...) {
         setRunBusy(m_telegramRun, id, false);
         throw;
@@ -361,7 +366,7 @@ Task<> LoginModel::guardedTelegramRun(quint64 id, std::stop_token stop)
     setRunBusy(m_telegramRun, id, false);
 }
 
-Task<> LoginModel::runTelegramLogin(std::stop_token stop)
+Task<> LoginModel::signInWithTelegram(std::stop_token stop)
 {
     try {
         APIClient::Call codeCall = APIClient::get(u"/auth/telegram/code"_s);
@@ -395,11 +400,11 @@ Task<> LoginModel::runTelegramLogin(std::stop_token stop)
     } catch (const Cancelled&) {
         throw;
     } catch (const Shown& told) {
-        showErrorText(told.text);
+        showError(told.text);
     } catch (const APIError& error) {
-        showErrorText(localized("login.error_format").arg(error.errorDescription()));
+        showError(localized("login.error_format").arg(error.errorDescription()));
     } catch (const std::exception& error) {
-        showErrorText(unexpectedErrorText(error));
+        showUnexpectedError(error);
     }
 }
 
@@ -407,10 +412,10 @@ Task<> LoginModel::runTelegramLogin(std::stop_token stop)
 
 void LoginModel::startGoogleLogin()
 {
-    m_flows.spawn(u"Google sign-in"_s, [this](std::stop_token stop) { return runGoogleLogin(std::move(stop)); });
+    m_flows.spawn(u"Google sign-in"_s, [this](std::stop_token stop) { return signInWithGoogle(std::move(stop)); });
 }
 
-Task<> LoginModel::runGoogleLogin(std::stop_token stop)
+Task<> LoginModel::signInWithGoogle(std::stop_token stop)
 {
     setGoogleLoading(true);
     try {
@@ -418,9 +423,9 @@ Task<> LoginModel::runGoogleLogin(std::stop_token stop)
         // The client keeps the service's token itself and says whether the keychain took it.
         const auto result = co_await m_services.api.loginWithGoogle(idToken, stop);
         if (result.token == TokenStorage::notGiven)
-            showErrorText(localized("login.params_error"));
+            showError(localized("login.params_error"));
         else if (result.token == TokenStorage::refused)
-            showErrorText(localized("login.token_error"));
+            showError(localized("login.token_error"));
         else
             completeSignIn();
     } catch (const Cancelled&) {
@@ -428,11 +433,11 @@ Task<> LoginModel::runGoogleLogin(std::stop_token stop)
         throw;
     } catch (const GoogleSignInError& error) {
         if (error.code() != GoogleSignInError::cancelled)
-            showErrorText(localized("login.error_format").arg(error.description()));
+            showError(localized("login.error_format").arg(error.description()));
     } catch (const APIError& error) {
-        showErrorText(localized("login.error_format").arg(error.errorDescription()));
+        showError(localized("login.error_format").arg(error.errorDescription()));
     } catch (const std::exception& error) {
-        showErrorText(unexpectedErrorText(error));
+        showUnexpectedError(error);
     }
     setGoogleLoading(false);
 }

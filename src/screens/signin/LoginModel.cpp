@@ -114,10 +114,10 @@ void LoginModel::submitEmailForm()
     else if (text::characterCount(m_password) < minimumPasswordLength)
         problem = localized("login.password_min");
     if (problem) {
-        showErrorText(*problem);
+        showError(*problem);
         return;
     }
-    m_flows.spawn(u"E-mail sign-in"_s, [this](std::stop_token stop) { return runEmailAuth(std::move(stop)); });
+    m_flows.spawn(u"E-mail sign-in"_s, [this](std::stop_token stop) { return authenticateWithEmail(std::move(stop)); });
 }
 
 void LoginModel::toggleRegistrationMode()
@@ -140,7 +140,7 @@ void LoginModel::toggleEmailPasswordForm()
     Q_EMIT showEmailPasswordFormChanged();
 }
 
-Task<> LoginModel::runEmailAuth(std::stop_token stop)
+Task<> LoginModel::authenticateWithEmail(std::stop_token stop)
 {
     setLoading(true);
     clearError();
@@ -158,11 +158,11 @@ Task<> LoginModel::runEmailAuth(std::stop_token stop)
         // The service refuses a wrong address or password as unauthorised, which would otherwise read "sign in
         // again" to someone who is signing in.
         if (error.kind() == APIError::Kind::unauthorized && !m_isRegistering)
-            showErrorText(localized("login.wrong_credentials"));
+            showError(localized("login.wrong_credentials"));
         else
-            showErrorText(error.errorDescription());
+            showError(error.errorDescription());
     } catch (const std::exception& error) {
-        showErrorText(unexpectedErrorText(error));
+        showUnexpectedError(error);
     }
     setLoading(false);
 }
@@ -205,10 +205,10 @@ void LoginModel::decide(const Outcome& outcome)
     }
     // A token the keychain would not keep is no sign-in: the next start would find no session.
     if (outcome.tokenRefused) {
-        showErrorText(localized("login.token_error"));
+        showError(localized("login.token_error"));
         return;
     }
-    showErrorText(outcome.message.value_or(localized("login.failed")));
+    showError(outcome.message.value_or(localized("login.failed")));
 }
 
 // ---- The password reset ----
@@ -234,11 +234,11 @@ void LoginModel::sendResetRequest()
     const QString email = m_resetEmail.trimmed();
     if (email.isEmpty())
         return;
-    m_flows.spawn(
-        u"Password reset"_s, [this, email](std::stop_token stop) { return runPasswordReset(email, std::move(stop)); });
+    m_flows.spawn(u"Password reset"_s,
+        [this, email](std::stop_token stop) { return requestPasswordReset(email, std::move(stop)); });
 }
 
-Task<> LoginModel::runPasswordReset(QString email, std::stop_token stop)
+Task<> LoginModel::requestPasswordReset(QString email, std::stop_token stop)
 {
     try {
         // The service's own words, whether it reports success or not.
@@ -276,14 +276,14 @@ void LoginModel::confirmVerificationCode()
         return;
     const QString code = m_verificationCode.trimmed();
     if (code.isEmpty()) {
-        showErrorText(localized("verify.enter_code"));
+        showError(localized("verify.enter_code"));
         return;
     }
     m_flows.spawn(u"E-mail verification"_s,
-        [this, code](std::stop_token stop) { return runEmailVerification(code, std::move(stop)); });
+        [this, code](std::stop_token stop) { return verifyEmailCode(code, std::move(stop)); });
 }
 
-Task<> LoginModel::runEmailVerification(QString code, std::stop_token stop)
+Task<> LoginModel::verifyEmailCode(QString code, std::stop_token stop)
 {
     setVerifying(true);
     clearError();
@@ -291,9 +291,9 @@ Task<> LoginModel::runEmailVerification(QString code, std::stop_token stop)
         const SignInResult<VerifyEmailResponse> result
             = co_await m_services.api.verifyEmail(m_verificationEmail, code, stop);
         if (!result.reply.success || result.token == TokenStorage::notGiven) {
-            showErrorText(localized("verify.invalid_code"));
+            showError(localized("verify.invalid_code"));
         } else if (result.token == TokenStorage::refused) {
-            showErrorText(localized("login.token_error"));
+            showError(localized("login.token_error"));
         } else {
             // A passkey sign-up makes its passkey now that the account has a session; whatever becomes of it, the
             // account is signed in.
@@ -308,9 +308,9 @@ Task<> LoginModel::runEmailVerification(QString code, std::stop_token stop)
         setVerifying(false);
         throw;
     } catch (const APIError& error) {
-        showErrorText(error.errorDescription());
+        showError(error.errorDescription());
     } catch (const std::exception& error) {
-        showErrorText(unexpectedErrorText(error));
+        showUnexpectedError(error);
     }
     setVerifying(false);
 }
@@ -333,7 +333,7 @@ Task<> LoginModel::runResendVerificationCode(std::stop_token stop)
         if (reply.success)
             setVerificationNotice(localized("verify.resend_success"), VerificationResendStyle::success);
         else
-            showErrorText(localized("api.server_error"));
+            showError(localized("api.server_error"));
     } catch (const Cancelled&) {
         setResending(false);
         throw;
@@ -342,9 +342,9 @@ Task<> LoginModel::runResendVerificationCode(std::stop_token stop)
         if (error.kind() == APIError::Kind::networkError)
             setVerificationNotice(localized("verify.resend_uncertain"), VerificationResendStyle::notice);
         else
-            showErrorText(error.errorDescription());
+            showError(error.errorDescription());
     } catch (const std::exception& error) {
-        showErrorText(unexpectedErrorText(error));
+        showUnexpectedError(error);
     }
     setResending(false);
 }
@@ -372,11 +372,16 @@ void LoginModel::openTerms()
 
 // ---- Shared steps ----
 
-void LoginModel::showErrorText(const QString& text)
+void LoginModel::showError(const QString& text)
 {
     m_errorMessage = text;
     m_showError = true;
     Q_EMIT errorChanged();
+}
+
+void LoginModel::showUnexpectedError(const std::exception& error)
+{
+    showError(unexpectedErrorText(error));
 }
 
 void LoginModel::clearError()

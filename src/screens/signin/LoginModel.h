@@ -175,15 +175,15 @@ public:
     Q_INVOKABLE void openTerms();
 
     // The flows themselves; the actions above start them. None throws: every failure ends on the screen.
-    Task<> runEmailAuth(std::stop_token stop);
-    Task<> runPasswordReset(QString email, std::stop_token stop);
-    Task<> runEmailVerification(QString code, std::stop_token stop);
+    Task<> authenticateWithEmail(std::stop_token stop);
+    Task<> requestPasswordReset(QString email, std::stop_token stop);
+    Task<> verifyEmailCode(QString code, std::stop_token stop);
     Task<> runResendVerificationCode(std::stop_token stop);
-    Task<> runPasskeyLogin(std::stop_token stop);
-    Task<> runPasskeySignup(QString email, std::stop_token stop);
-    Task<> runBrowserLogin(std::optional<QString> notice, std::stop_token stop);
-    Task<> runTelegramLogin(std::stop_token stop);
-    Task<> runGoogleLogin(std::stop_token stop);
+    Task<> signInWithPasskey(std::stop_token stop);
+    Task<> signUpWithPasskey(QString email, std::stop_token stop);
+    Task<> signInWithBrowser(std::optional<QString> notice, std::stop_token stop);
+    Task<> signInWithTelegram(std::stop_token stop);
+    Task<> signInWithGoogle(std::stop_token stop);
     Task<> attemptAutomaticPasskeyLogin(std::stop_token stop);
     // Makes a passkey for the account just signed in; fails quietly, as the account exists either way.
     Task<> registerPasskey(std::stop_token stop);
@@ -229,7 +229,9 @@ private:
     Task<Outcome> registerAccount(std::stop_token stop);
     void decide(const Outcome& outcome);
 
-    void showErrorText(const QString& text);
+    // A failure in the error notice; the unexpected kind is any error that is not the service's own.
+    void showError(const QString& text);
+    void showUnexpectedError(const std::exception& error);
     void clearError();
     // The text of a failure that is not the service's own: "login.error_format" with its description.
     static QString unexpectedErrorText(const std::exception& error);

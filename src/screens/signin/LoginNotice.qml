@@ -49,7 +49,9 @@ Rectangle {
             text: notice.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font: Theme.footnoteSemibold
+            font.family: Theme.footnote.family
+            font.pixelSize: Theme.footnote.pixelSize
+            font.weight: Font.Medium
             color: notice.toneColor
             Accessible.ignored: true
 

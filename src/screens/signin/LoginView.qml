@@ -72,7 +72,9 @@ FocusScope {
         Text {
             text: qsTrId("common.or")
             textFormat: Text.PlainText
-            font: Theme.captionSemibold
+            font.family: Theme.caption.family
+            font.pixelSize: Theme.caption.pixelSize
+            font.weight: Font.Medium
             color: Theme.textTertiary
         }
 
@@ -209,7 +211,7 @@ FocusScope {
     }
 
     // The turning globe, as wide as the window and a little below its middle; still when motion is reduced.
-    Globe {
+    GlobeView {
         x: 0
         y: (view.height - width) / 2 + 0.12 * width
         width: view.width
@@ -377,7 +379,9 @@ FocusScope {
                                     text: emailToggle.text
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
-                                    font: Theme.subheadlineSemibold
+                                    font.family: Theme.subheadline.family
+                                    font.pixelSize: Theme.subheadline.pixelSize
+                                    font.weight: Font.Medium
                                     color: emailToggle.tint
                                 }
 
@@ -467,7 +471,9 @@ FocusScope {
                                 text: view.model.passwordStrengthLabel === "" ? ""
                                                                                : qsTrId(view.model.passwordStrengthLabel)
                                 textFormat: Text.PlainText
-                                font: Theme.caption2Bold
+                                font.family: Theme.caption2Bold.family
+                                font.pixelSize: Theme.caption2Bold.pixelSize
+                                font.weight: Font.DemiBold
                                 color: strengthColor.value
                             }
 

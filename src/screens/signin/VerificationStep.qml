@@ -63,7 +63,9 @@ ColumnLayout {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
-                    font: Theme.title3
+                    font.family: Theme.title3.family
+                    font.pixelSize: Theme.title3.pixelSize
+                    font.weight: Font.Bold
                     color: Theme.textPrimary
                     Accessible.role: Accessible.Heading
                     Accessible.name: text

@@ -69,9 +69,9 @@ FocusScope {
                 text: qsTrId("design.c.log_actions")
                 onClicked: {
                     const shown = [{ text: qsTrId("logs.refresh"), symbol: "arrow.clockwise", action: "refresh" }];
-                    if (view.model.canSendToSupport && !view.model.isSendingToSupport)
-                        shown.push({ text: qsTrId("logs.send_support"), symbol: "paperplane", action: "send" });
-                    shown.push({ text: qsTrId("logs.clear"), symbol: "trash", tone: "critical", action: "clear" });
+                    if (view.model.canSendToSupport)
+                        shown.push({ text: qsTrId("logs.send_support"), symbol: "paperplane", action: "send", disabled: view.model.isSendingToSupport });
+                    shown.push({ text: qsTrId("logs.clear"), symbol: "trash", tone: "critical", action: "clear", dividerBefore: true });
                     menu.entries = shown;
                     menu.open(actions.mapToItem(view, -160, actions.height + 4));
                 }

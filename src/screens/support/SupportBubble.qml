@@ -186,7 +186,8 @@ FocusScope {
             Layout.rightMargin: 6
             text: row.timeText
             textFormat: Text.PlainText
-            font: Theme.caption
+            font.family: Theme.caption2Bold.family
+            font.pixelSize: Theme.caption2Bold.pixelSize
             color: Theme.textTertiary
         }
     }

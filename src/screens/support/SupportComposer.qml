@@ -100,13 +100,25 @@ FocusScope {
                         Layout.fillWidth: true
                         spacing: 1
 
-                        Text {
+                        // Who wrote the message answered, in the primary colour after the banner's words.
+                        RowLayout {
                             Layout.fillWidth: true
-                            text: qsTrId("support.reply.banner") + " <b>" + composer.model.replyAuthor + "</b>"
-                            textFormat: Text.StyledText
-                            font: Theme.caption
-                            color: Theme.textSecondary
-                            elide: Text.ElideRight
+                            spacing: 0
+
+                            Text {
+                                text: qsTrId("support.reply.banner") + " "
+                                textFormat: Text.PlainText
+                                font: Theme.caption
+                                color: Theme.textSecondary
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: composer.model.replyAuthor
+                                textFormat: Text.PlainText
+                                font: Theme.captionSemibold
+                                color: Theme.textPrimary
+                                elide: Text.ElideRight
+                            }
                         }
                         Text {
                             Layout.fillWidth: true
@@ -222,14 +234,14 @@ FocusScope {
 
             Behavior on opacity {
                 NumberAnimation {
-                    duration: Theme.reduceMotion ? 200 : 450
-                    easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
+                    duration: Theme.reduceMotion ? 200 : Theme.composerSpringDuration
+                    easing: Theme.reduceMotion ? Theme.easeInOut : Theme.composerSpring
                 }
             }
             Behavior on scale {
                 NumberAnimation {
-                    duration: Theme.reduceMotion ? 200 : 450
-                    easing: Theme.reduceMotion ? Theme.easeInOut : Theme.spring
+                    duration: Theme.reduceMotion ? 200 : Theme.composerSpringDuration
+                    easing: Theme.reduceMotion ? Theme.easeInOut : Theme.composerSpring
                 }
             }
 

@@ -9,7 +9,8 @@ import Tavik.Design
 FocusScope {
     id: menu
 
-    // Each entry: { text, symbol, tone ("neutral", "critical") }.
+    // Each entry: { text, symbol, tone ("neutral", "critical"), disabled, dividerBefore }. A disabled entry stays in
+    // its place and cannot be taken.
     property var entries: []
     property bool shown: false
     property point at: Qt.point(0, 0)
@@ -24,6 +25,10 @@ FocusScope {
     }
     function close() {
         shown = false;
+    }
+    function take(index) {
+        if (index >= 0 && index < entries.length && !entries[index].disabled)
+            chosen(index);
     }
 
     anchors.fill: parent
@@ -60,32 +65,52 @@ FocusScope {
             focus: true
             keyNavigationEnabled: true
             model: menu.entries
-            Keys.onReturnPressed: menu.chosen(currentIndex)
-            Keys.onEnterPressed: menu.chosen(currentIndex)
-            Keys.onSpacePressed: menu.chosen(currentIndex)
+            Keys.onReturnPressed: menu.take(currentIndex)
+            Keys.onEnterPressed: menu.take(currentIndex)
+            Keys.onSpacePressed: menu.take(currentIndex)
 
-            delegate: Rectangle {
+            delegate: Item {
                 id: entry
 
                 required property var modelData
                 required property int index
+                readonly property bool divided: entry.modelData.dividerBefore === true
 
                 width: Math.max(192, label.implicitWidth + 56)
-                height: 36
-                radius: Theme.radiusTile - 2
-                color: ListView.isCurrentItem && list.activeFocus || hover.hovered ? Theme.fill : "transparent"
+                height: 36 + (divided ? 9 : 0)
+                enabled: entry.modelData.disabled !== true
                 Accessible.role: Accessible.MenuItem
                 Accessible.name: entry.modelData.text
+
+                Rectangle {
+                    visible: entry.divided
+                    x: Theme.space8
+                    y: 4
+                    width: parent.width - 2 * Theme.space8
+                    height: Theme.hairlineWidth
+                    color: Theme.hairline
+                }
+                Rectangle {
+                    anchors.fill: row
+                    anchors.leftMargin: -Theme.space12
+                    anchors.rightMargin: -Theme.space12
+                    radius: Theme.radiusTile - 2
+                    color: entry.ListView.isCurrentItem && list.activeFocus || hover.hovered ? Theme.fill : "transparent"
+                }
 
                 HoverHandler {
                     id: hover
                 }
                 TapHandler {
-                    onTapped: menu.chosen(entry.index)
+                    onTapped: menu.take(entry.index)
                 }
 
                 RowLayout {
+                    id: row
+
+                    opacity: entry.enabled ? 1 : 0.4
                     anchors.fill: parent
+                    anchors.topMargin: entry.divided ? 9 : 0
                     anchors.leftMargin: Theme.space12
                     anchors.rightMargin: Theme.space12
                     spacing: Theme.space8

@@ -16,24 +16,28 @@
 
 namespace tavik {
 
-class Globe : public QQuickItem {
+// A node on the unit sphere, latitude and longitude in radians.
+struct GlobePoint {
+    double lat;
+    double lon;
+};
+
+// An arc between two nodes, by their indices, and the timing of the comet that travels along it: the fraction of the
+// arc it has covered advances by speed each second, offset by phase.
+struct GlobeArc {
+    int from;
+    int to;
+    double phase;
+    double speed;
+};
+
+class GlobeView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
 
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
 
 public:
-    struct Node {
-        double lat;
-        double lon;
-    };
-    struct Arc {
-        int from;
-        int to;
-        double phase;
-        double speed;
-    };
-
     // White at an opacity.
     using Shade = double;
     // What a picture is made of: lines, and discs as triangles, in white of premultiplied opacities.
@@ -44,7 +48,7 @@ public:
         void disc(QPointF centre, double radius, Shade shade);
     };
 
-    explicit Globe(QQuickItem* parent = nullptr);
+    explicit GlobeView(QQuickItem* parent = nullptr);
 
     bool paused() const { return m_paused; }
     void setPaused(bool paused);
@@ -56,7 +60,7 @@ public:
     int framesRequested() const { return m_requested; }
 
     // Draws the globe at the time into a canvas of the size.
-    static void draw(Sink& sink, QSizeF size, double time);
+    static void drawGlobe(Sink& sink, QSizeF size, double time);
 
 Q_SIGNALS:
     void pausedChanged();

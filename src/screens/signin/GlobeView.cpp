@@ -1,4 +1,4 @@
-#include "screens/signin/Globe.h"
+#include "screens/signin/GlobeView.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -19,13 +19,13 @@ namespace {
 
 using std::numbers::pi;
 
-constexpr std::array nodes {Globe::Node {0.9, 0.42}, Globe::Node {0.36, 2.14}, Globe::Node {0.71, -1.3},
-    Globe::Node {0.89, 0.01}, Globe::Node {-0.12, -0.82}, Globe::Node {0.62, 0.24}, Globe::Node {0.6, 2.44},
-    Globe::Node {0.55, -2.14}, Globe::Node {0.47, 0.97}};
+constexpr std::array nodes {GlobePoint {0.9, 0.42}, GlobePoint {0.36, 2.14}, GlobePoint {0.71, -1.3},
+    GlobePoint {0.89, 0.01}, GlobePoint {-0.12, -0.82}, GlobePoint {0.62, 0.24}, GlobePoint {0.6, 2.44},
+    GlobePoint {0.55, -2.14}, GlobePoint {0.47, 0.97}};
 
-constexpr std::array arcs {Globe::Arc {0, 3, 0.0, 0.3}, Globe::Arc {1, 6, 0.3, 0.36}, Globe::Arc {2, 5, 0.6, 0.26},
-    Globe::Arc {3, 8, 0.15, 0.4}, Globe::Arc {4, 2, 0.8, 0.24}, Globe::Arc {6, 2, 0.45, 0.44},
-    Globe::Arc {7, 1, 0.7, 0.32}, Globe::Arc {5, 3, 0.55, 0.38}};
+constexpr std::array arcs {GlobeArc {0, 3, 0.0, 0.3}, GlobeArc {1, 6, 0.3, 0.36}, GlobeArc {2, 5, 0.6, 0.26},
+    GlobeArc {3, 8, 0.15, 0.4}, GlobeArc {4, 2, 0.8, 0.24}, GlobeArc {6, 2, 0.45, 0.44}, GlobeArc {7, 1, 0.7, 0.32},
+    GlobeArc {5, 3, 0.55, 0.38}};
 
 // The tilt towards the viewer.
 const double cosTilt = std::cos(0.26);
@@ -53,12 +53,12 @@ struct Frame {
 };
 
 // White at an opacity, premultiplied as the scene graph takes its vertex colours.
-Globe::Shade white(double opacity)
+GlobeView::Shade white(double opacity)
 {
-    return Globe::Shade(std::clamp(opacity, 0.0, 1.0));
+    return GlobeView::Shade(std::clamp(opacity, 0.0, 1.0));
 }
 
-void ring(Globe::Sink& sink, QPointF centre, double radius, Globe::Shade shade)
+void ring(GlobeView::Sink& sink, QPointF centre, double radius, GlobeView::Shade shade)
 {
     constexpr int steps = 120;
     QPointF previous = centre + QPointF(radius, 0);
@@ -71,7 +71,7 @@ void ring(Globe::Sink& sink, QPointF centre, double radius, Globe::Shade shade)
 }
 
 // A grid line through the points; a segment whose two ends are both well behind the globe is left out.
-template <typename PointAt> void gridLine(Globe::Sink& sink, int count, Globe::Shade shade, PointAt pointAt)
+template <typename PointAt> void gridLine(GlobeView::Sink& sink, int count, GlobeView::Shade shade, PointAt pointAt)
 {
     constexpr double hiddenDepth = -0.08;
     Projected previous = pointAt(0);
@@ -85,7 +85,7 @@ template <typename PointAt> void gridLine(Globe::Sink& sink, int count, Globe::S
 
 // The great-circle arc from one node to the other and a light that travels along it: the line over the samples that
 // face the viewer, a tail of up to fourteen dots fading in towards the head, and the head itself.
-void drawArc(Globe::Sink& sink, const Globe::Node& from, const Globe::Node& to, const Frame& frame, double progress)
+void drawArc(GlobeView::Sink& sink, const GlobePoint& from, const GlobePoint& to, const Frame& frame, double progress)
 {
     constexpr int samples = 61;
     constexpr double hidden = -0.1;
@@ -135,7 +135,7 @@ const qint64 referenceEpochMs = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UT
 
 } // namespace
 
-Globe::Globe(QQuickItem* parent)
+GlobeView::GlobeView(QQuickItem* parent)
     : QQuickItem(parent)
     , m_startTime(double(QDateTime::currentMSecsSinceEpoch() - referenceEpochMs) / 1000.0)
 {
@@ -149,7 +149,7 @@ Globe::Globe(QQuickItem* parent)
     setAcceptedMouseButtons(Qt::NoButton);
 }
 
-void Globe::setPaused(bool paused)
+void GlobeView::setPaused(bool paused)
 {
     if (paused == m_paused)
         return;
@@ -160,19 +160,19 @@ void Globe::setPaused(bool paused)
     redraw();
 }
 
-double Globe::time() const
+double GlobeView::time() const
 {
     if (m_paused)
         return m_pausedAt;
     return m_startTime + double(m_elapsed.nsecsElapsed()) / 1e9;
 }
 
-bool Globe::running() const
+bool GlobeView::running() const
 {
     return !m_paused && isVisible() && m_window && m_window->isVisible();
 }
 
-void Globe::redraw()
+void GlobeView::redraw()
 {
     ++m_requested;
     m_lastFrameAt = m_elapsed.elapsed();
@@ -180,7 +180,7 @@ void Globe::redraw()
     update();
 }
 
-void Globe::itemChange(ItemChange change, const ItemChangeData& value)
+void GlobeView::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
     if (change != ItemSceneChange)
@@ -189,17 +189,17 @@ void Globe::itemChange(ItemChange change, const ItemChangeData& value)
     m_window = value.window;
     // The next frame is asked for once this one is on screen, so frames follow the display and stop with it.
     if (m_window)
-        m_frameSwapped = connect(m_window, &QQuickWindow::frameSwapped, this, &Globe::scheduleFrame);
+        m_frameSwapped = connect(m_window, &QQuickWindow::frameSwapped, this, &GlobeView::scheduleFrame);
 }
 
-void Globe::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+void GlobeView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         redraw();
 }
 
-void Globe::scheduleFrame()
+void GlobeView::scheduleFrame()
 {
     if (!running() || m_pacer.isActive())
         return;
@@ -235,7 +235,7 @@ void fill(QSGGeometryNode* node, const std::vector<QSGGeometry::ColoredPoint2D>&
     node->markDirty(QSGNode::DirtyGeometry);
 }
 
-QSGGeometry::ColoredPoint2D vertex(QPointF at, Globe::Shade shade)
+QSGGeometry::ColoredPoint2D vertex(QPointF at, GlobeView::Shade shade)
 {
     const auto level = uchar(std::lround(std::clamp(shade, 0.0, 1.0) * 255));
     QSGGeometry::ColoredPoint2D point {};
@@ -253,7 +253,7 @@ public:
     {
     }
 
-    void setPicture(Globe::Sink picture, QSizeF size)
+    void setPicture(GlobeView::Sink picture, QSizeF size)
     {
         m_picture = std::move(picture);
         m_size = size;
@@ -295,7 +295,7 @@ public:
 private:
     QQuickWindow* m_window;
     QSizeF m_size;
-    Globe::Sink m_picture;
+    GlobeView::Sink m_picture;
 };
 
 bool paintedBySoftware(const QQuickWindow* window)
@@ -305,7 +305,7 @@ bool paintedBySoftware(const QQuickWindow* window)
 
 } // namespace
 
-void Globe::Sink::line(QPointF from, QPointF to, Shade shade)
+void GlobeView::Sink::line(QPointF from, QPointF to, Shade shade)
 {
     if (shade <= 0)
         return;
@@ -313,7 +313,7 @@ void Globe::Sink::line(QPointF from, QPointF to, Shade shade)
     lines.push_back(vertex(to, shade));
 }
 
-void Globe::Sink::disc(QPointF centre, double radius, Shade shade)
+void GlobeView::Sink::disc(QPointF centre, double radius, Shade shade)
 {
     if (shade <= 0)
         return;
@@ -328,7 +328,7 @@ void Globe::Sink::disc(QPointF centre, double radius, Shade shade)
 }
 
 // On the renderer's side, with the main thread waiting: a new picture when one is due, else the last one stands.
-QSGNode* Globe::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+QSGNode* GlobeView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
     if (width() <= 0 || height() <= 0) {
         delete old;
@@ -342,7 +342,7 @@ QSGNode* Globe::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         }
         if (m_pictureChanged) {
             Sink sink;
-            draw(sink, size(), time());
+            drawGlobe(sink, size(), time());
             painted->setPicture(std::move(sink), size());
             m_pictureChanged = false;
             ++m_frames;
@@ -359,7 +359,7 @@ QSGNode* Globe::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     if (!m_pictureChanged)
         return root;
     Sink sink;
-    draw(sink, size(), time());
+    drawGlobe(sink, size(), time());
     fill(static_cast<QSGGeometryNode*>(root->firstChild()), sink.lines);
     fill(static_cast<QSGGeometryNode*>(root->lastChild()), sink.triangles);
     m_pictureChanged = false;
@@ -367,7 +367,7 @@ QSGNode* Globe::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     return root;
 }
 
-void Globe::draw(Sink& sink, QSizeF size, double time)
+void GlobeView::drawGlobe(Sink& sink, QSizeF size, double time)
 {
     const Frame frame {
         {size.width() / 2, size.height() / 2}, std::min(size.width(), size.height()) / 2 * 0.88, 0.12 * time};
@@ -391,7 +391,7 @@ void Globe::draw(Sink& sink, QSizeF size, double time)
         gridLine(sink, 61, grid, [&](int i) { return frame.project(-pi / 2 + pi * i / 60, lon); });
     }
 
-    for (const Arc& arc : arcs) {
+    for (const GlobeArc& arc : arcs) {
         double whole = 0;
         const double progress = std::modf(arc.speed * time + arc.phase, &whole);
         drawArc(sink, nodes[size_t(arc.from)], nodes[size_t(arc.to)], frame, progress < 0 ? progress + 1 : progress);

@@ -49,8 +49,11 @@ VlessNodes::~VlessNodes()
 QJsonObject VlessNodes::configuration(const VlessNode& node) const
 {
     QJsonArray clients;
-    for (const QString& user : m_users)
+    QJsonArray passwords;
+    for (const QString& user : m_users) {
         clients.append(QJsonObject {{u"id"_s, user}});
+        passwords.append(QJsonObject {{u"password"_s, user}});
+    }
     const QJsonObject tls {
         {u"certificates"_s, QJsonArray {QJsonObject {{u"certificateFile"_s, m_certificate}, {u"keyFile"_s, m_key}}}}};
     const auto inbound = [&](quint16 port, QJsonObject stream) {
@@ -67,6 +70,11 @@ QJsonObject VlessNodes::configuration(const VlessNode& node) const
     if (node.wsPort != 0)
         inbounds.append(
             inbound(node.wsPort, {{u"network"_s, u"ws"_s}, {u"wsSettings"_s, QJsonObject {{u"path"_s, node.wsPath}}}}));
+    if (node.trojanPort != 0)
+        inbounds.append(QJsonObject {{u"listen"_s, node.address}, {u"port"_s, node.trojanPort},
+            {u"protocol"_s, u"trojan"_s}, {u"settings"_s, QJsonObject {{u"clients"_s, passwords}}},
+            {u"streamSettings"_s,
+                QJsonObject {{u"network"_s, u"tcp"_s}, {u"security"_s, u"tls"_s}, {u"tlsSettings"_s, tls}}}});
     return {
         {u"log"_s, QJsonObject {{u"loglevel"_s, u"warning"_s}}},
         {u"inbounds"_s, inbounds},
@@ -98,7 +106,7 @@ bool VlessNodes::serve(const QStringList& users)
     }
     const QDeadlineTimer deadline(20000);
     for (const VlessNode& node : m_nodes)
-        for (const quint16 port : {node.tcpPort, node.wsPort})
+        for (const quint16 port : {node.tcpPort, node.wsPort, node.trojanPort})
             if (port != 0 && !listening(node.address, port, deadline))
                 return false;
     return true;

@@ -1,6 +1,7 @@
 // The sandbox's VPN servers: one v2ray process a node, taking VLESS over TCP and over WebSocket, both with TLS from
-// the sandbox's authority, for every access key the service has made. A server's own connections leave from the
-// node's address, so that the sites behind it see the server, not the client. A new key restarts the servers with
+// the sandbox's authority, for every access key the service has made; the node of the window's first server also
+// takes trojan over TLS on a port of its own, with each access key as a password. A server's own connections leave from
+// the node's address, so that the sites behind it see the server, not the client. A new key restarts the servers with
 // it, and the servers listen again before the key is handed out.
 #pragma once
 
@@ -19,7 +20,11 @@ struct VlessNode {
     quint16 tcpPort = 0;
     quint16 wsPort = 0;
     QString wsPath;
+    quint16 trojanPort = 0;
 };
+
+// The trojan server's port on the node that has one; the catalogue does not list it.
+inline constexpr quint16 trojanPort = 12443;
 
 class VlessNodes {
 public:

@@ -64,7 +64,7 @@ std::vector<VlessNode> vlessNodes(const Catalogue& catalogue)
         for (VlessNode& node : nodes)
             if (node.address == address)
                 return node;
-        return nodes.emplace_back(VlessNode {address, 0, 0, {}});
+        return nodes.emplace_back(VlessNode {address, 0, 0, {}, 0});
     };
     for (const CatalogueServer& server : catalogue.servers()) {
         if (server.transport == Transport::tcp)
@@ -75,6 +75,9 @@ std::vector<VlessNode> vlessNodes(const Catalogue& catalogue)
             node.wsPath = server.path;
         }
     }
+    // The node of the window's first server, the catalogue's first, also serves trojan.
+    if (!nodes.empty())
+        nodes.front().trojanPort = trojanPort;
     return nodes;
 }
 

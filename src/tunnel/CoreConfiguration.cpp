@@ -24,7 +24,7 @@ const QStringList keptSections = {u"outbounds"_s, u"routing"_s, u"dns"_s};
 
 bool isOurTag(const QString& tag)
 {
-    return tag == inboundTag || tag == statsInboundTag || tag == statsOutboundTag;
+    return tag == inboundTag || tag == statsInboundTag || tag == statsOutboundTag || tag.startsWith(probeInboundTag);
 }
 
 QString queryValue(const LinkComponents& link, QStringView name)
@@ -279,6 +279,18 @@ QJsonObject transparentInbound(quint16 port)
     };
 }
 
+// Only to the one host: a connection to it cannot be sent anywhere else.
+QJsonObject probeInbound(const ReachProbe& probe, qsizetype index)
+{
+    return {
+        {u"tag"_s, probeInboundTag.toString() + u'-' + QString::number(index)},
+        {u"listen"_s, u"127.0.0.1"_s},
+        {u"port"_s, probe.localPort},
+        {u"protocol"_s, u"dokodemo-door"_s},
+        {u"settings"_s, QJsonObject {{u"address"_s, probe.host}, {u"port"_s, probe.port}, {u"network"_s, u"tcp"_s}}},
+    };
+}
+
 } // namespace
 
 QJsonObject outboundFromLink(const QString& link)
@@ -375,13 +387,25 @@ QJsonObject assembleCoreConfiguration(const QJsonObject& provider, const CoreSet
         rules.prepend(
             QJsonObject {{u"type"_s, u"field"_s}, {u"ip"_s, QJsonArray {u"geoip:"_s + *settings.directCountry}},
                 {u"outboundTag"_s, directOutboundTag.toString()}});
+    QJsonArray inbounds {transparentInbound(settings.inboundPort), statsInbound(settings.statsPort)};
+    QJsonArray probeTags;
+    for (qsizetype index = 0; index < qsizetype(settings.probes.size()); ++index) {
+        const QJsonObject inbound = probeInbound(settings.probes[std::size_t(index)], index);
+        inbounds.append(inbound);
+        probeTags.append(inbound.value(u"tag"_s));
+    }
+    // The probes test the server, whatever the server's own rules would do with their hosts: they go out through
+    // the first outbound, where everything that no rule matches goes.
+    const QString serverTag = outbounds.first().toObject().value(u"tag"_s).toString();
+    if (!probeTags.isEmpty() && !serverTag.isEmpty())
+        rules.prepend(
+            QJsonObject {{u"type"_s, u"field"_s}, {u"inboundTag"_s, probeTags}, {u"outboundTag"_s, serverTag}});
     rules.prepend(QJsonObject {{u"type"_s, u"field"_s}, {u"inboundTag"_s, QJsonArray {statsInboundTag.toString()}},
         {u"outboundTag"_s, statsOutboundTag.toString()}});
     routing.insert(u"rules"_s, rules);
     configuration.insert(u"routing"_s, routing);
 
-    configuration.insert(
-        u"inbounds"_s, QJsonArray {transparentInbound(settings.inboundPort), statsInbound(settings.statsPort)});
+    configuration.insert(u"inbounds"_s, inbounds);
     configuration.insert(u"log"_s, QJsonObject {{u"loglevel"_s, u"warning"_s}});
     configuration.insert(u"stats"_s, QJsonObject {});
     configuration.insert(u"api"_s,

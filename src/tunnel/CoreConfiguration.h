@@ -15,8 +15,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tavik::tunnel {
+
+// A fixed way through the core's outbound to one host, for telling whether the server carries anything: a
+// connection to the local port on loopback goes to the host's port through the server.
+struct ReachProbe {
+    quint16 localPort = 0;
+    QString host;
+    quint16 port = 0;
+};
 
 // What the service itself puts into every configuration.
 struct CoreSettings {
@@ -30,12 +39,15 @@ struct CoreSettings {
     // The country whose addresses go around the tunnel, as the core's geo data names it ("ru"); none sends
     // everything through the tunnel.
     std::optional<QString> directCountry;
+    // The ways to the probe hosts, each an inbound of its own; none leaves the server untested.
+    std::vector<ReachProbe> probes = {};
 };
 
 inline constexpr QStringView inboundTag = u"tavik-tunnel-in";
 inline constexpr QStringView statsInboundTag = u"tavik-stats-in";
 inline constexpr QStringView statsOutboundTag = u"tavik-stats";
 inline constexpr QStringView directOutboundTag = u"tavik-direct";
+inline constexpr QStringView probeInboundTag = u"tavik-probe-in";
 
 // The whole configuration for the core. Throws an Error of the tunnel domain when there is nothing to run.
 QJsonObject assembleCoreConfiguration(const QJsonObject& providerConfiguration, const CoreSettings& settings);

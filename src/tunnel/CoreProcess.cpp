@@ -7,8 +7,10 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -19,6 +21,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tavik::tunnel {
 
@@ -35,6 +38,10 @@ constexpr Duration statsTimeout = 3s;
 // is killed; a killed one is gone at once.
 constexpr Duration launchTimeout = 5s;
 constexpr Duration endTimeout = 3s;
+// How long the probes through a new core may take: a TLS handshake with a host behind the server, which a server
+// that answers gives well within this even on a slow network, and a censor that drops its packets never does.
+constexpr Duration reachTimeout = 6s;
+constexpr qsizetype probeCount = 2;
 
 bool listensOnLoopback(quint16 port)
 {
@@ -161,11 +168,17 @@ std::optional<CoreProcess::Program> CoreProcess::installed()
         u"V2RAY_LOCATION_ASSET"_s, {u"Hysteria2"_s, u"gRPC"_s, u"XHTTP"_s, u"REALITY"_s}};
 }
 
-CoreProcess::CoreProcess(Program program, Clock& clock, std::uint32_t mark)
+CoreProcess::CoreProcess(Program program, Clock& clock, std::uint32_t mark, QStringList probeOrigins)
     : m_program(std::move(program))
     , m_clock(clock)
     , m_mark(mark)
 {
+    for (const QString& origin : probeOrigins) {
+        const QUrl url(origin);
+        if (url.host().isEmpty() || m_probeHosts.size() == probeCount)
+            continue;
+        m_probeHosts.append({url.host(), quint16(url.port(443))});
+    }
 }
 
 CoreProcess::~CoreProcess()
@@ -181,7 +194,10 @@ CoreProcess::~CoreProcess()
 
 CoreSettings CoreProcess::nextSettings()
 {
-    return {freeLoopbackPort(), freeLoopbackPort(), m_mark, std::nullopt};
+    CoreSettings settings {freeLoopbackPort(), freeLoopbackPort(), m_mark, std::nullopt};
+    for (const auto& [host, port] : m_probeHosts)
+        settings.probes.push_back({freeLoopbackPort(), host, port});
+    return settings;
 }
 
 QString CoreProcess::assetFolder() const
@@ -276,6 +292,58 @@ Task<> CoreProcess::start(QJsonObject configuration, CoreSettings settings, std:
     throw tunnelError(coreDidNotStart,
         u"The proxy core did not start listening in time. Connect again; if it keeps failing, restart the tunnel "
         "service: systemctl --user restart tavik-tunnel"_s);
+}
+
+Task<> CoreProcess::reachServer(CoreSettings settings, std::stop_token stop)
+{
+    if (settings.probes.empty())
+        co_return;
+    // Every probe at once; the first host that speaks TLS back through the core has been reached through the
+    // server. Its certificate is not what this asks about: any handshake that came back was carried.
+    const auto answered = std::make_shared<std::stop_source>();
+    const auto end = [answered] { answered->request_stop(); };
+    const std::stop_callback forward(stop, end);
+    std::vector<std::unique_ptr<QSslSocket>> probes;
+    const auto reached = std::make_shared<bool>(false);
+    const auto failed = std::make_shared<std::size_t>(0);
+    for (const ReachProbe& probe : settings.probes) {
+        auto socket = std::make_unique<QSslSocket>();
+        QSslSocket* const raw = socket.get();
+        // Told at once, before the failed handshake that follows it is.
+        connect(raw, &QSslSocket::sslErrors, this, [reached] { *reached = true; });
+        // Queued: the wait ends after the socket's signal, never inside it.
+        connect(
+            raw, &QSslSocket::encrypted, this,
+            [reached, end] {
+                *reached = true;
+                end();
+            },
+            Qt::QueuedConnection);
+        connect(raw, &QSslSocket::sslErrors, this, end, Qt::QueuedConnection);
+        // A probe fails once, however many errors its socket reports.
+        connect(
+            raw, &QAbstractSocket::errorOccurred, this,
+            [failed, end, counted = std::make_shared<bool>(false), count = settings.probes.size()] {
+                if (std::exchange(*counted, true))
+                    return;
+                if (++*failed == count)
+                    end();
+            },
+            Qt::QueuedConnection);
+        raw->connectToHostEncrypted(u"127.0.0.1"_s, probe.localPort, probe.host);
+        probes.push_back(std::move(socket));
+    }
+    co_await m_clock.sleepUnlessStopped(reachTimeout, answered->get_token());
+    for (const std::unique_ptr<QSslSocket>& socket : probes) {
+        QObject::disconnect(socket.get(), nullptr, this, nullptr);
+        socket->abort();
+    }
+    if (stop.stop_requested())
+        throw Cancelled();
+    if (!*reached)
+        throw tunnelError(serverUnreachable,
+            u"The VPN server did not answer: it refuses connections, or this network blocks it. Choose another "
+            "server, or try again later."_s);
 }
 
 void CoreProcess::stop()

@@ -33,13 +33,16 @@ public:
     // Where the core looks for its geo data: the asset variable when it is set, else the share folder beside it.
     QString assetFolder() const;
 
-    CoreProcess(Program program, Clock& clock, std::uint32_t mark);
+    // The probe origins ("https://probe1.example") are hosts that answer TLS from anywhere; the first two are asked
+    // through each new core, to tell whether its server carries traffic. With none, every server passes.
+    CoreProcess(Program program, Clock& clock, std::uint32_t mark, QStringList probeOrigins = {});
     ~CoreProcess() override;
 
     CoreSettings nextSettings() override;
     bool hasGeoData() const override;
     bool speaks(const QString& transport) const override;
     Task<> start(QJsonObject configuration, CoreSettings settings, std::stop_token stop) override;
+    Task<> reachServer(CoreSettings settings, std::stop_token stop) override;
     void stop() override;
     Task<TrafficCounts> counts(std::stop_token stop) override;
 
@@ -63,6 +66,7 @@ private:
     Program m_program;
     Clock& m_clock;
     std::uint32_t m_mark;
+    QList<std::pair<QString, quint16>> m_probeHosts;
     std::unique_ptr<QProcess> m_process;
     std::vector<std::unique_ptr<Ending>> m_ending;
     QNetworkAccessManager m_network;

@@ -32,6 +32,10 @@ public:
     // Returns once the core listens on the settings' inbound port. Throws an Error of the tunnel domain when it
     // does not come up; throws Cancelled on a stop, and then no core is left running.
     virtual Task<> start(QJsonObject configuration, CoreSettings settings, std::stop_token stop) = 0;
+    // Returns once one of the settings' probes got an answer from its host through the running core, which only a
+    // server that carries traffic gives; at once when the settings have no probes. Throws an Error of the tunnel
+    // domain, serverUnreachable, when none did in time; throws Cancelled on a stop.
+    virtual Task<> reachServer(CoreSettings settings, std::stop_token stop) = 0;
     // Ends the running core, if any. It reports no stop of its own afterwards.
     virtual void stop() = 0;
     // The counts of the running core. Throws an Error when they cannot be read.

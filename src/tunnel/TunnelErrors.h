@@ -8,13 +8,13 @@
 namespace tavik::tunnel {
 
 // The codes of errorDomain::tunnel. The application reads 1001, 1010, 1011 and 2011 as "no usable server
-// configuration", the others as a failed start; each description says what to do, and the application shows it.
-// (1002, which the application reads as "server unreachable", is never given: the service cannot tell a server that
-// refuses from one the core has not asked yet, and a server that does not answer shows in the check through the
-// tunnel.)
+// configuration" and 1002 as "server unreachable", the others as a failed start; each description says what to do,
+// and the application shows it.
 enum TunnelErrorCode : qint64 {
     // The configuration names no link, or the link is empty.
     missingConfiguration = 1001,
+    // The core came up, but nothing reached through it answered: the server refuses, or does not answer.
+    serverUnreachable = 1002,
     // The link is of a kind the service cannot turn into an outbound, or cannot be read.
     unusableLink = 1010,
     // The core configuration handed over is not JSON, holds no outbound, or the core refused it.

@@ -166,11 +166,13 @@ Task<> TunnelService::run(QJsonObject provider, std::stop_token stop)
         CoreSettings settings = m_core.nextSettings();
         settings.directCountry = directRoutingCountry();
         // Nothing is routed yet: a Hysteria2 configuration that cannot run gives way to the server's other link
-        // before any traffic is sent to the core.
+        // before any traffic is sent to the core. A core whose server carries nothing is not a tunnel: the status
+        // never says connected for it, and its error says the server is unreachable.
         QJsonObject running = provider;
         std::optional<Error> hysteriaFailure;
         try {
             co_await startCore(running, settings, stop);
+            co_await m_core.reachServer(settings, stop);
         } catch (const Error& error) {
             if (!fallbackConfiguration(provider))
                 throw;
@@ -179,6 +181,7 @@ Task<> TunnelService::run(QJsonObject provider, std::stop_token stop)
         if (hysteriaFailure) {
             running = *fallbackConfiguration(provider);
             co_await startCore(running, settings, stop);
+            co_await m_core.reachServer(settings, stop);
         }
         co_await m_routing.apply(settings, stop);
         m_running = running;

@@ -177,3 +177,82 @@ TEST(MissingCore, AServerNoInstalledCoreCarriesFallsBackAndTheLastWordNamesXray)
     const QString alert = failures.at(0).at(2).toString();
     EXPECT_TRUE(alert.contains(u"XHTTP"_s) && alert.contains(u"Install Xray"_s)) << alert.toStdString();
 }
+
+namespace {
+
+// Lifts every block.
+bool clearBlocks()
+{
+    QProcess censor;
+    censor.setProcessChannelMode(QProcess::ForwardedChannels);
+    censor.start(QCoreApplication::applicationDirPath() + u"/tavik-sandbox"_s, {u"--censor"_s, u"clear"_s});
+    return censor.waitForFinished(20000) && censor.exitStatus() == QProcess::NormalExit && censor.exitCode() == 0;
+}
+
+// Frankfurt speaks TCP and WebSocket on one host; the chain after it is its WebSocket, then the first bypass server.
+const QString frankfurtHost = u"de-fra.vpn.tavik.test"_s;
+const QString bypassHost = u"lte-msk1.vpn.tavik.test"_s;
+
+class BlockedServer : public testing::TestWithParam<Way> { };
+
+} // namespace
+
+// Frankfurt and the bypass server after it both blocked: the connect tries Frankfurt (whose TCP and WebSocket are one
+// protocol, so there is no other protocol to try), then the bypass server, and ends in one alert, which says the server
+// did not answer (never "no internet"). With the bypass server let through again, the same press falls back to it and
+// connects. A name with no answer is not a block for the product: its own resolver over HTTPS finds the address, and
+// Frankfurt connects at once.
+TEST_P(BlockedServer, TheConnectFallsBackAndTheOneAlertSaysTheServerDidNotAnswer)
+{
+    if (!runsAsTheUsers())
+        return;
+    const Way way = GetParam();
+    TunnelServiceProgram service;
+    ASSERT_TRUE(service.start());
+    Client client;
+    client.signIn();
+    // The keys first: a new key restarts the sandbox's servers, which then wait to be reached.
+    ASSERT_NO_THROW(test::run(client.services().access.fetchSubscriptionLinksInBackground(), {}, 30000));
+    ASSERT_TRUE(block(frankfurtHost, way));
+    ASSERT_TRUE(block(bypassHost, way));
+    QSignalSpy failures(&client.services().notifications, &Notifications::vpnConnectionFailed);
+    const std::optional<Server> frankfurt = client.server(u"Frankfurt"_s, u"tcp"_s);
+    ASSERT_TRUE(frankfurt);
+
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<Error> failed = client.connect(*frankfurt);
+    const qint64 chain = timer.elapsed();
+    std::cout << "blocked " << sandbox::censor::nameOf(way).toStdString() << ": the connect ended after " << chain
+              << " ms\n";
+    if (way == Way::noAnswer) {
+        ASSERT_FALSE(failed) << failed->debugText().toStdString();
+        EXPECT_TRUE(failures.isEmpty());
+        EXPECT_EQ(Sites().echoedAddress(), u"192.88.99.10"_s);
+        return;
+    }
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.at(0).at(0).toString(), u"serverUnreachable"_s);
+    const QString alert = failures.at(0).at(2).toString();
+    EXPECT_TRUE(alert.contains(u"did not answer"_s) && alert.contains(u"Choose another server"_s))
+        << alert.toStdString();
+    const QStringList switches = logLines(client, u"switch"_s);
+    EXPECT_EQ(switches.filter(u"switching to the LTE server"_s).size(), 1) << switches.join(u'\n').toStdString();
+    EXPECT_EQ(client.services().tunnel.status(), TunnelStatus::disconnected);
+
+    // The system's resolver keeps its answers for a minute, the wrong one too: only the firewall's blocks can be
+    // lifted within one run.
+    if (sandbox::censor::isResolverWay(way))
+        return;
+    ASSERT_TRUE(clearBlocks());
+    ASSERT_TRUE(block(frankfurtHost, way));
+    failed = client.connect(*frankfurt);
+    ASSERT_FALSE(failed) << failed->debugText().toStdString();
+    ASSERT_TRUE(client.waitFor(VPNStatus::connected));
+    EXPECT_EQ(failures.size(), 1) << "no alert for a connect that a fallback carried";
+    EXPECT_EQ(Sites().echoedAddress(), u"192.88.99.40"_s);
+    EXPECT_FALSE(client.disconnect());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, BlockedServer, testing::ValuesIn(sandbox::censor::allWays()), testName);

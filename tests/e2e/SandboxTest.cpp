@@ -1,13 +1,16 @@
 // The sandbox itself, and the real tunnel service and core carried through one of its VPN servers. Each test runs
 // itself again inside tavik-sandbox, where the network is the sandbox's and nothing else.
+#include "BuildSettings.h"
 #include "InSandbox.h"
 #include "models/LogStore.h"
 #include "platform/linux/QtHttpClient.h"
 #include "platform/linux/SecretServiceKeychain.h"
+#include "sandbox/world/VlessNodes.h"
 #include "support/Fakes.h"
 #include "support/RunTask.h"
 #include "tunnel/CoreProcess.h"
 #include "tunnel/NftablesRouting.h"
+#include "tunnel/TunnelErrors.h"
 #include "tunnel/TunnelService.h"
 
 #include <QDeadlineTimer>
@@ -18,6 +21,7 @@
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QUdpSocket>
+#include <QUrl>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -164,4 +168,80 @@ TEST(Sandbox, TheEchoSiteSeesTheVpnServerWhileTheTunnelIsUpAndTheClientAfter)
         EXPECT_EQ(sandbox.echoedAddress(), clientAddress);
     }
     EXPECT_EQ(nodesSeen.size(), 2);
+}
+
+// The sandbox's trojan server, the proxy core serving trojan over TLS with a certificate of the sandbox's authority,
+// carries the client's trojan link whether or not the link names its security, and checks the password: a link with
+// another one gets no answer, which the tunnel service reports as a server that does not answer.
+TEST(Sandbox, TheTrojanServerCarriesATrojanLinkWithAndWithoutItsSecurityNamed)
+{
+    if (!inSandbox())
+        return runInSandbox();
+    const QString password = seededPassword(u"demo@tavik.test"_s);
+    ASSERT_FALSE(password.isEmpty());
+    Sandbox sandbox;
+    const QString api = u"https://api.tavik.test/api/v2"_s;
+    const QByteArray token
+        = sandbox.json(api + u"/auth/login"_s, "POST", {{u"email"_s, u"demo@tavik.test"_s}, {u"password"_s, password}})
+              .value(u"token"_s)
+              .toString()
+              .toLatin1();
+    ASSERT_FALSE(token.isEmpty());
+    // The window's first server is on the node that serves trojan; its access key is the trojan password.
+    const QJsonObject first = sandbox.json(api + u"/servers/available"_s, "GET", {}, token)
+                                  .value(u"servers"_s)
+                                  .toArray()
+                                  .first()
+                                  .toObject();
+    const QString host = first.value(u"ip_address"_s).toString();
+    const QString vless = sandbox
+                              .json(api + u"/user/generate-key"_s, "POST",
+                                  {{u"server_id"_s, QString::number(first.value(u"id"_s).toInteger())},
+                                      {u"device_id"_s, u"e2e-trojan"_s}},
+                                  token)
+                              .value(u"config"_s)
+                              .toObject()
+                              .value(u"connection_string"_s)
+                              .toString();
+    const QString key = QUrl(vless).userName();
+    ASSERT_FALSE(key.isEmpty()) << vless.toStdString();
+    const QString serverAddress = QHostInfo::fromName(host).addresses().value(0).toString();
+    ASSERT_FALSE(serverAddress.isEmpty());
+
+    const std::optional<CoreProcess::Program> program = CoreProcess::installed();
+    ASSERT_TRUE(program);
+    constexpr std::uint32_t coreMark = 0x7456;
+    test::MemoryKeyValueStore store;
+    CoreProcess core(*program, sandbox.clock, coreMark, settings::probeOrigins);
+    NftablesRouting routing(sandbox.clock);
+    test::FakeAppGroup group;
+    test::FakeDeviceFacts device;
+    LogStore log(group, sandbox.clock, device);
+    TunnelService service(store, group, core, routing, log, sandbox.clock);
+
+    const QString server = u"%1:%2"_s.arg(host).arg(tavik::sandbox::trojanPort);
+    struct Case {
+        QString link;
+        bool carries;
+    };
+    for (const auto& [link, carries] : {Case {u"trojan://%1@%2#Frankfurt"_s.arg(key, server), true},
+             Case {u"trojan://%1@%2?security=tls&sni=%3#Frankfurt"_s.arg(key, server, host), true},
+             Case {u"trojan://not-a-key@%1#Frankfurt"_s.arg(server), false}}) {
+        SCOPED_TRACE(link.toStdString());
+        service.save({{u"providerConfiguration"_s,
+            QJsonObject {{u"connection_string"_s, link}, {u"server_ip"_s, serverAddress}}}});
+        service.start(u"user"_s);
+        ASSERT_TRUE(waitUntil([&] { return service.status() != TunnelStatus::connecting; }));
+        if (!carries) {
+            EXPECT_EQ(service.status(), TunnelStatus::disconnected);
+            ASSERT_TRUE(service.lastDisconnectError());
+            EXPECT_EQ(service.lastDisconnectError()->code(), serverUnreachable);
+            continue;
+        }
+        ASSERT_EQ(service.status(), TunnelStatus::connected)
+            << (service.lastDisconnectError() ? service.lastDisconnectError()->debugText().toStdString() : "");
+        EXPECT_EQ(sandbox.echoedAddress(), serverAddress);
+        service.stop();
+        ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::disconnected; }));
+    }
 }

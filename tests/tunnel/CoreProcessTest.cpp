@@ -6,12 +6,15 @@
 #include "models/LogStore.h"
 #include "support/Fakes.h"
 #include "support/RunTask.h"
+#include "support/TestCertificates.h"
 #include "tunnel/TunnelErrors.h"
 #include "tunnel/TunnelService.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QSslServer>
+#include <QTcpServer>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -173,6 +176,46 @@ TEST_F(RealCore, ReportsAConfigurationTheCoreRefuses)
         EXPECT_EQ(error.code(), unusableCoreConfiguration);
     }
     EXPECT_FALSE(core.processId());
+}
+
+// Only a server that carries traffic gets an answer from the probe host behind it; a refusal and a server that takes
+// the connection and ends it both read as a server that is not reachable.
+TEST_F(RealCore, TellsAServerThatCarriesFromOneThatRefuses)
+{
+    const test::Certificates certificates = test::makeCertificates({u"127.0.0.1"_s});
+    QSslServer probeHost;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificates.selfSigned.certificate);
+    tls.setPrivateKey(certificates.selfSigned.key);
+    probeHost.setSslConfiguration(tls);
+    ASSERT_TRUE(probeHost.listen(QHostAddress::LocalHost));
+    QTcpServer endsEveryConnection;
+    ASSERT_TRUE(endsEveryConnection.listen(QHostAddress::LocalHost));
+    QObject::connect(&endsEveryConnection, &QTcpServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* connection = endsEveryConnection.nextPendingConnection())
+            connection->close();
+    });
+
+    CoreProcess probing {*program, clock, 0x7456, {u"https://127.0.0.1:%1"_s.arg(probeHost.serverPort())}};
+    const auto reaches = [&](const QJsonObject& provider) {
+        const CoreSettings settings = probing.nextSettings();
+        test::run(probing.start(assembleCoreConfiguration(provider, settings), settings, {}), {}, 20000);
+        try {
+            test::run(probing.reachServer(settings, {}), {}, 20000);
+            return true;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), serverUnreachable);
+            EXPECT_TRUE(error.description().contains(u"Choose another server"_s));
+            return false;
+        }
+    };
+    // The machine's own way out stands for a server that carries.
+    EXPECT_TRUE(reaches({{u"xray_config"_s, u"{\"outbounds\":[{\"protocol\":\"freedom\",\"tag\":\"out\"}]}"_s}}));
+    EXPECT_FALSE(reaches({{u"connection_string"_s,
+        u"vless://0d2b5a5c-6c0e-4b8e-9b8e-2f0c6f1c3a11@127.0.0.1:%1?type=tcp"_s.arg(freeLoopbackPort())}}));
+    EXPECT_FALSE(reaches({{u"connection_string"_s,
+        u"trojan://secret@127.0.0.1:%1?sni=edge.test"_s.arg(endsEveryConnection.serverPort())}}));
+    probing.stop();
 }
 
 TEST(CoreProcess, SaysToInstallACoreWhenThereIsNone)

@@ -1,5 +1,5 @@
-// A proxy core that runs nothing: it comes up at once or fails as told, counts what it is told, and can be made to
-// end by itself.
+// A proxy core that runs nothing: it comes up at once or fails as told, its server answers or refuses as told, it
+// counts what it is told, and can be made to end by itself.
 #pragma once
 
 #include "tunnel/ProxyCore.h"
@@ -28,6 +28,13 @@ public:
         running = true;
         co_return;
     }
+    Task<> reachServer(tunnel::CoreSettings, std::stop_token) override
+    {
+        ++reachChecks;
+        if (serverRefuses)
+            throw tunnel::tunnelError(tunnel::serverUnreachable, QStringLiteral("did not answer"));
+        co_return;
+    }
     void stop() override
     {
         if (running)
@@ -44,6 +51,8 @@ public:
 
     QList<QJsonObject> started;
     int failNextStarts = 0;
+    int reachChecks = 0;
+    bool serverRefuses = false;
     int stops = 0;
     bool running = false;
     bool geoData = false;

@@ -206,6 +206,30 @@ TEST_F(TunnelSocket, ReportsAFailedStartAndACrashAsTheLastDisconnectError)
     EXPECT_EQ(status.value(u"lastDisconnectError"_s).toObject().value(u"code"_s), coreStopped);
 }
 
+// A core comes up for a server that refuses or does not answer: the tunnel never says connected, nothing is routed
+// to it, and the last disconnect error says the server is unreachable.
+TEST_F(TunnelSocket, ReportsAServerThatCarriesNothingAsUnreachable)
+{
+    Client client(path);
+    ASSERT_TRUE(client.connected());
+    core.serverRefuses = true;
+    EXPECT_EQ(client.request(1, u"save"_s, {{u"configuration"_s, configuration}}).value(u"ok"_s), true);
+    client.send({{u"id"_s, 2}, {u"op"_s, u"start"_s}});
+    client.reply(2);
+    const QJsonObject status = client.request(3, u"status"_s);
+    EXPECT_EQ(status.value(u"status"_s), u"disconnected"_s);
+    EXPECT_EQ(status.value(u"lastDisconnectError"_s).toObject().value(u"code"_s), serverUnreachable);
+    EXPECT_EQ(core.reachChecks, 1);
+    EXPECT_FALSE(core.running);
+    EXPECT_FALSE(routing.set);
+    EXPECT_EQ(routing.appliedPort, 0);
+
+    core.serverRefuses = false;
+    EXPECT_EQ(client.request(4, u"start"_s).value(u"ok"_s), true);
+    EXPECT_EQ(client.request(5, u"status"_s).value(u"status"_s), u"connected"_s);
+    EXPECT_TRUE(routing.set);
+}
+
 TEST_F(TunnelSocket, FailsAnUnusableConfigurationWithItsCodeAndWhatToDo)
 {
     struct Case {

@@ -1,5 +1,6 @@
 // tavik-tunnel: the service that owns the tunnel. It listens in the application group's folder, keeps its
 // configuration beside it and runs the installed proxy core.
+#include "BuildSettings.h"
 #include "base/Clock.h"
 #include "base/Console.h"
 #include "models/LogStore.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
         consoleLine(u"⚠️ No proxy core is installed: tunnels will fail to start."_s);
 
     SystemClock clock;
-    CoreProcess core(program.value_or(CoreProcess::Program {}), clock, coreMark);
+    CoreProcess core(program.value_or(CoreProcess::Program {}), clock, coreMark, settings::probeOrigins);
     NftablesRouting routing(clock);
     const LinuxDeviceFacts device;
     LogStore log(group, clock, device);

@@ -46,7 +46,7 @@ TEST_F(TunnelControllerTest, MakesAConfigurationWhenTheSystemHasNone)
     pass(std::chrono::milliseconds(100));
     ASSERT_TRUE(tunnel.saved);
     EXPECT_EQ(tunnel.saved->localizedDescription, u"Tavik VPN");
-    EXPECT_EQ(tunnel.saved->providerBundleIdentifier, u"test.tavik.vpn.tunnel");
+    EXPECT_EQ(tunnel.saved->providerBundleIdentifier, u"test.tavik.vpn.PacketTunnel");
     EXPECT_EQ(tunnel.saved->serverAddress, u"192.88.99.10");
     EXPECT_TRUE(tunnel.saved->isEnabled);
     EXPECT_TRUE(tunnel.saved->providerConfiguration.isEmpty());

@@ -54,6 +54,9 @@ bool StatusMonitor::connectUnderWay() const
 
 void StatusMonitor::handleStatusChange()
 {
+    // Without a configuration there is no connection whose status could be read.
+    if (!m_tunnel.hasConfiguration())
+        return;
     const bool wasConnected = m_state.status() == VPNStatus::connected;
     switch (m_system.status()) {
     case TunnelStatus::invalid:

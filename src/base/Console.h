@@ -8,7 +8,7 @@
 
 namespace tavik {
 
-// Writes the line and a line feed in one piece, from any thread.
+// Writes the line and a line feed with one write, from any thread.
 void consoleLine(const QString& line);
 
 // Takes the lines in place of standard output from now on (a test collects them), or gives them back to it when

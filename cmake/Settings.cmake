@@ -27,6 +27,7 @@ set(TAVIK_APPLE_ISSUER "https://accounts.tavik.test/apple" CACHE STRING "The iss
 set(TAVIK_APPLE_REDIRECT_URL "https://tavik.test/auth/apple/return" CACHE STRING "The service's page that Apple posts its answer to")
 set(TAVIK_APP_GROUP "group.test.tavik.vpn" CACHE STRING "The application group shared with the tunnel service")
 set(TAVIK_REVERSE_DOMAIN "test.tavik" CACHE STRING "The maker's reverse-domain identifier")
+set(TAVIK_APP_IDENTIFIER "test.tavik.vpn" CACHE STRING "The application's own identifier; its tunnel provider's is this with \".PacketTunnel\" after it")
 set(TAVIK_SIGNING_TEAM "TAVIKTEST" CACHE STRING "The expected signing team of an update")
 set(TAVIK_IP_INFO_URL "https://ipinfo.tavik.test" CACHE STRING "The public IP-information service, without a path")
 set(TAVIK_DOH_PRIMARY_ORIGIN "https://192.88.99.53" CACHE STRING "The first DNS-over-HTTPS JSON resolver: an HTTPS origin whose host is an IPv4 literal, asked at /dns-query")

@@ -26,7 +26,7 @@ template <typename T> std::optional<QList<T>> storedList(const KeyValueStore& pr
 
 template <typename T> QByteArray encodedList(const QList<T>& list)
 {
-    return json::compact(json::encode(list));
+    return json::write(list);
 }
 
 // Same servers over the same transports, in the same order; names and pings may differ.

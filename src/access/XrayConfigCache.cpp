@@ -70,7 +70,7 @@ void reportNoConfigurations()
 
 void AccessConfiguration::writeXrayConfigCache(const QList<XrayServerConfig>& configs)
 {
-    m_preferences.set(kXrayConfigsCache, json::compact(json::encode(configs)));
+    m_preferences.set(kXrayConfigsCache, json::write(configs));
 }
 
 Task<> AccessConfiguration::refreshXrayConfigCache(std::stop_token stop)

@@ -15,7 +15,7 @@ AppServices::AppServices(QGuiApplication& application, std::unique_ptr<KeyValueS
     , manager({tunnel, path, activity, crossProcess, reachability, extension, location, http, resolver},
           {state, access, catalogue, pings, bypassPlan, displayNames, api, keychain, identity, subscriptionCache,
               notifications, log, clock},
-          {settings::reverseDomain + QStringLiteral(".tunnel"), settings::apiBaseUrl, settings::dohPrimaryOrigin,
+          {settings::providerBundleIdentifier, settings::apiBaseUrl, settings::dohPrimaryOrigin,
               settings::dohSecondaryOrigin, settings::probeOrigins, settings::udpBlockedNotification,
               settings::protocolFallbackNotification})
 {

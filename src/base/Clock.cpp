@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <chrono>
 #include <coroutine>
 #include <optional>
 
@@ -77,9 +78,19 @@ Task<bool> Clock::sleepUnlessStopped(Duration duration, std::stop_token stop)
     co_return true;
 }
 
+double Clock::secondsSince1970() const
+{
+    return double(now().toMSecsSinceEpoch()) / 1000.0;
+}
+
 QDateTime SystemClock::now() const
 {
     return QDateTime::currentDateTimeUtc();
+}
+
+double SystemClock::secondsSince1970() const
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 Duration SystemClock::steady() const

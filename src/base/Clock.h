@@ -22,6 +22,9 @@ public:
 
     // Wall-clock time, for stamps that are stored or sent.
     virtual QDateTime now() const = 0;
+    // The same time as seconds since 1970 UTC, with the whole fraction the clock tells (a date keeps milliseconds
+    // only), for stamps stored as numbers.
+    virtual double secondsSince1970() const;
     // Time that only moves forward, for measuring intervals.
     virtual Duration steady() const = 0;
 
@@ -37,6 +40,7 @@ public:
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override;
+    double secondsSince1970() const override;
     Duration steady() const override;
     std::shared_ptr<void> schedule(Duration duration, std::function<void()> wake) override;
 };

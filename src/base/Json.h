@@ -23,11 +23,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace tavik::json {
 
@@ -111,6 +116,9 @@ template <typename T> std::optional<QJsonValue> writeValue(const T& value, const
 {
     return Strict<T>::write(value, options);
 }
+
+// Compact JSON text of a value as it stands: an object's keys come sorted.
+QByteArray compact(const QJsonValue& value);
 
 // Integers as the service's JSON sends them: exact, and no fraction.
 std::optional<qint64> exactInteger(const QJsonValue& value);
@@ -295,6 +303,106 @@ private:
     }
 };
 
+// ---- Writing with the keys in member order ----
+
+// Appends the value's JSON text; false, with nothing appended, when the value writes nothing (an absent optional).
+template <typename T> struct Ordered {
+    static bool append(QByteArray& text, const T& value, const WriteOptions& options)
+    {
+        const std::optional<QJsonValue> written = Strict<T>::write(value, options);
+        if (!written)
+            return false;
+        text += compact(*written);
+        return true;
+    }
+};
+
+template <typename T> struct Ordered<std::optional<T>> {
+    static bool append(QByteArray& text, const std::optional<T>& value, const WriteOptions& options)
+    {
+        return value && Ordered<T>::append(text, *value, options);
+    }
+};
+
+template <typename T> struct Ordered<QList<T>> {
+    static bool append(QByteArray& text, const QList<T>& list, const WriteOptions& options)
+    {
+        text += '[';
+        bool first = true;
+        for (const T& element : list) {
+            QByteArray item;
+            if (!Ordered<T>::append(item, element, options))
+                continue;
+            if (!first)
+                text += ',';
+            first = false;
+            text += item;
+        }
+        text += ']';
+        return true;
+    }
+};
+
+template <typename T> struct Ordered<QMap<QString, T>> {
+    static bool append(QByteArray& text, const QMap<QString, T>& map, const WriteOptions& options)
+    {
+        text += '{';
+        bool first = true;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            QByteArray item;
+            if (!Ordered<T>::append(item, it.value(), options))
+                continue;
+            if (!first)
+                text += ',';
+            first = false;
+            text += compact(QJsonValue(it.key())) + ':' + item;
+        }
+        text += '}';
+        return true;
+    }
+};
+
+// The fields are listed in reading order, which may differ; the members' places in the record give their order.
+template <Record R> struct Ordered<R> {
+    static bool append(QByteArray& text, const R& record, const WriteOptions& options)
+    {
+        std::vector<std::pair<const void*, QByteArray>> members;
+        members.reserve(std::tuple_size_v<std::remove_cvref_t<decltype(R::fields)>>);
+        std::apply([&](const auto&... each) { (collect(members, record, each, options), ...); }, R::fields);
+        // Each member has its own place, so no two compare equal.
+        std::sort(members.begin(), members.end(),
+            [](const auto& a, const auto& b) { return std::less<const void*>()(a.first, b.first); });
+        text += '{';
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (i > 0)
+                text += ',';
+            text += members[i].second;
+        }
+        text += '}';
+        return true;
+    }
+
+private:
+    template <typename Owner, typename Member, typename Rule>
+    static void collect(std::vector<std::pair<const void*, QByteArray>>& members, const R& record,
+        const Field<Owner, Member, Rule>& f, const WriteOptions& options)
+    {
+        const Member& value = record.*f.member;
+        QByteArray item = compact(QJsonValue(QString(f.name()))) + ':';
+        if constexpr (std::is_same_v<Rule, ByType<Member>>) {
+            if (!Ordered<Member>::append(item, value, options))
+                return;
+        } else {
+            // A rule of its own writes a plain value.
+            const std::optional<QJsonValue> written = f.rule.write(value, options);
+            if (!written)
+                return;
+            item += compact(*written);
+        }
+        members.emplace_back(static_cast<const void*>(std::addressof(value)), std::move(item));
+    }
+};
+
 // ---- The lenient rules ----
 
 // A JSON integer kept as its decimal text, or a JSON string unchanged; anything else fails.
@@ -432,6 +540,14 @@ template <Record R> QJsonObject encodeObject(const R& record, const WriteOptions
     return encode(record, options).toObject();
 }
 
-QByteArray compact(const QJsonValue& value);
+// Compact JSON text of a value whose records keep their keys in the order of their members, which is the order in
+// which a cache or a peer that compares bytes expects them; absent optionals are left out as always.
+template <typename T> QByteArray write(const T& value, const WriteOptions& options = {})
+{
+    QByteArray text;
+    if (!Ordered<T>::append(text, value, options))
+        return "null";
+    return text;
+}
 
 } // namespace tavik::json

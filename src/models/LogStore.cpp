@@ -129,11 +129,11 @@ void LogStore::append(const QString& category, const QString& message)
     if (!path)
         return;
     const LogEntry entry {
-        .ts = double(m_clock.now().toMSecsSinceEpoch()) / 1000.0,
+        .ts = m_clock.secondsSince1970(),
         .cat = category,
         .msg = message,
     };
-    const QByteArray line = json::compact(json::encode(entry)) + '\n';
+    const QByteArray line = json::write(entry) + '\n';
     // Without the lock (a container that refuses the lock file) the line is still written; only a concurrent trim
     // could then lose it.
     const LogFileLock lock(*path);

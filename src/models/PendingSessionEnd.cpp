@@ -90,10 +90,10 @@ void savePendingSessionEnds(const QList<PendingSessionEnd>& list, KeyValueStore*
     suite->set(kPendingSessionEnds, stored);
 }
 
-void markVPNStopByApp(AppGroup& appGroup, const QDateTime& at, const QString& reason)
+void markVPNStopByApp(AppGroup& appGroup, double at, const QString& reason)
 {
     if (KeyValueStore* suite = appGroup.suite())
-        suite->set(kStopMarkedByAppAt, double(at.toMSecsSinceEpoch()) / 1000.0);
+        suite->set(kStopMarkedByAppAt, at);
     if (KeyValueStore* suite = appGroup.suite())
         suite->set(kStopMarkedByAppReason, reason);
 }

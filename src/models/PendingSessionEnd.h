@@ -4,7 +4,6 @@
 
 #include "platform/KeyValueStore.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -45,6 +44,7 @@ void savePendingSessionEnds(const QList<PendingSessionEnd>& list, KeyValueStore*
 // the reason ("app", or the initiator of a disconnect). Each is written only when the suite opens.
 inline const QString kStopMarkedByAppAt = QStringLiteral("vpn_stop_marked_by_app_at");
 inline const QString kStopMarkedByAppReason = QStringLiteral("vpn_stop_marked_by_app_reason");
-void markVPNStopByApp(AppGroup& appGroup, const QDateTime& at, const QString& reason);
+// The moment comes as the clock's seconds since 1970, with their whole fraction.
+void markVPNStopByApp(AppGroup& appGroup, double at, const QString& reason);
 
 } // namespace tavik

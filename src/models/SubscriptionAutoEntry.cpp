@@ -198,7 +198,7 @@ QList<Entry> loadAutoEntries(const KeyValueStore& preferences)
 
 void saveAutoEntries(KeyValueStore& preferences, const QList<Entry>& entries)
 {
-    preferences.set(kAutoEntries, json::compact(json::encode(entries)));
+    preferences.set(kAutoEntries, json::write(entries));
 }
 
 std::optional<Entry> autoEntry(Kind kind, const KeyValueStore& preferences)

@@ -39,7 +39,7 @@ std::optional<double> ProviderSignals::freshStamp(const QString& key, double lif
     if (suite == nullptr)
         return std::nullopt;
     const double stamp = suite->number(key).value_or(0);
-    const double now = double(m_clock.now().toMSecsSinceEpoch()) / 1000;
+    const double now = m_clock.secondsSince1970();
     if (stamp <= 0 || stamp > now || now - stamp > lifetime)
         return std::nullopt;
     return stamp;

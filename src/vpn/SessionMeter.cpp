@@ -1,6 +1,5 @@
 #include "vpn/SessionMeter.h"
 
-#include "base/Console.h"
 #include "base/Localization.h"
 #include "models/Replies.h"
 
@@ -171,9 +170,9 @@ Task<> SessionMeter::refreshServerTraffic(std::stop_token stop)
         const V2TrafficResponse reply
             = co_await m_api.request<V2TrafficResponse>(APIClient::get(u"/user/traffic"_s), stop);
         m_state.setServerTraffic(reply.traffic);
-    } catch (const std::exception& error) {
-        // The totals shown stay as they were.
-        consoleLine(u"⚠️ Traffic not refreshed: "_s + errorDescription(error));
+    } catch (const std::exception&) {
+        // The totals shown stay as they were; the request told its own failure.
+        co_return;
     }
 }
 
@@ -208,14 +207,19 @@ Task<> SessionMeter::lastTrafficRefresh(std::stop_token stop)
     // Only teardown stops this wait; the refresh follows all the same, as long as the meter is there.
     if (!co_await m_clock.sleepUnlessStopped(lastTrafficRefreshDelay, stop))
         co_return;
+    co_await refreshSubscriptionCache(stop);
+    co_await refreshServerTraffic(stop);
+}
+
+Task<> SessionMeter::refreshSubscriptionCache(std::stop_token stop)
+{
     try {
         const ProfileResponse reply = co_await m_api.request<ProfileResponse>(APIClient::get(u"/user/profile"_s), stop);
         m_subscriptionCache.save(reply.user.subscriptionStatus, reply.user.subscriptionExpiresAt);
-    } catch (const std::exception& error) {
-        // The next refresh asks again.
-        consoleLine(u"⚠️ Subscription not refreshed: "_s + errorDescription(error));
+    } catch (const std::exception&) {
+        // The next refresh asks again; the request told its own failure.
+        co_return;
     }
-    co_await refreshServerTraffic(stop);
 }
 
 QString SessionMeter::formattedConnectionTime() const

@@ -78,6 +78,8 @@ private:
     void onTick();
     Task<> applyTunnelStats(std::stop_token stop);
     Task<> lastTrafficRefresh(std::stop_token stop);
+    // The subscription of the profile into the cache; a failed fetch leaves the cache as it is.
+    Task<> refreshSubscriptionCache(std::stop_token stop);
     void scheduleTick();
     void scheduleTrafficRefresh();
 

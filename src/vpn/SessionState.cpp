@@ -2,8 +2,6 @@
 
 #include "base/Console.h"
 
-#include <QJsonDocument>
-
 namespace tavik {
 
 using namespace Qt::StringLiterals;
@@ -103,7 +101,7 @@ void SessionState::setConnectedServer(std::optional<Server> server)
         if (suite != nullptr)
             suite->remove(kWidgetSelectedServer);
     } else {
-        const QByteArray encoded = QJsonDocument(json::encodeObject(*server)).toJson(QJsonDocument::Compact);
+        const QByteArray encoded = json::write(*server);
         m_preferences.set(kSelectedServer, encoded);
         if (suite != nullptr)
             suite->set(kWidgetSelectedServer, encoded);

@@ -8,12 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Seconds since 1970, with fraction.
-double epochSeconds(const QDateTime& moment)
-{
-    return double(moment.toMSecsSinceEpoch()) / 1000.0;
-}
-
 // What the provider's last memory sample says about a drop: a fresh sample with next to no headroom left points at
 // the system ending it for its memory.
 QString memoryVerdict(double availableMb, double ageSeconds)
@@ -54,6 +48,9 @@ bool StatusMonitor::connectUnderWay() const
 
 void StatusMonitor::handleStatusChange()
 {
+    // Without a configuration there is no connection whose status could be read.
+    if (!m_tunnel.hasConfiguration())
+        return;
     const bool wasConnected = m_state.status() == VPNStatus::connected;
     switch (m_system.status()) {
     case TunnelStatus::invalid:
@@ -194,7 +191,7 @@ void StatusMonitor::diagnoseMemory()
         return;
     }
     const double sampledAt = suite->number(kExtMemoryAt).value_or(0);
-    const double age = sampledAt > 0 ? epochSeconds(m_clock.now()) - sampledAt : -1;
+    const double age = sampledAt > 0 ? m_clock.secondsSince1970() - sampledAt : -1;
     const QString verdict = memoryVerdict(*available, age);
     const QString megabytes = QString::number(*available, 'f', 1);
     const QString seconds = QString::number(age, 'f', 0);

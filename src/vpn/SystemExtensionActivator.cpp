@@ -177,12 +177,31 @@ void SystemExtensionActivator::openSystemSettings()
     Q_EMIT settingsPageRequested(m_activation.approvalInstructions());
 }
 
+QString SystemExtensionActivator::State::description() const
+{
+    switch (kind) {
+    case Kind::idle:
+        return u"idle"_s;
+    case Kind::activating:
+        return u"activating"_s;
+    case Kind::awaitingUserApproval:
+        return u"awaitingUserApproval"_s;
+    case Kind::activated:
+        return u"activated"_s;
+    case Kind::needsReboot:
+        return u"needsReboot"_s;
+    case Kind::failed:
+        break;
+    }
+    return u"failed(\""_s + failure + u"\")"_s;
+}
+
 void SystemExtensionActivator::setState(State state)
 {
     if (state == m_state)
         return;
     m_state = std::move(state);
-    Q_EMIT stateDidChange(m_state);
+    Q_EMIT stateDidChange(m_state, m_state.description());
 }
 
 void SystemExtensionActivator::submitRequest()

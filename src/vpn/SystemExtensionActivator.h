@@ -43,6 +43,8 @@ public:
         // For failed: the localised description of the activation error.
         QString failure;
         friend bool operator==(const State&, const State&) = default;
+        // The case's name; a failure as failed("the failure").
+        QString description() const;
     };
 
     // The identifier names the service's provider, as the tunnel configuration does, in the system log.
@@ -62,8 +64,8 @@ public:
     void serviceWentAway();
 
 Q_SIGNALS:
-    // "TavikSystemExtensionStateDidChange": only real changes are told.
-    void stateDidChange(const tavik::SystemExtensionActivator::State& state);
+    // "TavikSystemExtensionStateDidChange": only real changes are told, with the state's description.
+    void stateDidChange(const tavik::SystemExtensionActivator::State& state, const QString& description);
     // The settings page: what the user does so that the service runs.
     void settingsPageRequested(const QString& instructions);
 

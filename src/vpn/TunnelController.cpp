@@ -86,6 +86,20 @@ Task<> TunnelController::save(TunnelConfiguration configuration, std::stop_token
     m_state.session().tunnelManager = std::move(configuration);
 }
 
+Task<bool> TunnelController::saveQuietly(TunnelConfiguration configuration, std::stop_token stop, WhenStopped stopped)
+{
+    try {
+        co_await save(std::move(configuration), stop);
+    } catch (const Error&) {
+        co_return false;
+    } catch (const Cancelled&) {
+        if (stopped == WhenStopped::thrown)
+            throw;
+        co_return false;
+    }
+    co_return true;
+}
+
 // ---- Configuration and start ----
 
 Task<> TunnelController::loadOrCreateTunnelManager(std::stop_token stop)
@@ -281,14 +295,8 @@ Task<> TunnelController::disconnect(QString initiator, std::stop_token stop, Sto
     TunnelConfiguration configuration = *session.tunnelManager;
     setOnDemand(configuration, false);
     // The stop goes on whatever became of the save, a cancelled one included.
-    try {
-        co_await save(configuration, stop);
-    } catch (const Error& error) {
-        consoleLine(u"⚠️ On-demand not switched off before the stop: "_s + error.description());
-    } catch (const Cancelled&) {
-        consoleLine(u"⚠️ On-demand not switched off before the stop: cancelled"_s);
-    }
-    markVPNStopByApp(m_state.appGroup(), m_clock.now(), initiator);
+    co_await saveQuietly(configuration, stop, WhenStopped::refused);
+    markVPNStopByApp(m_state.appGroup(), m_clock.secondsSince1970(), initiator);
     m_tunnel.stop();
     m_state.setStatus(withinConnect ? VPNStatus::connecting : VPNStatus::disconnected);
     m_meter.resetSession();
@@ -367,12 +375,8 @@ Task<> TunnelController::disableOnDemand(std::stop_token stop)
         co_return;
     TunnelConfiguration configuration = *m_state.session().tunnelManager;
     setOnDemand(configuration, false);
-    try {
-        co_await save(configuration, stop);
-    } catch (const Error& error) {
-        // Said all the same below: the rule is off as far as this run can tell.
-        consoleLine(u"⚠️ disableOnDemand: "_s + error.description());
-    }
+    // Said all the same below: the rule is off as far as this run can tell.
+    co_await saveQuietly(configuration, stop, WhenStopped::thrown);
     consoleLine(u"🔕 On-demand отключён (предотвращение зацикливания)"_s);
 }
 
@@ -446,7 +450,7 @@ Task<> TunnelController::handleStopFromSystemIfNeeded(std::stop_token stop)
     suite->remove(kStopFromSystemAt);
     // The provider's notification about the stop would be withdrawn here; this system's provider posts none.
     if (m_tunnel.status() != TunnelStatus::disconnected) {
-        markVPNStopByApp(m_state.appGroup(), m_clock.now(), u"app"_s);
+        markVPNStopByApp(m_state.appGroup(), m_clock.secondsSince1970(), u"app"_s);
         m_tunnel.stop();
     }
     m_state.session().expectedDisconnect = true;

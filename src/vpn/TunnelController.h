@@ -120,6 +120,10 @@ private:
     // The saved configuration as the system holds it now, which becomes the one in hand. Throws the load's error.
     Task<> loadFromPreferences(std::stop_token stop);
     Task<> save(TunnelConfiguration configuration, std::stop_token stop);
+    // Saves without a word about a refusal: whether the system took the configuration. A stop is thrown, or counts
+    // as a refusal.
+    enum class WhenStopped { thrown, refused };
+    Task<bool> saveQuietly(TunnelConfiguration configuration, std::stop_token stop, WhenStopped stopped);
     Task<> saveCreated(TunnelConfiguration created, std::stop_token stop);
     Task<> saveWithoutStaleRule(TunnelConfiguration configuration, std::stop_token stop);
     Task<> sendProviderMessageQuietly(QByteArray message, std::stop_token stop);

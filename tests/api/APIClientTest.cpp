@@ -70,6 +70,7 @@ TEST_F(Pipeline, MapsEveryStatusToWhatTheUserShouldSee)
              Case {429, "", Kind::rateLimitExceeded, localized("api.rate_limit")},
              Case {500, longPage, Kind::serverError, localized("api.server_error_code").arg(500)},
              Case {502, "Bad Gateway", Kind::serverError, u"Bad Gateway"_s},
+             Case {407, "Proxy Authentication Required", Kind::serverError, u"Proxy Authentication Required"_s},
              Case {304, "", Kind::serverError, u""_s},
          }) {
         signIn();

@@ -79,6 +79,22 @@ struct PasskeyList {
     };
 };
 
+// Read in another order than its members stand in.
+struct Rearranged {
+    std::optional<QString> zeta;
+    QString alpha;
+    QList<Rearranged> children;
+    std::optional<Inner> inner;
+    qint64 middle = 0;
+    static constexpr auto fields = std::tuple {
+        json::field("alpha", &Rearranged::alpha),
+        json::field("middle", &Rearranged::middle, json::countOrZero),
+        json::field("inner", &Rearranged::inner),
+        json::field("children", &Rearranged::children),
+        json::field("zeta", &Rearranged::zeta),
+    };
+};
+
 Sample read(const char* text, json::ReadOptions options = {})
 {
     return json::decode<Sample>(QByteArray(text), options);
@@ -193,6 +209,34 @@ TEST(JsonRules, WhatIsWrittenReadsBackEqual)
     EXPECT_EQ(again.createdAt, sample.createdAt);
     EXPECT_EQ(again.items.front().label, u"a"_s);
     EXPECT_EQ(json::compact(QJsonValue(written)), json::compact(json::encode(again)));
+}
+
+TEST(JsonRules, RecordsAreWrittenWithTheirKeysInMemberOrder)
+{
+    Rearranged child;
+    child.zeta = u"z"_s;
+    child.alpha = u"b"_s;
+    child.middle = 2;
+    Rearranged parent;
+    parent.alpha = u"a"_s;
+    parent.children = {child};
+    parent.inner = Inner {u"in"_s};
+    parent.middle = 1;
+    const QByteArray text = json::write(parent);
+    EXPECT_EQ(text,
+        R"({"alpha":"a","children":[{"zeta":"z","alpha":"b","children":[],"middle":2}],)"
+        R"("inner":{"label":"in"},"middle":1})");
+    EXPECT_EQ(json::compact(json::parse(text)), json::compact(json::encode(parent)));
+
+    // The lenient rules, lists, maps and dates write what they always wrote, only in member order.
+    const Sample sample = read(R"({"id":42,"port":"8443","count":"3","used":7,"items":[{"label":"a"}],
+        "prices":{"USD":1.5,"EUR":2},"mode":"tcp","createdAt":"2026-03-01T10:00:00.250Z"})");
+    EXPECT_EQ(json::write(sample),
+        R"({"id":"42","port":8443,"count":3,"enabled":false,"used":7,)"
+        R"("items":[{"label":"a"}],"prices":{"EUR":2,"USD":1.5},"mode":"tcp",)"
+        R"("createdAt":"2026-03-01T10:00:00.250Z"})");
+    EXPECT_EQ(json::write(QList<Inner> {}), "[]");
+    EXPECT_EQ(json::write(std::optional<Inner>()), "null");
 }
 
 TEST(JsonRules, TextThatIsNotJsonFailsAsCorruptedData)

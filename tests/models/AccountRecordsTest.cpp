@@ -33,6 +33,11 @@ TEST(UserRecord, ReadsTheServiceFormWithDatesAndWritesItBack)
     const auto again = json::decode<User>(json::encode(user));
     EXPECT_EQ(json::compact(json::encode(again)), json::compact(json::encode(user)));
     EXPECT_TRUE(json::encodeObject(user).contains(u"telegramUsername"_s));
+    // Declaration order, which differs from the order of reading.
+    EXPECT_EQ(json::write(user),
+        R"({"id":5,"email":"ann@tavik.test","name":"Ann","telegramUsername":"ann_t","subscriptionStatus":"active",)"
+        R"("subscriptionExpiresAt":"2025-03-01T10:00:00.000Z","dataUsedMb":1536,"dataLimitMb":10240,)"
+        R"("createdAt":"2024-01-02T03:04:05.678Z","hasPassword":true})");
 }
 
 TEST(UserRecord, FailsOnAStrictFieldOfTheWrongKind)

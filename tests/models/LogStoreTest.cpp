@@ -85,16 +85,44 @@ TEST_F(LogStoreTest, AppendsOneCompactObjectALineAndReadsItBack)
     const QList<QByteArray> written = contents().split('\n');
     ASSERT_EQ(written.size(), 3);
     EXPECT_TRUE(written[2].isEmpty()) << "every line ends in a line feed";
-    for (const QByteArray& each : written.mid(0, 2)) {
-        const QJsonObject object = QJsonDocument::fromJson(each).object();
-        EXPECT_EQ(object.keys(), (QStringList {u"cat"_s, u"msg"_s, u"ts"_s}));
-        EXPECT_EQ(each, QJsonDocument(object).toJson(QJsonDocument::Compact)) << "no blanks between tokens";
-    }
+    // Compact, with the members in the order of the entry's fields.
+    EXPECT_EQ(written[0], R"({"ts":1767225600,"cat":"switch","msg":"Frankfurt → Amsterdam\nby the user"})");
+    EXPECT_EQ(written[1], R"({"ts":1767225600.25,"cat":"mystery","msg":"\"quoted\""})");
     const QList<LogEntry> entries = store.readEntries();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0], (LogEntry {origin, u"switch"_s, u"Frankfurt → Amsterdam\nby the user"_s}));
     EXPECT_EQ(entries[1], (LogEntry {origin + 0.25, u"mystery"_s, u"\"quoted\""_s}));
     EXPECT_EQ(entries[1].id(), u"1767225600.25|\"quoted\""_s);
+}
+
+TEST_F(LogStoreTest, KeepsTheWholeFractionOfTheMomentAndReadsStampsCutToTheMillisecond)
+{
+    // A wall clock finer than a millisecond, as the system's is.
+    class FineClock final : public Clock {
+    public:
+        QDateTime now() const override
+        {
+            return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), QTimeZone::utc());
+        }
+        double secondsSince1970() const override { return seconds; }
+        Duration steady() const override { return {}; }
+        std::shared_ptr<void> schedule(Duration, std::function<void()>) override { return {}; }
+        double seconds = 0;
+    };
+    FineClock fine;
+    // Half a second and a microsecond, near enough: a binary fraction, so that the sum is exact.
+    fine.seconds = origin + 0.5 + 1.0 / (1 << 20);
+    LogStore finer {group, fine, facts};
+    // A line of an older build, whose stamps kept milliseconds.
+    write(line(origin + 0.123, "info", "older"));
+    finer.log(LogCategory::info, u"newer"_s);
+
+    EXPECT_EQ(contents().split('\n').value(1), R"({"ts":1767225600.500001,"cat":"info","msg":"newer"})");
+    const QList<LogEntry> entries = finer.readEntries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].ts, origin + 0.123);
+    EXPECT_EQ(entries[1].ts, fine.seconds);
+    EXPECT_EQ(finer.exportLine(entries[1]), finer.exportLine(entries[0]).replace(u"older"_s, u"newer"_s));
 }
 
 TEST_F(LogStoreTest, SkipsOnlyTheLinesThatDoNotDecode)

@@ -125,12 +125,13 @@ TEST(PendingSessionEnds, SavesThePropertyListFormAndRemovesAnEmptyList)
 TEST(StopMark, StoresTheMomentAndTheReasonWhenTheSuiteOpens)
 {
     test::FakeAppGroup group;
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'700'000'000'250, QTimeZone::utc());
-    markVPNStopByApp(group, at, u"user"_s);
-    EXPECT_EQ(group.store.value(u"vpn_stop_marked_by_app_at"_s), QVariant(1'700'000'000.25));
+    for (const double at : {1'700'000'000.25, 1'700'000'000.123456}) {
+        markVPNStopByApp(group, at, u"user"_s);
+        EXPECT_EQ(group.store.value(u"vpn_stop_marked_by_app_at"_s), QVariant(at)) << "the whole fraction is kept";
+    }
     EXPECT_EQ(group.store.string(u"vpn_stop_marked_by_app_reason"_s), u"user"_s);
 
     group.suiteAvailable = false;
-    markVPNStopByApp(group, at.addSecs(60), u"app"_s);
+    markVPNStopByApp(group, 1'700'000'060, u"app"_s);
     EXPECT_EQ(group.store.string(u"vpn_stop_marked_by_app_reason"_s), u"user"_s);
 }

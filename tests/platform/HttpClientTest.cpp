@@ -222,7 +222,9 @@ TEST_F(Http, AnyStatusIsAnAnswerWithItsHeadersAndBody)
         int status;
     };
     for (const Case& each : {Case {false, "GET", {}, 200}, Case {true, "POST", R"({"a":1})", 201},
-             Case {false, "PUT", "", 400}, Case {true, "GET", {}, 404}, Case {false, "DELETE", {}, 500}}) {
+             Case {false, "PUT", "", 400}, Case {true, "GET", {}, 404}, Case {false, "DELETE", {}, 500},
+             // A server's own 407 is an answer too, whatever the network layer makes of proxies.
+             Case {false, "GET", {}, 407}, Case {true, "POST", R"({"a":2})", 407}}) {
         LoopbackServer server(echo(), each.tls ? &certificates->issued : nullptr);
         HttpRequest request = requestTo(server.url(u"/status/"_s + QString::number(each.status)));
         request.method = each.method;

@@ -1,24 +1,19 @@
-// Collects the console lines written while it lives.
+// Collects the console lines written while it lives, in place of standard output.
 #pragma once
 
-#include <QByteArrayView>
+#include "base/Console.h"
+
 #include <QStringList>
-#include <QtGlobal>
 
 namespace tavik::test {
 
 class ConsoleLines {
 public:
     ConsoleLines()
+        : m_previous(setConsoleSink([this](const QString& line) { lines.append(line); }))
     {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler(&collect);
     }
-    ~ConsoleLines()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
+    ~ConsoleLines() { setConsoleSink(std::move(m_previous)); }
     ConsoleLines(const ConsoleLines&) = delete;
     ConsoleLines& operator=(const ConsoleLines&) = delete;
 
@@ -27,13 +22,7 @@ public:
     QStringList lines;
 
 private:
-    static void collect(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (s_lines != nullptr && QByteArrayView(context.category) == "tavik.console")
-            s_lines->append(message);
-    }
-    static inline QStringList* s_lines = nullptr;
-    QtMessageHandler m_previous = nullptr;
+    ConsoleSink m_previous;
 };
 
 } // namespace tavik::test

@@ -218,7 +218,7 @@ protected:
     AddressResolution resolution {*resolverSession, resolver, u"https://192.88.99.53"_s, u"https://192.88.99.54"_s};
     ServerDisplayNames displayNames {preferences, device, transport, u"https://api.tavik.test/api/v2"_s, clock};
     TunnelController tunnel {{state, meter, system, access, variants, resolution, resolver, identity, displayNames, log,
-        clock, u"com.tavik.vpn.tunnel"_s, u"https://api.tavik.test/api/v2"_s}};
+        clock, u"test.tavik.vpn.PacketTunnel"_s, u"https://api.tavik.test/api/v2"_s}};
     ProviderSignals providerSignals {state, variants, log, clock};
     FakeTlsReachability reachability;
     SessionReports reports {{state, api, preferences, group, identity, pings, bypassPlan, reachability, clock}};

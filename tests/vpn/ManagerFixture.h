@@ -24,7 +24,7 @@ struct SessionWorld : ClientSurroundings {
 
     VPNManager::Settings settings() const
     {
-        return {QStringLiteral("test.tavik.vpn.tunnel"), QStringLiteral("https://api.tavik.test/api/v2"),
+        return {QStringLiteral("test.tavik.vpn.PacketTunnel"), QStringLiteral("https://api.tavik.test/api/v2"),
             QStringLiteral("https://192.88.99.53"), QStringLiteral("https://192.88.99.54"),
             {QStringLiteral("https://probe1.tavik.test"), QStringLiteral("https://probe2.tavik.test"),
                 QStringLiteral("https://probe3.tavik.test"), QStringLiteral("https://probe4.tavik.test")},

@@ -93,7 +93,7 @@ protected:
         http, resolver, QStringLiteral("https://192.88.99.53"), QStringLiteral("https://192.88.99.54")};
     TunnelController tunnelController {
         {state, meter, tunnel, access, variants, resolution, resolver, identity, displayNames, log, clock,
-            QStringLiteral("test.tavik.vpn.tunnel"), QStringLiteral("https://api.tavik.test/api/v2")}};
+            QStringLiteral("test.tavik.vpn.PacketTunnel"), QStringLiteral("https://api.tavik.test/api/v2")}};
 };
 
 } // namespace tavik::test

@@ -1,5 +1,6 @@
 // The session's clock and counters, and their texts.
 #include "base/Localization.h"
+#include "support/ConsoleLines.h"
 #include "vpn/SessionFixture.h"
 
 #include <QJsonArray>
@@ -109,6 +110,16 @@ TEST_F(SessionMeterTest, TheLastRefreshAfterADropAsksOnce)
     EXPECT_EQ(requests(u"/user/profile"_s), 1);
     EXPECT_EQ(requests(u"/user/traffic"_s), 1);
     EXPECT_EQ(state.serverTotalMb(), 5);
+}
+
+TEST_F(SessionMeterTest, FailedRefreshesAddNothingToTheRequestsOwnLines)
+{
+    ConsoleLines console;
+    meter.restartTrafficRefresh();
+    pass(std::chrono::seconds(62));
+    EXPECT_EQ(requests(u"/user/profile"_s), 1);
+    EXPECT_EQ(requests(u"/user/traffic"_s), 1);
+    EXPECT_EQ(console.lines, QStringList(2, u"❌ API GET failed [404]: Not found"_s));
 }
 
 TEST_F(SessionMeterTest, TheTextsFollowTheirSteps)

@@ -4,6 +4,7 @@
 
 #include "api/APIClientFixture.h"
 #include "api/ServiceRoute.h"
+#include "support/ConsoleLines.h"
 #include "support/FakeConnectProbe.h"
 #include "support/FakeSystem.h"
 
@@ -349,7 +350,7 @@ TEST_F(SessionReportsTest, AFailedReportIsAConsoleLine)
 {
     session.setConnectedServer(bypassServer());
     answer = [](const Received&) { return HttpBehaviour::answer(500, R"({"message":"down"})"); };
-    LogCapture console("tavik.console");
+    ConsoleLines console;
     reports.sendSmartReport(u"vless://id@h.example:443?sni=cdn.example"_s);
     pass(1s);
     ASSERT_FALSE(console.lines.isEmpty());

@@ -78,6 +78,18 @@ TEST_F(StatusMonitorTest, QueuedChangesReadTheStatusWhenTheyRun)
     EXPECT_EQ(logLines(LogCategory::connect), QStringList {u"Connected: nl-1 · Wi-Fi · user"_s});
 }
 
+TEST_F(StatusMonitorTest, ChangesAreIgnoredWithoutATunnelConfiguration)
+{
+    session().tunnelManager.reset();
+    preferences.set(SessionState::kConnectionStartTime, clock.now());
+    for (TunnelStatus reported : {TunnelStatus::connected, TunnelStatus::invalid}) {
+        report(reported);
+        EXPECT_EQ(state.status(), VPNStatus::disconnected) << rawValue(reported).toStdString();
+    }
+    EXPECT_TRUE(hasStoredSession());
+    EXPECT_TRUE(log.readEntries().isEmpty());
+}
+
 TEST_F(StatusMonitorTest, AConnectionNamesARecoveryAndHandsTheInitiatorOver)
 {
     struct Case {

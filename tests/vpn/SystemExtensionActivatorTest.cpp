@@ -55,7 +55,10 @@ protected:
     SystemExtensionActivatorTest()
     {
         QObject::connect(activator.get(), &SystemExtensionActivator::stateDidChange,
-            [this](const SystemExtensionActivator::State& state) { told.append(state); });
+            [this](const SystemExtensionActivator::State& state, const QString& description) {
+                told.append(state);
+                descriptions.append(description);
+            });
     }
 
     // Starts a caller that waits, recording how and when it ended, and in which order.
@@ -103,6 +106,8 @@ protected:
     std::unique_ptr<SystemExtensionActivator> activator
         = std::make_unique<SystemExtensionActivator>(activation, location, u"test.tavik.PacketTunnel"_s);
     QList<SystemExtensionActivator::State> told;
+    // What the notification of each change carries.
+    QStringList descriptions;
     QList<Ending*> order;
 };
 
@@ -113,23 +118,31 @@ TEST_F(SystemExtensionActivatorTest, ARequestEndsInTheStateOfItsAnswer)
         ExtensionActivation::Outcome outcome;
         std::optional<Error> error;
         SystemExtensionActivator::State expected;
+        QString description;
     };
     const QString failedText = u"The tunnel service could not be activated (error %1): %2"_s;
-    for (const auto& [name, outcome, error, expected] : {
-             Case {"active", ExtensionActivation::Outcome::activated, std::nullopt, {Kind::activated, {}}},
+    for (const auto& [name, outcome, error, expected, description] : {
+             Case {"active", ExtensionActivation::Outcome::activated, std::nullopt, {Kind::activated, {}},
+                 u"activated"_s},
              Case {"not running", ExtensionActivation::Outcome::awaitingApproval, std::nullopt,
-                 {Kind::awaitingUserApproval, {}}},
+                 {Kind::awaitingUserApproval, {}}, u"awaitingUserApproval"_s},
              Case {"a known system code", ExtensionActivation::Outcome::activated,
                  Error(u"ExtensionActivation"_s, 11, u"The operation couldn’t be completed."_s),
-                 {Kind::failed, failedText.arg(u"11"_s, u"request canceled"_s)}},
+                 {Kind::failed, failedText.arg(u"11"_s, u"request canceled"_s)},
+                 u"failed(\"%1\")"_s.arg(failedText.arg(u"11"_s, u"request canceled"_s))},
              Case {"another code", ExtensionActivation::Outcome::activated,
                  Error(u"TunnelClient"_s, 77, u"The service refused the socket."_s),
-                 {Kind::failed, failedText.arg(u"77"_s, u"The service refused the socket."_s)}},
+                 {Kind::failed, failedText.arg(u"77"_s, u"The service refused the socket."_s)},
+                 u"failed(\"%1\")"_s.arg(failedText.arg(u"77"_s, u"The service refused the socket."_s))},
          }) {
         activator = std::make_unique<SystemExtensionActivator>(activation, location, u"test.tavik.PacketTunnel"_s);
         QObject::connect(activator.get(), &SystemExtensionActivator::stateDidChange,
-            [this](const SystemExtensionActivator::State& state) { told.append(state); });
+            [this](const SystemExtensionActivator::State& state, const QString& description) {
+                told.append(state);
+                descriptions.append(description);
+            });
         told.clear();
+        descriptions.clear();
         activation.outcome = outcome;
         activation.error = error;
         activator->activate();
@@ -137,6 +150,7 @@ TEST_F(SystemExtensionActivatorTest, ARequestEndsInTheStateOfItsAnswer)
         pass(2s);
         EXPECT_EQ(activator->state(), expected) << name;
         EXPECT_EQ(toldKinds(), (QList<Kind> {Kind::activating, expected.kind})) << name;
+        EXPECT_EQ(descriptions, (QStringList {u"activating"_s, description})) << name;
     }
 }
 

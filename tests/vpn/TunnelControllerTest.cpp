@@ -1,5 +1,6 @@
 // The tunnel configuration the session keeps in the system, what a start writes into it, the waits and the stops.
 #include "models/PendingSessionEnd.h"
+#include "support/ConsoleLines.h"
 #include "vpn/SessionErrors.h"
 #include "vpn/SessionFixture.h"
 
@@ -46,7 +47,7 @@ TEST_F(TunnelControllerTest, MakesAConfigurationWhenTheSystemHasNone)
     pass(std::chrono::milliseconds(100));
     ASSERT_TRUE(tunnel.saved);
     EXPECT_EQ(tunnel.saved->localizedDescription, u"Tavik VPN");
-    EXPECT_EQ(tunnel.saved->providerBundleIdentifier, u"test.tavik.vpn.tunnel");
+    EXPECT_EQ(tunnel.saved->providerBundleIdentifier, u"test.tavik.vpn.PacketTunnel");
     EXPECT_EQ(tunnel.saved->serverAddress, u"192.88.99.10");
     EXPECT_TRUE(tunnel.saved->isEnabled);
     EXPECT_TRUE(tunnel.saved->providerConfiguration.isEmpty());
@@ -193,7 +194,9 @@ TEST_F(TunnelControllerTest, ADisconnectEndsTheSessionEvenWhenTheSaveFails)
     state.session().autoReconnectAttempts = 2;
     tunnel.saveErrors.push_back(Error(u"NEVPNErrorDomain"_s, 5, u"no"_s));
 
+    ConsoleLines console;
     drive(tunnelController.disconnect(u"disconnect button"_s, {}));
+    EXPECT_TRUE(console.lines.isEmpty()) << console.lines.join(u'\n').toStdString();
     EXPECT_EQ(state.status(), VPNStatus::disconnected);
     EXPECT_EQ(state.bytesTransferred(), 0);
     EXPECT_EQ(state.connectionTime(), 0);
@@ -204,6 +207,11 @@ TEST_F(TunnelControllerTest, ADisconnectEndsTheSessionEvenWhenTheSaveFails)
     EXPECT_EQ(group.store.string(kStopMarkedByAppReason), u"disconnect button");
     drive(tunnelController.waitUntilDisconnected(std::chrono::seconds(3), {}));
     EXPECT_EQ(tunnel.status(), TunnelStatus::disconnected);
+
+    // Switching the rule off says the one line it always says, whatever became of the save.
+    tunnel.saveErrors.push_back(Error(u"NEVPNErrorDomain"_s, 5, u"no"_s));
+    drive(tunnelController.disableOnDemand({}));
+    EXPECT_EQ(console.lines, QStringList {u"🔕 On-demand отключён (предотвращение зацикливания)"_s});
 }
 
 TEST_F(TunnelControllerTest, AStopFromTheSystemIsCleanedUp)

@@ -25,6 +25,8 @@ bool isStatusReport(QNetworkReply::NetworkError error)
     case E::ContentOperationNotPermittedError:
     case E::ContentNotFoundError:
     case E::AuthenticationRequiredError:
+    // A 407 passes as the status it is, for the caller to map like any other.
+    case E::ProxyAuthenticationRequiredError:
     case E::ContentConflictError:
     case E::ContentGoneError:
     case E::UnknownContentError:

@@ -3,8 +3,6 @@
 #include "base/Json.h"
 #include "platform/KeyValueStore.h"
 
-#include <QJsonDocument>
-
 namespace tavik {
 
 ProfileCache::ProfileCache(KeyValueStore& preferences)
@@ -28,10 +26,7 @@ template <typename T> std::optional<T> stored(const KeyValueStore& preferences, 
 
 template <typename T> void store(KeyValueStore& preferences, const QString& key, const T& value)
 {
-    const QJsonValue encoded = json::encode(value);
-    const QJsonDocument document
-        = encoded.isArray() ? QJsonDocument(encoded.toArray()) : QJsonDocument(encoded.toObject());
-    preferences.set(key, document.toJson(QJsonDocument::Compact));
+    preferences.set(key, json::write(value));
 }
 
 } // namespace

@@ -149,6 +149,7 @@ FocusScope {
                 Flickable {
                     id: scroller
 
+                    T.ScrollBar.vertical: TavikScrollBar {}
                     readonly property real lineHeight: fontMetrics.lineSpacing
 
                     Layout.fillWidth: true

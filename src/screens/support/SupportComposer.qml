@@ -74,6 +74,12 @@ FocusScope {
                 cornerRadius: 22
             }
 
+            // The message field has the keyboard.
+            FocusRing {
+                visible: field.activeFocus
+                shapeRadius: 22
+            }
+
             ColumnLayout {
                 id: fieldColumn
 

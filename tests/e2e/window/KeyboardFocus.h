@@ -37,7 +37,7 @@ public:
             return false;
         const QRectF place = sceneRect(control);
         QQuickItem* owner = control;
-        for (int level = 0; owner && level < 4; ++level, owner = owner->parentItem())
+        for (int level = 0; owner && level < 6; ++level, owner = owner->parentItem())
             if (findRing(owner, place))
                 return true;
         return false;
@@ -57,14 +57,15 @@ public:
         return QString::fromLatin1(item->metaObject()->className());
     }
 
-    // Whether the item lies in a sheet or an alert: in the window's layer of popups.
-    static bool inModal(QQuickItem* item)
+    // The sheet or alert that the item lies in (its panel in the window's layer of popups), if any.
+    static QQuickItem* modalOf(QQuickItem* item)
     {
         for (QQuickItem* step = item; step; step = step->parentItem())
             if (step->inherits("QQuickPopupItem"))
-                return true;
-        return false;
+                return step;
+        return nullptr;
     }
+    static bool inModal(QQuickItem* item) { return modalOf(item) != nullptr; }
 
     static bool shownOnScreen(QQuickItem* item)
     {

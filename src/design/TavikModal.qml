@@ -39,14 +39,14 @@ Item {
     // Escape, or a press on the dimmed window when the owner wants that.
     signal closeRequested
 
-    // The control that had the keyboard before this came up.
-    property Item opener: null
+    // The control that had the keyboard before this came up; any kind of item, so that its own focus reason is read.
+    property var opener: null
 
     // Gives the keyboard to the first control inside, as Tab would reach it.
     function focusFirst() {
         const wanted = modal.initialFocus && modal.initialFocus.visible && modal.initialFocus.enabled
                        ? modal.initialFocus : (modal.focusFrom ?? body).nextItemInFocusChain(true);
-        const reason = modal.opener && modal.opener["visualFocus"] === true ? Qt.TabFocusReason : Qt.OtherFocusReason;
+        const reason = modal.opener && modal.opener.visualFocus === true ? Qt.TabFocusReason : Qt.OtherFocusReason;
         if (wanted && modal.holds(wanted))
             wanted.forceActiveFocus(reason);
         else
@@ -63,7 +63,7 @@ Item {
     function giveFocusBack() {
         const back = modal.opener;
         if (back && back.visible && back.enabled && !modal.holds(back) && modal.Window.activeFocusItem !== back)
-            back.forceActiveFocus(back["visualFocus"] === true ? Qt.TabFocusReason : Qt.OtherFocusReason);
+            back.forceActiveFocus(back.visualFocus === true ? Qt.TabFocusReason : Qt.OtherFocusReason);
     }
 
     onShownChanged: {

@@ -133,7 +133,7 @@ Item {
         onCloseRequested: view.model.closeServerSheet()
 
         // The search has the keyboard as the list comes up.
-        initialFocus: serverLoader.item
+        initialFocus: serverLoader
 
         fixedContent: Loader {
             id: serverLoader

@@ -60,10 +60,23 @@ Item {
         return false;
     }
 
+    // Whether the item lies in another sheet or alert than this one.
+    function inAnotherModal(item) {
+        if (!item || modal.holds(item))
+            return false;
+        for (let step = item; step; step = step.parent)
+            if (step === popup.parent)
+                return true;
+        return false;
+    }
+
     function giveFocusBack() {
         const back = modal.opener;
-        if (back && back.visible && back.enabled && !modal.holds(back) && modal.Window.activeFocusItem !== back)
-            back.forceActiveFocus(back.visualFocus === true ? Qt.TabFocusReason : Qt.OtherFocusReason);
+        const now = modal.Window.activeFocusItem;
+        // What came up meanwhile keeps the keyboard; the opener has it already, or has gone.
+        if (!back || !back.visible || !back.enabled || modal.holds(back) || now === back || modal.inAnotherModal(now))
+            return;
+        back.forceActiveFocus(back.visualFocus === true ? Qt.TabFocusReason : Qt.OtherFocusReason);
     }
 
     onShownChanged: {

@@ -107,8 +107,8 @@ TavikModal {
             horizontalAlignment: Text.AlignHCenter
             font: Theme.headline
             color: Theme.textPrimary
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
+            // The panel carries it as its name; said once.
+            Accessible.ignored: true
         }
 
         Text {
@@ -120,8 +120,8 @@ TavikModal {
             horizontalAlignment: Text.AlignHCenter
             font: Theme.subheadline
             color: Theme.textSecondary
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            // The panel carries it as its description; said once.
+            Accessible.ignored: true
         }
 
         ColumnLayout {

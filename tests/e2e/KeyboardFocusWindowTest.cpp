@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 using namespace tavik;
 using namespace tavik::e2e;
 using namespace tavik::test;
@@ -41,16 +43,43 @@ Walk tabAround(KeyboardFocus& keys, int limit = 60)
     return walk;
 }
 
-// Tabs until the control of that name has the keyboard; false when a whole round does not reach it.
-bool tabTo(KeyboardFocus& keys, const QString& name, int limit = 80)
+// Tabs until a control whose name the test accepts has the keyboard; false when a whole round does not reach one.
+bool tabTo(KeyboardFocus& keys, const std::function<bool(const QString&)>& accepts, int limit = 80)
 {
     for (int step = 0; step < limit; ++step) {
         QQuickItem* control = keys.tab();
         const QQmlProperty given(control, u"Accessible.name"_s, qmlContext(control));
-        if (control && given.isValid() && given.read().toString() == name)
+        if (control && given.isValid() && accepts(given.read().toString()))
             return true;
     }
     return false;
+}
+
+bool tabTo(KeyboardFocus& keys, const QString& name, int limit = 80)
+{
+    return tabTo(keys, [&](const QString& given) { return given == name; }, limit);
+}
+
+// Tabs round the sheet or alert that has the keyboard: every control reached lies inside it and shows a ring,
+// and Tab comes back to the first control it reached. How many controls it holds comes back.
+qsizetype tabRoundInside(KeyboardFocus& keys)
+{
+    QQuickItem* first = nullptr;
+    QSet<QQuickItem*> inside;
+    for (int step = 0; step < 40; ++step) {
+        QQuickItem* control = keys.tab();
+        if (!first)
+            first = control;
+        else if (control == first)
+            break;
+        EXPECT_TRUE(KeyboardFocus::inModal(control))
+            << "the sheet let the keyboard out to " << KeyboardFocus::describe(control).toStdString();
+        WindowDriver::waitUntil([&] { return keys.showsRing(control); }, 500);
+        EXPECT_TRUE(keys.showsRing(control)) << "no ring on " << KeyboardFocus::describe(control).toStdString();
+        inside.insert(control);
+    }
+    EXPECT_EQ(keys.focused(), first) << "Tab did not come round to the first control again";
+    return inside.size();
 }
 
 } // namespace
@@ -104,6 +133,27 @@ TEST(KeyboardFocusWindow, EveryControlThatTabReachesShowsARingAndSheetsHoldTheKe
         EXPECT_TRUE(walk.withoutRing.isEmpty()) << section << ": " << walk.withoutRing.join(u", "_s).toStdString();
     }
 
+    // The server list, a sheet over the home screen: opened from the selected server's bar, it holds the keyboard
+    // with a ring on each control, and Escape hands the keyboard back to the bar.
+    ui.press(Qt::Key_1, Qt::ControlModifier);
+    ui.settle();
+    const QString serverName = app.services().displayNames.displayName(*app.services().state.connectedServer());
+    ASSERT_TRUE(tabTo(keys, [&](const QString& given) { return given.startsWith(serverName + u", "_s); }))
+        << KeyboardFocus::describe(keys.focused()).toStdString();
+    QQuickItem* serverBar = keys.focused();
+    ui.press(Qt::Key_Space);
+    ASSERT_TRUE(ui.waitFor(localized("servers.search"))) << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return KeyboardFocus::inModal(keys.focused()); }))
+        << KeyboardFocus::describe(keys.focused()).toStdString();
+    ui.settle();
+    EXPECT_GE(tabRoundInside(keys), 2);
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(WindowDriver::waitUntil([&] { return !ui.find(localized("servers.search")); })) << namesShown(ui);
+    EXPECT_TRUE(WindowDriver::waitUntil([&] { return keys.focused() == serverBar; }))
+        << KeyboardFocus::describe(keys.focused()).toStdString();
+    // The sheet has gone from the screen before the window takes a shortcut again.
+    ui.settle();
+
     // The sign-out question: the keyboard on its first answer, which is not the one that signs out; Tab stays
     // among its answers; Escape cancels it and the keyboard is back on the row that asked.
     ui.press(Qt::Key_2, Qt::ControlModifier);
@@ -111,7 +161,7 @@ TEST(KeyboardFocusWindow, EveryControlThatTabReachesShowsARingAndSheetsHoldTheKe
     ASSERT_TRUE(tabTo(keys, localized("profile.sign_out"))) << KeyboardFocus::describe(keys.focused()).toStdString();
     QQuickItem* opener = keys.focused();
     ui.press(Qt::Key_Space);
-    ASSERT_TRUE(ui.waitFor(localized("profile.sign_out_confirm"))) << namesShown(ui);
+    ASSERT_TRUE(ui.waitFor(localized("common.cancel"))) << namesShown(ui);
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return KeyboardFocus::inModal(keys.focused()); }))
         << KeyboardFocus::describe(keys.focused()).toStdString();
     EXPECT_EQ(KeyboardFocus::describe(keys.focused()).section(u" ("_s, 0, 0), localized("common.cancel"));
@@ -122,8 +172,7 @@ TEST(KeyboardFocusWindow, EveryControlThatTabReachesShowsARingAndSheetsHoldTheKe
         EXPECT_TRUE(keys.showsRing(control)) << KeyboardFocus::describe(control).toStdString();
     }
     ui.press(Qt::Key_Escape);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !ui.find(localized("profile.sign_out_confirm")); }))
-        << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !ui.find(localized("common.cancel")); })) << namesShown(ui);
     EXPECT_TRUE(WindowDriver::waitUntil([&] { return keys.focused() == opener; }))
         << KeyboardFocus::describe(keys.focused()).toStdString();
     EXPECT_TRUE(app.services().keychain.read(KeychainManager::kAuthToken)) << "Escape signed out";
@@ -136,18 +185,7 @@ TEST(KeyboardFocusWindow, EveryControlThatTabReachesShowsARingAndSheetsHoldTheKe
     ui.press(Qt::Key_Space);
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return KeyboardFocus::inModal(keys.focused()); }))
         << KeyboardFocus::describe(keys.focused()).toStdString();
-    QQuickItem* first = keys.focused();
-    QSet<QQuickItem*> inside;
-    for (int step = 0; step < 30; ++step) {
-        QQuickItem* control = keys.tab();
-        EXPECT_TRUE(KeyboardFocus::inModal(control))
-            << "the sheet let the keyboard out to " << KeyboardFocus::describe(control).toStdString();
-        inside.insert(control);
-        if (control == first)
-            break;
-    }
-    EXPECT_GE(inside.size(), 3);
-    EXPECT_TRUE(inside.contains(first)) << "Tab did not come round to the first control again";
+    EXPECT_GE(tabRoundInside(keys), 3);
 
     const QString changePassword = ui.find(localized("profile.change_password")) ? localized("profile.change_password")
                                                                                  : localized("profile.set_password");

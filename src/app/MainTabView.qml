@@ -117,6 +117,11 @@ Item {
                     HoverHandler {
                         id: hover
                     }
+                    FocusRing {
+                        visible: entry.selected && entry.ListView.view.activeFocus
+                        outset: -1
+                        shapeRadius: entry.radius - 1
+                    }
                     TapHandler {
                         onTapped: entry.ListView.view.pick(entry.modelData.tag)
                     }

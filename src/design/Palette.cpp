@@ -1,6 +1,8 @@
 #include "design/Palette.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace tavik::design {
 
@@ -93,6 +95,37 @@ QList<QColor> premiumGradient(Scheme scheme)
         return {
             QColor::fromRgb(0xFFFFFF), QColor::fromRgb(0xC9CBD1), QColor::fromRgb(0x8E9099), QColor::fromRgb(0xE6E7EB)};
     return {QColor::fromRgb(0x2A2B30), QColor::fromRgb(0x5C5F68), QColor::fromRgb(0x1E1F23), QColor::fromRgb(0x4A4C54)};
+}
+
+QColor controlOff(Appearance appearance)
+{
+    return atOpacity(color(ColorToken::textPrimary, appearance), 0.5);
+}
+
+namespace {
+
+double luminance(QColor colour)
+{
+    const auto channel
+        = [](double value) { return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+QColor laidOver(QColor upper, QColor lower)
+{
+    const double alpha = upper.alphaF();
+    return QColor::fromRgbF(float(upper.redF() * alpha + lower.redF() * (1 - alpha)),
+        float(upper.greenF() * alpha + lower.greenF() * (1 - alpha)),
+        float(upper.blueF() * alpha + lower.blueF() * (1 - alpha)));
+}
+
+} // namespace
+
+double contrastRatio(QColor upper, QColor lower)
+{
+    const double top = luminance(laidOver(upper, lower));
+    const double bottom = luminance(lower);
+    return (std::max(top, bottom) + 0.05) / (std::min(top, bottom) + 0.05);
 }
 
 QColor toneColor(Tone tone, ToneUse use, Appearance appearance)

@@ -63,6 +63,12 @@ QColor atOpacity(QColor color, double opacity);
 // the bottom-trailing one.
 QList<QColor> premiumGradient(Scheme scheme);
 
+// What an enabled control that is off or quiet is drawn with, so that it stands out 3 : 1 from the card or page
+// under it and never reads as disabled: the track of a switch that is off.
+QColor controlOff(Appearance appearance);
+// The contrast ratio of two colours, the upper one laid over the lower one where it is translucent.
+double contrastRatio(QColor upper, QColor lower);
+
 enum class Tone { neutral, accent, positive, pending, critical };
 
 // The places a tone colours.

@@ -4,121 +4,221 @@ import QtQuick
 import QtQuick.Layouts
 import Tavik.Design
 
-// A question over the whole of its parent: a title, a message and up to three answers on a card, the rest dimmed
-// and taking no input. Escape gives the answer marked as the cancel one. Place it last, filling the window.
-FocusScope {
+// A question over the whole window: a title, a message, what the caller puts below them, and up to three answers,
+// laid out as the desktop does: in a row at the right, the main answer last; stacked when they do not fit, the main
+// answer still last. Escape gives the cancel answer, Enter the default one: the main answer unless it destroys
+// something, the cancel answer then. The default answer has the keyboard when the alert comes up.
+TavikModal {
     id: alert
 
-    property bool shown: false
     property string title
     property string message
-    // Each answer: { text, tone ("neutral", "critical"…), primary (drawn on the accent), cancel (Escape's answer) }.
+    // A symbol in a circle above the title, when named.
+    property string symbol
+    // Each answer: { text, tone ("neutral", "critical"…), primary (drawn on the accent), cancel (Escape's answer),
+    // enabled (false while it waits for something) }.
     property var answers: []
+    default property alias extra: extras.data
 
     // The index of the answer taken.
     signal answered(int index)
 
-    visible: opacity > 0
-    opacity: shown ? 1 : 0
-    focus: shown
-    z: 100
-
-    Keys.onEscapePressed: {
-        for (let i = 0; i < alert.answers.length; ++i) {
-            if (alert.answers[i].cancel) {
-                alert.answered(i);
-                return;
-            }
-        }
+    readonly property int cancelIndex: {
+        for (let i = 0; i < answers.length; ++i)
+            if (answers[i].cancel)
+                return i;
+        return -1;
+    }
+    // The main answer: the one drawn on the accent, else the one that is not the cancel one.
+    readonly property int mainIndex: {
+        for (let i = 0; i < answers.length; ++i)
+            if (answers[i].primary)
+                return i;
+        for (let j = answers.length - 1; j >= 0; --j)
+            if (!answers[j].cancel)
+                return j;
+        return answers.length - 1;
+    }
+    readonly property int defaultIndex: mainIndex >= 0 && answers[mainIndex].tone === "critical" && cancelIndex >= 0
+                                        ? cancelIndex : mainIndex
+    // The answers from left to right: the cancel one first, the main one last, the others between in their order.
+    readonly property var order: {
+        const shown = [];
+        if (cancelIndex >= 0 && cancelIndex !== mainIndex)
+            shown.push(cancelIndex);
+        for (let i = 0; i < answers.length; ++i)
+            if (i !== cancelIndex && i !== mainIndex)
+                shown.push(i);
+        if (mainIndex >= 0)
+            shown.push(mainIndex);
+        return shown;
     }
 
-    Behavior on opacity {
-        NumberAnimation {
-            duration: 200
-            easing: Theme.easeInOut
-        }
+    // The button of the default answer.
+    readonly property Item defaultButton: answerButtons.count > 0 ? buttons.buttonFor(alert.defaultIndex) : null
+
+    function answer(index) {
+        if (index >= 0 && index < answers.length && answers[index].enabled !== false)
+            alert.answered(index);
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, Theme.dark ? 0.55 : 0.35)
+    panelWidth: 420
+    panelHeight: column.implicitHeight + 2 * Theme.space24
+    panelRadius: Theme.radiusSection
+    accessibleName: title
+    accessibleDescription: message
+    accessibleRole: Accessible.AlertMessage
+    canClose: cancelIndex >= 0 || answers.length === 1
+    initialFocus: defaultButton
+    onCloseRequested: alert.answer(cancelIndex >= 0 ? cancelIndex : 0)
 
-        MouseArea {
-            anchors.fill: parent
-            // Presses stop here; the alert closes only by its answers or Escape.
-        }
-    }
+    ColumnLayout {
+        id: column
 
-    Rectangle {
-        anchors.centerIn: parent
-        width: Math.min(400, alert.width - 2 * Theme.space24)
-        height: column.implicitHeight + 2 * Theme.space24
-        radius: Theme.radiusSection
-        color: Theme.surface
-        border.color: Theme.hairline
-        border.width: Theme.hairlineWidth
-        Accessible.role: Accessible.Dialog
-        Accessible.name: alert.title
-        Accessible.description: alert.message
+        x: Theme.space24
+        y: Theme.space24
+        width: parent.width - 2 * Theme.space24
+        spacing: Theme.space12
+        Keys.onReturnPressed: alert.answer(alert.defaultIndex)
+        Keys.onEnterPressed: alert.answer(alert.defaultIndex)
 
-        ColumnLayout {
-            id: column
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            visible: alert.symbol !== ""
+            implicitWidth: 60
+            implicitHeight: 60
+            radius: 30
+            color: Theme.fill
+            Accessible.ignored: true
 
-            anchors.fill: parent
-            anchors.margins: Theme.space24
-            spacing: Theme.space12
-
-            Text {
-                Layout.fillWidth: true
-                text: alert.title
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                font: Theme.headline
+            TavikSymbol {
+                anchors.centerIn: parent
+                name: alert.symbol
+                size: 26
                 color: Theme.textPrimary
             }
+        }
 
-            Text {
+        Text {
+            Layout.fillWidth: true
+            text: alert.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font: Theme.headline
+            color: Theme.textPrimary
+            // The panel carries it as its name; said once.
+            Accessible.ignored: true
+        }
+
+        Text {
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: alert.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font: Theme.subheadline
+            color: Theme.textSecondary
+            // The panel carries it as its description; said once.
+            Accessible.ignored: true
+        }
+
+        ColumnLayout {
+            id: extras
+
+            Layout.fillWidth: true
+            visible: children.length > 0
+            spacing: Theme.space12
+        }
+
+        // The widths the buttons would take, to choose how they are laid out.
+        Item {
+            visible: false
+
+            Repeater {
+                id: measures
+
+                model: alert.order
+
+                delegate: TavikSecondaryButton {
+                    required property int modelData
+
+                    text: alert.answers[modelData] ? alert.answers[modelData].text : ""
+                }
+            }
+        }
+
+        GridLayout {
+            id: buttons
+
+            // Side by side while every label fits on the row; else one below another, each as wide as the card.
+            readonly property bool sideBySide: {
+                let sum = 0;
+                for (let i = 0; i < measures.count; ++i)
+                    sum += (measures.itemAt(i) ? measures.itemAt(i).implicitWidth : 0) + (i > 0 ? columnSpacing : 0);
+                return sum <= column.width;
+            }
+
+            function buttonFor(index) {
+                for (let i = 0; i < answerButtons.count; ++i) {
+                    const slot = answerButtons.itemAt(i);
+                    if (slot && slot.answerIndex === index)
+                        return slot.control;
+                }
+                return null;
+            }
+
+            Layout.fillWidth: true
+            Layout.topMargin: Theme.space8
+            columns: sideBySide ? alert.order.length + 1 : 1
+            columnSpacing: Theme.space8
+            rowSpacing: Theme.space8
+
+            // Pushes the row to the right.
+            Item {
+                visible: buttons.sideBySide
                 Layout.fillWidth: true
-                visible: text !== ""
-                text: alert.message
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                font: Theme.subheadline
-                color: Theme.textSecondary
             }
 
             Repeater {
-                model: alert.answers
+                id: answerButtons
+
+                model: alert.order
 
                 delegate: Item {
-                    id: answer
+                    id: slot
 
-                    required property var modelData
-                    required property int index
-                    readonly property bool primary: answer.modelData.primary === true
+                    required property int modelData
+                    readonly property int answerIndex: modelData
+                    readonly property var given: alert.answers[modelData] ?? ({})
+                    readonly property bool primary: given.primary === true
+                    readonly property Item control: primary ? primaryButton : secondaryButton
 
-                    Layout.fillWidth: true
-                    Layout.topMargin: answer.index === 0 ? Theme.space8 : 0
-                    implicitHeight: Theme.controlHeight
-                    // The first answer has the keyboard when the alert comes up.
-                    focus: answer.index === 0
+                    Layout.fillWidth: !buttons.sideBySide
+                    Layout.preferredWidth: buttons.sideBySide ? control.implicitWidth : -1
+                    Layout.preferredHeight: Theme.controlHeight
 
                     TavikPrimaryButton {
+                        id: primaryButton
+
                         anchors.fill: parent
-                        visible: answer.primary
-                        focus: answer.primary
-                        text: answer.modelData.text
-                        onClicked: alert.answered(answer.index)
+                        visible: slot.primary
+                        activeFocusOnTab: visible
+                        enabled: slot.given.enabled !== false
+                        text: slot.given.text ?? ""
+                        onClicked: alert.answer(slot.answerIndex)
                     }
                     TavikSecondaryButton {
+                        id: secondaryButton
+
                         anchors.fill: parent
-                        visible: !answer.primary
-                        focus: !answer.primary
-                        text: answer.modelData.text
-                        tone: answer.modelData.tone ?? "neutral"
-                        onClicked: alert.answered(answer.index)
+                        visible: !slot.primary
+                        activeFocusOnTab: visible
+                        enabled: slot.given.enabled !== false
+                        text: slot.given.text ?? ""
+                        tone: slot.given.tone ?? "neutral"
+                        onClicked: alert.answer(slot.answerIndex)
                     }
                 }
             }

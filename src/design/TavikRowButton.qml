@@ -24,6 +24,12 @@ T.AbstractButton {
         anchors.fill: parent
     }
 
+    FocusRing {
+        visible: control.visualFocus
+        outset: -2
+        shapeRadius: control.roundTop || control.roundBottom ? Theme.radiusSection - 2 : 6
+    }
+
     background: Item {
         opacity: control.down || control.visualFocus ? 1 : 0
 

@@ -66,6 +66,11 @@ FocusScope {
                 }
             }
 
+            FocusRing {
+                visible: field.isFocused
+                shapeRadius: box.radius
+            }
+
             Row {
                 anchors.fill: parent
                 anchors.leftMargin: Theme.space16
@@ -150,6 +155,12 @@ FocusScope {
 
                     TapHandler {
                         onTapped: field.isRevealed = !field.isRevealed
+                    }
+
+                    FocusRing {
+                        visible: reveal.activeFocus
+                        outset: -4
+                        shapeRadius: 18
                     }
                 }
             }

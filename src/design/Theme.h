@@ -41,6 +41,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor pending READ pending NOTIFY appearanceChanged)
     Q_PROPERTY(QColor critical READ critical NOTIFY appearanceChanged)
     Q_PROPERTY(QList<QColor> premiumGradient READ premiumGradient NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor controlOff READ controlOff NOTIFY appearanceChanged)
     // tones.<tone>.<use>: the colour of each tone in each place, for the current appearance.
     Q_PROPERTY(QVariantMap tones READ tones NOTIFY appearanceChanged)
     // glass.regular, glass.clear: the drawn glass of each variant (base, tintOpacity, rims, shadow).
@@ -119,6 +120,7 @@ public:
     QColor pending() const { return color(ColorToken::pending, m_appearance); }
     QColor critical() const { return color(ColorToken::critical, m_appearance); }
     QList<QColor> premiumGradient() const { return design::premiumGradient(m_appearance.scheme); }
+    QColor controlOff() const { return design::controlOff(m_appearance); }
     QVariantMap tones() const;
     QVariantMap glass() const;
 

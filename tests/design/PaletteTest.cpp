@@ -97,5 +97,23 @@ TEST(Palette, PaintsPremiumInSilverOnDarkAndGraphiteOnLight)
     EXPECT_EQ(premiumGradient(Scheme::light).size(), 4);
 }
 
+// An enabled control must not read as disabled: a switch that is off, and the quiet text actions (the secondary
+// colour), stand out 3 : 1 from every card and page they sit on, in each scheme and contrast.
+TEST(Palette, EnabledQuietControlsStandOutFromWhatTheySitOn)
+{
+    for (const Appearance appearance : {light, lightContrast, dark, darkContrast}) {
+        for (const ColorToken under : {ColorToken::surface, ColorToken::background}) {
+            const QColor below = color(under, appearance);
+            EXPECT_GE(contrastRatio(controlOff(appearance), below), 3.0)
+                << "switch off on " << int(under) << (appearance.scheme == Scheme::dark ? " dark" : " light");
+            EXPECT_GE(contrastRatio(color(ColorToken::textSecondary, appearance), below), 3.0)
+                << "quiet action on " << int(under) << (appearance.scheme == Scheme::dark ? " dark" : " light");
+        }
+    }
+    // The fill that the switch's track had when off is the contrast this rules out.
+    EXPECT_LT(contrastRatio(color(ColorToken::fill, light), color(ColorToken::surface, light)), 1.5);
+    EXPECT_NEAR(contrastRatio(QColor(Qt::black), QColor(Qt::white)), 21.0, 0.01);
+}
+
 } // namespace
 } // namespace tavik::design

@@ -186,17 +186,10 @@ struct ShotWorld : AppWorld {
         log.log(LogCategory::reconnect, u"Reconnecting, attempt 2 of 3"_s);
         log.log(LogCategory::net, u"Network: Wi-Fi «Home», IPv4 only"_s);
         log.log(LogCategory::error, u"Core exited with status 23"_s);
-        QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Tavik/Screens/Support/LogView.qml"_s));
-        auto* item = qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(&logView())}}));
-        if (!item)
-            return;
-        item->setParentItem(window->contentItem());
-        item->setParent(window);
-        item->setSize(window->size());
-        QObject::connect(window, &QQuickWindow::widthChanged, item, [this, item] { item->setSize(window->size()); });
-        QObject::connect(window, &QQuickWindow::heightChanged, item, [this, item] { item->setSize(window->size()); });
-        item->setZ(1000);
+        // Where the window keeps it: pushed over the profile, with the way back.
+        shell().selectTab(ShellModel::Profile);
+        settle();
+        profile().openDiagnostics();
     }
 
     FakeFileDialogs fileDialogs;

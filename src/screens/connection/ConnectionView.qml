@@ -120,100 +120,34 @@ Item {
         model: view.model
     }
 
-    // The server list over everything else.
-    FocusScope {
+    // The server list, a sheet of the window.
+    TavikSheet {
         id: serverOverlay
 
-        readonly property bool shown: view.model.serverSheetShown
+        shown: view.model.serverSheetShown
+        hasBar: false
+        scrolls: false
+        panelWidth: 460
+        panelHeight: Math.min(560, windowHeight - 60)
+        accessibleName: qsTrId("servers.title")
+        onCloseRequested: view.model.closeServerSheet()
 
-        anchors.fill: parent
-        z: 10
-        // The spring may dip below nothing on its way up; the list stays shown throughout, so that it loads once.
-        visible: shown || opacity > 0
-        opacity: shown ? 1 : 0
-        focus: shown
-        Keys.onEscapePressed: view.model.closeServerSheet()
-        onShownChanged: {
-            if (shown) {
-                forceActiveFocus();
-                if (!Theme.reduceMotion)
-                    panelArrives.restart();
-            } else {
-                power.forceActiveFocus();
-            }
-        }
+        // The search has the keyboard as the list comes up.
+        initialFocus: serverLoader
 
-        Behavior on opacity {
-            NumberAnimation {
-                duration: Theme.reduceMotion ? 200 : Theme.springDuration
-                easing: Theme.easeInOut
-            }
-        }
+        fixedContent: Loader {
+            id: serverLoader
 
-        Rectangle {
             anchors.fill: parent
-            color: Qt.rgba(0, 0, 0, 0.45)
-
-            TapHandler {
-                onTapped: view.model.closeServerSheet()
+            active: serverOverlay.shown && view.serverList !== null
+            // Made with its model each time the sheet opens.
+            onActiveChanged: {
+                if (active)
+                    setSource("qrc:/qt/qml/Tavik/Screens/Connection/ServerListView.qml",
+                              { model: view.serverList, focus: true });
             }
-        }
-
-        SoftShadow {
-            anchors.fill: listPanel
-            anchors.margins: -margin
-            margin: 60
-            radius: 30
-            offsetY: 15
-            cornerRadius: 28
-            scale: listPanel.scale
-            color: Qt.rgba(0, 0, 0, 0.3)
-        }
-
-        Rectangle {
-            id: listPanel
-
-            anchors.centerIn: parent
-            width: Math.min(460, view.width - 40)
-            height: Math.min(560, view.height - 60)
-            radius: 28
-            color: Theme.background
-            clip: true
-            // It grows into place as it comes, and goes with the fade alone.
-            NumberAnimation {
-                id: panelArrives
-
-                target: listPanel
-                property: "scale"
-                from: 0.9
-                to: 1
-                duration: Theme.springDuration
-                easing: Theme.spring
-            }
-
-            // Presses on the panel stay on it.
-            TapHandler {}
-
-            Loader {
-                anchors.fill: parent
-                active: serverOverlay.shown && view.serverList !== null
-                // Made with its model each time the overlay opens.
-                onActiveChanged: {
-                    if (active)
-                        setSource("qrc:/qt/qml/Tavik/Screens/Connection/ServerListView.qml",
-                                  { model: view.serverList, focus: true });
-                }
-                focus: true
-            }
-
-            Rectangle {
-                anchors.fill: parent
-                radius: parent.radius
-                color: "transparent"
-                border.color: Theme.hairline
-                border.width: Theme.hairlineWidth
-                Accessible.ignored: true
-            }
+            focus: true
+            onLoaded: serverOverlay.focusFirst()
         }
     }
 

@@ -5,103 +5,26 @@ import Tavik.Screens.Connection
 
 // The sheet in which the user picks the country whose traffic goes around the tunnel: every region with its flag
 // and name, the current one checked. A pick or Cancel closes it; Escape is Cancel.
-FocusScope {
+TavikSheet {
     id: sheet
 
     required property ConnectionModel model
-    readonly property bool shown: model.regionPickerShown
 
-    visible: opacity > 0
-    opacity: shown ? 1 : 0
-    focus: shown
-    Keys.onEscapePressed: model.closeRegionPicker()
+    shown: model.regionPickerShown
+    title: qsTrId("routing.picker.title")
+    closeText: qsTrId("routing.picker.cancel")
+    panelWidth: 460
+    scrolls: false
+    contentHeight: list.contentHeight + Theme.space16
+    initialFocus: list
+    onCloseRequested: model.closeRegionPicker()
     onShownChanged: {
-        if (shown) {
+        if (shown)
             list.currentIndex = Math.max(0, model.regionPicker.selectedRow);
-            list.forceActiveFocus();
-        }
     }
 
-    Behavior on opacity {
-        NumberAnimation {
-            duration: 200
-            easing: Theme.easeInOut
-        }
-    }
-
-    Rectangle {
+    fixedContent: Item {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.45)
-
-        TapHandler {
-            onTapped: sheet.model.closeRegionPicker()
-        }
-    }
-
-    Rectangle {
-        id: panel
-
-        anchors.centerIn: parent
-        width: Math.min(460, sheet.width - 40)
-        height: Math.min(header.height + list.contentHeight + 2 * Theme.space16, sheet.height - 60)
-        radius: 28
-        color: Theme.background
-        border.color: Theme.hairline
-        border.width: Theme.hairlineWidth
-        clip: true
-        Accessible.role: Accessible.Dialog
-        Accessible.name: qsTrId("routing.picker.title")
-
-        // Presses on the panel stay on it.
-        TapHandler {}
-
-        Item {
-            id: header
-
-            width: parent.width
-            height: 52
-
-            T.AbstractButton {
-                id: cancel
-
-                anchors.left: parent.left
-                anchors.leftMargin: Theme.space16
-                anchors.verticalCenter: parent.verticalCenter
-                width: contentItem.implicitWidth
-                height: 36
-                text: qsTrId("routing.picker.cancel")
-                focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.Button
-                Accessible.name: text
-                onClicked: sheet.model.closeRegionPicker()
-
-                contentItem: Text {
-                    text: cancel.text
-                    textFormat: Text.PlainText
-                    verticalAlignment: Text.AlignVCenter
-                    font: Theme.body
-                    color: Theme.accent
-                    opacity: cancel.down ? 0.6 : 1
-                }
-
-                FocusRing {
-                    visible: cancel.visualFocus
-                    shapeRadius: 6
-                }
-            }
-
-            Text {
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 2 * (cancel.width + 2 * Theme.space16))
-                text: qsTrId("routing.picker.title")
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font: Theme.headline
-                color: Theme.textPrimary
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-        }
 
         // The rows' card.
         Rectangle {
@@ -120,15 +43,17 @@ FocusScope {
             id: list
 
             objectName: "regionList"
-            anchors.top: header.bottom
+            anchors.top: parent.top
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: Theme.space16
             anchors.topMargin: 0
             clip: true
+            T.ScrollBar.vertical: TavikScrollBar {}
             model: sheet.model.regionPicker
             keyNavigationEnabled: true
+            activeFocusOnTab: true
             boundsBehavior: Flickable.StopAtBounds
             Keys.onReturnPressed: sheet.model.pickRegion(currentIndex)
             Keys.onSpacePressed: sheet.model.pickRegion(currentIndex)
@@ -165,6 +90,12 @@ FocusScope {
                         y: row.roundTop ? parent.height - height : 0
                         color: parent.color
                     }
+                }
+
+                FocusRing {
+                    visible: row.ListView.isCurrentItem && row.ListView.view.activeFocus
+                    outset: -2
+                    shapeRadius: row.roundTop || row.roundBottom ? Theme.radiusSection - 2 : 4
                 }
 
                 Item {

@@ -59,12 +59,22 @@ FocusScope {
         anchors.top: parent.top
         height: 52
 
+        // The sheet's one way out, where every sheet has it.
+        TavikSheetCloseButton {
+            id: close
+
+            anchors.left: parent.left
+            anchors.leftMargin: Theme.space8
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTrId("servers.close")
+            onClicked: view.model.close()
+        }
+
         BarButton {
             id: back
 
             visible: view.model.isGroupOpen
-            anchors.left: parent.left
-            anchors.leftMargin: Theme.space8
+            anchors.left: close.right
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.left"
             label: qsTrId("servers.back")
@@ -74,8 +84,8 @@ FocusScope {
         Text {
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.leftMargin: 56
-            anchors.rightMargin: 96
+            anchors.leftMargin: 104
+            anchors.rightMargin: 104
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignHCenter
             text: view.model.isGroupOpen ? view.model.groupTitle : qsTrId("servers.title")
@@ -99,12 +109,6 @@ FocusScope {
                 label: qsTrId("servers.refresh")
                 enabled: !view.model.isRefreshing
                 onClicked: view.model.refresh()
-            }
-
-            BarButton {
-                symbol: "xmark"
-                label: qsTrId("servers.close")
-                onClicked: view.model.close()
             }
         }
     }
@@ -269,7 +273,8 @@ FocusScope {
 
         FocusRing {
             visible: button.activeFocus
-            shapeRadius: 22
+            outset: -2
+            shapeRadius: 20
         }
 
         TavikSymbol {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Tavik.Design
 
 // One page of server rows. Only the rows in view are made; the arrows move between the rows that can be picked,
@@ -6,6 +7,7 @@ import Tavik.Design
 ListView {
     id: rowList
 
+    T.ScrollBar.vertical: TavikScrollBar {}
     property bool refreshing: false
 
     signal pulled
@@ -24,6 +26,10 @@ ListView {
     reuseItems: true
     Accessible.role: Accessible.List
 
+    onActiveFocusChanged: {
+        if (activeFocus && currentIndex < 0 && count > 0)
+            currentIndex = model.nextSelectable(-1, 1);
+    }
     onDragEnded: if (contentY < originY - topMargin - 64 && !refreshing) pulled()
 
     Keys.onDownPressed: {

@@ -17,7 +17,7 @@ T.Switch {
     indicator: Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: control.checked ? Theme.accent : Theme.fill
+        color: control.checked ? Theme.accent : Theme.controlOff
         border.color: Theme.hairline
         border.width: Theme.hairlineWidth
 

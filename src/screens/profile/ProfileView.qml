@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Tavik.Design
 import Tavik.Screens.Profile
@@ -33,9 +34,15 @@ FocusScope {
             view.model.reload();
             event.accepted = true;
         } else if (event.key === Qt.Key_Escape && pushed.active) {
-            pushed.active = false;
+            view.leaveDiagnostics();
             event.accepted = true;
         }
+    }
+
+    // Back from the log viewer to the profile, with the keyboard on the entry that opened it.
+    function leaveDiagnostics() {
+        pushed.active = false;
+        diagnosticsEntry.forceActiveFocus();
     }
 
     Connections {
@@ -45,6 +52,7 @@ FocusScope {
             if (view.diagnosticsSource !== "") {
                 pushed.setSource(view.diagnosticsSource, view.diagnosticsProperties);
                 pushed.active = true;
+                pushed.forceActiveFocus();
             }
         }
     }
@@ -56,6 +64,7 @@ FocusScope {
     Flickable {
         id: flick
 
+        T.ScrollBar.vertical: TavikScrollBar {}
         objectName: "profilePage"
         anchors.fill: parent
         visible: !pushed.active
@@ -398,6 +407,8 @@ FocusScope {
                     onClicked: view.model.openSignInMethods()
                 }
                 ProfileRowButton {
+                    id: diagnosticsEntry
+
                     visible: view.diagnosticsSource !== ""
                     symbol: "doc.text.magnifyingglass"
                     title: qsTrId("profile.diagnostics")
@@ -449,7 +460,7 @@ FocusScope {
                 text: qsTrId("common.back")
                 roundTop: true
                 roundBottom: true
-                onClicked: pushed.active = false
+                onClicked: view.leaveDiagnostics()
 
                 Row {
                     id: backLabel

@@ -241,15 +241,11 @@ FocusScope {
     }
 
     // Fits the window, and scrolls only when the content is taller.
-    Flickable {
+    FitOrScroll {
         id: scroller
 
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: Math.max(height, content.implicitHeight)
-        boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
-        interactive: contentHeight > height
-        clip: true
+        wantedHeight: content.implicitHeight
 
         Item {
             id: content
@@ -615,10 +611,6 @@ FocusScope {
     LoginAlert {
         anchors.fill: parent
         shown: view.model.showingResetAlert
-        onShownChanged: {
-            if (!shown)
-                emailField.forceActiveFocus();
-        }
         title: qsTrId("login.reset_password")
         message: qsTrId("login.reset_prompt")
         hasField: true
@@ -634,10 +626,6 @@ FocusScope {
     LoginAlert {
         anchors.fill: parent
         shown: view.model.showingStatusAlert
-        onShownChanged: {
-            if (!shown)
-                emailField.forceActiveFocus();
-        }
         title: qsTrId("common.status")
         message: view.model.statusMessage
         acceptText: qsTrId("common.ok")

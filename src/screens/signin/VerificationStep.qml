@@ -164,7 +164,6 @@ ColumnLayout {
 
                 LoginTextButton {
                     textFont: Theme.subheadline
-                    color: Theme.textTertiary
                     text: qsTrId("common.back")
                     onClicked: step.model.leaveVerification()
                 }

@@ -147,6 +147,7 @@ FocusScope {
             ListView {
                 id: list
 
+                T.ScrollBar.vertical: TavikScrollBar {}
                 anchors.fill: parent
                 clip: true
                 model: view.model.rows

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Tavik.Design
 import Tavik.Screens.Support
@@ -136,9 +137,19 @@ FocusScope {
             Layout.fillHeight: true
             clip: true
 
+            // The keyboard on the conversation itself, before it has moved to a message.
+            FocusRing {
+                anchors.fill: list
+                z: 1
+                visible: list.activeFocus && list.currentIndex < 0
+                outset: -2
+                shapeRadius: Theme.radiusTile
+            }
+
             ListView {
                 id: list
 
+                T.ScrollBar.vertical: TavikScrollBar {}
                 // While the reader is at the end it stays there, also as rows settle their height after they are
                 // placed (rich text lays out late), as pictures arrive and as the list is resized (the window, the
                 // composer growing, a banner). A scroll of the reader's, or a jump to a quote, lets go of it, and a

@@ -74,6 +74,12 @@ FocusScope {
                 cornerRadius: 22
             }
 
+            // The message field has the keyboard.
+            FocusRing {
+                visible: field.activeFocus
+                shapeRadius: 22
+            }
+
             ColumnLayout {
                 id: fieldColumn
 
@@ -161,6 +167,7 @@ FocusScope {
                 Flickable {
                     id: scroller
 
+                    T.ScrollBar.vertical: TavikScrollBar {}
                     readonly property real lineHeight: fontMetrics.lineSpacing
 
                     Layout.fillWidth: true

@@ -1,105 +1,62 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tavik.Design
 import Tavik.Screens.Support
 
 // A picture or a text file from the chat, shown over the chat; Escape or the close button ends it.
-FocusScope {
+TavikSheet {
     id: preview
 
     required property SupportChatModel model
 
-    readonly property bool shown: model.previewKind !== ""
+    shown: model.previewKind !== ""
+    title: model.previewTitle
+    closeText: qsTrId("common.close")
+    scrolls: false
+    panelWidth: windowWidth - 2 * Theme.space24
+    panelHeight: windowHeight - 2 * Theme.space24
+    onCloseRequested: model.closePreview()
 
-    visible: shown
-    focus: shown
-    z: 95
-    onShownChanged: {
-        if (shown)
-            forceActiveFocus();
-    }
-    Keys.onEscapePressed: preview.model.closePreview()
-
-    Rectangle {
+    fixedContent: ColumnLayout {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, Theme.dark ? 0.6 : 0.4)
+        anchors.margins: Theme.space16
+        anchors.topMargin: 0
+        spacing: Theme.space12
 
-        MouseArea {
-            anchors.fill: parent
-            onClicked: preview.model.closePreview()
-        }
-    }
-
-    Rectangle {
-        anchors.fill: parent
-        anchors.margins: Theme.space24
-        radius: Theme.radiusSection
-        color: Theme.surface
-        border.color: Theme.hairline
-        border.width: Theme.hairlineWidth
-        Accessible.role: Accessible.Dialog
-        Accessible.name: preview.model.previewTitle
-
-        MouseArea {
-            anchors.fill: parent
+        Image {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: preview.model.previewKind === "image"
+            source: visible ? preview.model.previewImage : ""
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            Accessible.role: Accessible.Graphic
+            Accessible.name: preview.model.previewTitle
         }
 
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: Theme.space16
-            spacing: Theme.space12
+        Flickable {
+            id: textScroller
 
-            RowLayout {
-                Layout.fillWidth: true
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: preview.model.previewKind === "text"
+            contentWidth: width
+            contentHeight: body.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            T.ScrollBar.vertical: TavikScrollBar {}
 
-                Text {
-                    Layout.fillWidth: true
-                    text: preview.model.previewTitle
-                    textFormat: Text.PlainText
-                    font: Theme.headline
-                    color: Theme.textPrimary
-                    elide: Text.ElideMiddle
-                }
-                SupportTextButton {
-                    text: qsTrId("common.close")
-                    focus: true
-                    onClicked: preview.model.closePreview()
-                }
-            }
+            Text {
+                id: body
 
-            Image {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                visible: preview.model.previewKind === "image"
-                source: visible ? preview.model.previewImage : ""
-                fillMode: Image.PreserveAspectFit
-                smooth: true
-                Accessible.role: Accessible.Graphic
-                Accessible.name: preview.model.previewTitle
-            }
-
-            Flickable {
-                id: textScroller
-
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                visible: preview.model.previewKind === "text"
-                contentWidth: width
-                contentHeight: body.implicitHeight
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-
-                Text {
-                    id: body
-
-                    width: textScroller.width
-                    text: textScroller.visible ? preview.model.previewText : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.family: "monospace"
-                    font.pixelSize: Theme.footnote.pixelSize
-                    color: Theme.textPrimary
-                }
+                width: textScroller.width
+                text: textScroller.visible ? preview.model.previewText : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: "monospace"
+                font.pixelSize: Theme.footnote.pixelSize
+                color: Theme.textPrimary
             }
         }
     }

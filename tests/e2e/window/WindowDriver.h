@@ -203,10 +203,16 @@ private:
     {
         if (!item || !item->isVisible())
             return nullptr;
-        // The latest drawn first: an alert above the screen wins over what it covers.
+        // The latest drawn first: an alert above the screen wins over what it covers, also where it is drawn above
+        // by its z, as the window's sheets and alerts are.
         const QList<QQuickItem*> children = item->childItems();
-        for (auto child = children.crbegin(); child != children.crend(); ++child)
-            if (QQuickItem* found = find(*child, matches))
+        QList<qsizetype> order(children.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            return children[a]->z() != children[b]->z() ? children[a]->z() > children[b]->z() : a > b;
+        });
+        for (const qsizetype index : order)
+            if (QQuickItem* found = find(children[index], matches))
                 return found;
         const QString name = accessibleName(item);
         return !name.isEmpty() && matches(name) && shown(item) ? item : nullptr;

@@ -1,5 +1,6 @@
 #include "Probes.h"
 
+#include "Download.h"
 #include "Measures.h"
 #include "access/StoredLink.h"
 #include "app/AppServices.h"
@@ -10,9 +11,12 @@
 #include "platform/linux/UserPreferences.h"
 #include "screens/connection/ServerListModel.h"
 #include "support/RunTask.h"
+#include "tunnel/CoreConfiguration.h"
+#include "tunnel/CoreProcess.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QNetworkProxy>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -31,6 +35,8 @@ namespace {
 constexpr int settleMs = 3000;
 constexpr int idleMs = 10000;
 constexpr qint64 downloadBytes = qint64(64) * 1024 * 1024;
+// The tunnel's own core marks its sockets so; the routing lets them out directly.
+constexpr std::uint32_t coreMark = 0x7456;
 
 // Counts the frames a window draws, and tells when it drew its first.
 class FrameCounter {
@@ -102,18 +108,6 @@ QByteArray fetch(const QByteArray& path, quint16 socksPort, const std::function<
     return received;
 }
 
-double downloadRate(qint64 bytes, quint16 socksPort)
-{
-    double first = 0;
-    const QByteArray answer
-        = fetch("/bytes/" + QByteArray::number(bytes), socksPort, [&] { first = monotonicMs(); }, 120000);
-    const double last = monotonicMs();
-    const qsizetype body = answer.indexOf("\r\n\r\n");
-    if (body < 0 || answer.size() - body - 4 != bytes || last <= first)
-        return 0;
-    return double(bytes) / (1024.0 * 1024.0) / ((last - first) / 1000.0);
-}
-
 } // namespace
 
 std::optional<double> firstByteAt(quint16 socksPort)
@@ -123,16 +117,80 @@ std::optional<double> firstByteAt(quint16 socksPort)
     return at;
 }
 
-double throughput(quint16 socksPort)
+QJsonObject bareCoreConfiguration(const QString& link, quint16 socksPort, std::uint32_t mark)
 {
-    double best = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const double rate = downloadRate(downloadBytes, socksPort);
-        if (rate <= 0)
-            return 0;
-        best = std::max(best, rate);
+    QJsonObject outbound = tunnel::outboundFromLink(link);
+    if (mark != 0) {
+        QJsonObject stream = outbound.value(u"streamSettings"_s).toObject();
+        QJsonObject options = stream.value(u"sockopt"_s).toObject();
+        options.insert(u"mark"_s, qint64(mark));
+        stream.insert(u"sockopt"_s, options);
+        outbound.insert(u"streamSettings"_s, stream);
     }
-    return best;
+    return {
+        {u"inbounds"_s,
+            QJsonArray {QJsonObject {{u"tag"_s, u"socks"_s}, {u"listen"_s, u"127.0.0.1"_s}, {u"port"_s, socksPort},
+                {u"protocol"_s, u"socks"_s}}}},
+        {u"outbounds"_s, QJsonArray {outbound}},
+    };
+}
+
+int throughput(int rounds)
+{
+    int argc = 1;
+    char name[] = "tavik-vpn";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(u"tavik-vpn"_s);
+    AppServices services(application, openUserPreferences());
+    services.start();
+    const std::optional<QString> link = savedConnectionString(services.preferences);
+    const std::optional<tunnel::CoreProcess::Program> program = tunnel::CoreProcess::installed();
+    if (!link || !program) {
+        std::fprintf(stderr, "no saved link, or no proxy core\n");
+        return 1;
+    }
+    // The bare core, its outbound marked as the tunnel's own core's is, so that it reaches the server around the
+    // tunnel; it and the tunnel are both up, and each idles while the other is measured.
+    SystemClock clock;
+    tunnel::CoreProcess core(*program, clock, coreMark);
+    const tunnel::CoreSettings settings {tunnel::freeLoopbackPort(), tunnel::freeLoopbackPort(), coreMark, {}};
+    try {
+        test::run(core.start(bareCoreConfiguration(*link, settings.inboundPort, coreMark), settings, {}), {}, 30000);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the bare core did not start: %s\n", error.what());
+        return 1;
+    }
+    pause(2000);
+    if (!connectNow(services))
+        return 1;
+    pause(1000);
+
+    // Round after round, each path in its turn, the order turned a step each round: a change of the machine's load
+    // falls on all three alike, and each round's ratios compare downloads made within seconds of each other.
+    struct Path {
+        const char* figure;
+        DownloadPath path;
+    };
+    const std::array<Path, 3> paths {Path {"direct-throughput-mibps", {0, coreMark}},
+        Path {"reference-throughput-mibps", {settings.inboundPort, 0}}, Path {"tunnel-throughput-mibps", {0, 0}}};
+    for (int round = 0; round < rounds; ++round) {
+        std::array<double, 3> rates {};
+        for (std::size_t step = 0; step < paths.size(); ++step) {
+            const std::size_t which = (step + std::size_t(round)) % paths.size();
+            const std::optional<double> rate = downloadMiBps(downloadBytes, paths[which].path);
+            if (!rate) {
+                std::fprintf(stderr, "a download for %s did not arrive whole\n", paths[which].figure);
+                return 1;
+            }
+            rates[which] = *rate;
+            report(paths[which].figure, *rate);
+        }
+        report("direct-to-reference-ratio", rates[0] / rates[1]);
+        report("tunnel-to-reference-ratio", rates[2] / rates[1]);
+    }
+    core.stop();
+    return disconnectNow(services) ? 0 : 1;
 }
 
 int emptyWindow(double spawnedAtMs)
@@ -200,8 +258,6 @@ int applicationWindow(double spawnedAtMs, qint64 servicePid)
     const double used = processorSeconds(self) + processorSeconds(servicePid) - before;
     report("idle-connected-cpu-percent", used / (idleMs / 1000.0) * 100.0);
     report("idle-connected-frames", counter.frames);
-
-    report("tunnel-throughput-mibps", throughput());
     return disconnectNow(services) ? 0 : 1;
 }
 

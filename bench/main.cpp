@@ -40,6 +40,7 @@ namespace {
 
 constexpr int runs = 3;
 constexpr int connectCycles = 200;
+constexpr int throughputRounds = 7;
 
 using Figures = QHash<QString, QList<double>>;
 
@@ -143,8 +144,8 @@ bool loadMinimalRules()
     return nft.exitStatus() == QProcess::NormalExit && nft.exitCode() == 0;
 }
 
-// The references, with the bare core: started with a SOCKS inbound and the link's outbound alone, the minimal rules
-// loaded, then the first byte through it; and the throughput through it.
+// The reference of the press, with the bare core: started with a SOCKS inbound and the link's outbound alone, the
+// minimal rules loaded, then the first byte through it.
 bool measureReferences(const QString& link, Figures& figures)
 {
     const std::optional<tunnel::CoreProcess::Program> program = tunnel::CoreProcess::installed();
@@ -152,17 +153,9 @@ bool measureReferences(const QString& link, Figures& figures)
         return false;
     SystemClock clock;
     for (int run = 0; run < runs; ++run) {
-        // The same download with no core at all: what the measuring path itself can carry, which must stay well
-        // above what it measures for the figures below to say anything about the core and the tunnel.
-        figures[u"direct-throughput-mibps"_s].append(throughput(0));
         tunnel::CoreProcess core(*program, clock, 0x7456);
         const tunnel::CoreSettings settings {tunnel::freeLoopbackPort(), tunnel::freeLoopbackPort(), 0x7456, {}};
-        const QJsonObject configuration {
-            {u"inbounds"_s,
-                QJsonArray {QJsonObject {{u"tag"_s, u"socks"_s}, {u"listen"_s, u"127.0.0.1"_s},
-                    {u"port"_s, settings.inboundPort}, {u"protocol"_s, u"socks"_s}}}},
-            {u"outbounds"_s, QJsonArray {tunnel::outboundFromLink(link)}},
-        };
+        const QJsonObject configuration = bareCoreConfiguration(link, settings.inboundPort);
         const double start = monotonicMs();
         try {
             test::run(core.start(configuration, settings, {}), {}, 30000);
@@ -180,7 +173,6 @@ bool measureReferences(const QString& link, Figures& figures)
         figures[u"reference-first-byte-ms"_s].append(*firstByte - start);
         figures[u"reference-core-listening-ms"_s].append(listening - start);
         figures[u"reference-rules-ms"_s].append(ruled - listening);
-        figures[u"reference-throughput-mibps"_s].append(throughput(settings.inboundPort));
         core.stop();
     }
     return true;
@@ -200,12 +192,19 @@ int printTable(const Figures& figures)
     const auto has = [&](const char* name) { return !figures.value(QString::fromLatin1(name)).isEmpty(); };
     const auto number = [](double value, int decimals = 1) { return QString::number(value, 'f', decimals); };
     QList<Row> rows;
+    // A figure against its reference: the ratio of their medians, or where the two were measured in pairs, the
+    // median of the pairs' ratios, with their range.
     const auto ratioRow = [&](const QString& figure, const char* measured, const char* reference, double limit,
-                              bool atMost, const QString& unit) {
-        const bool present = has(measured) && has(reference) && m(reference) > 0;
-        const double ratio = present ? m(measured) / m(reference) : 0;
+                              bool atMost, const QString& unit, const char* paired = nullptr) {
+        const QList<double> pairs = paired ? figures.value(QString::fromLatin1(paired)) : QList<double>();
+        const bool present = has(measured) && has(reference) && m(reference) > 0 && (!paired || !pairs.isEmpty());
+        const double ratio = !present ? 0 : paired ? median(pairs) : m(measured) / m(reference);
+        QString shown = number(ratio, 2) + u" x"_s;
+        if (pairs.size() > 1)
+            shown += u", %1 pairs from %2 to %3"_s.arg(pairs.size())
+                         .arg(number(*std::ranges::min_element(pairs), 2), number(*std::ranges::max_element(pairs), 2));
         rows.append({figure, number(m(measured)) + u' ' + unit, number(m(reference)) + u' ' + unit,
-            (atMost ? u"at most %1 x (%2 x)"_s : u"at least %1 x (%2 x)"_s).arg(limit).arg(number(ratio, 2)),
+            (atMost ? u"at most %1 x (%2)"_s : u"at least %1 x (%2)"_s).arg(limit).arg(shown),
             present && (atMost ? ratio <= limit : ratio >= limit)});
     };
     ratioRow(
@@ -220,9 +219,9 @@ int printTable(const Figures& figures)
     ratioRow(u"press to the first byte, link cached"_s, "press-to-first-byte-ms", "reference-first-byte-ms", 3.0, true,
         u"ms"_s);
     ratioRow(u"throughput with no core, against the bare core"_s, "direct-throughput-mibps",
-        "reference-throughput-mibps", 1.3, false, u"MiB/s"_s);
+        "reference-throughput-mibps", 1.3, false, u"MiB/s"_s, "direct-to-reference-ratio");
     ratioRow(u"throughput through the tunnel"_s, "tunnel-throughput-mibps", "reference-throughput-mibps", 0.95, false,
-        u"MiB/s"_s);
+        u"MiB/s"_s, "tunnel-to-reference-ratio");
     rows.append({u"a keystroke in the search, 5,000 servers"_s, number(m("keystroke-ms-5000"), 2) + u" ms"_s, {},
         u"within 16.7 ms"_s, has("keystroke-ms-5000") && m("keystroke-ms-5000") <= 1000.0 / 60.0});
     ratioRow(u"the same against 500 servers"_s, "keystroke-ms-5000", "keystroke-ms-500", 12.0, true, u"ms"_s);
@@ -287,6 +286,7 @@ int orchestrate(QGuiApplication& application)
             complete = runChild({u"empty-window"_s}, figures) && complete;
             complete = runChild({u"app-window"_s, servicePid}, figures) && complete;
         }
+        complete = runChild({u"throughput"_s, QString::number(throughputRounds)}, figures) && complete;
         for (int run = 0; run < runs; ++run)
             complete = runChild({u"globe"_s}, figures) && complete;
         complete = runChild({u"search"_s, u"500"_s}, figures) && complete;
@@ -316,6 +316,8 @@ int main(int argc, char** argv)
         return applicationWindow(spawnedAt, argument(3));
     if (mode == u"globe"_s)
         return globe();
+    if (mode == u"throughput"_s)
+        return throughput(int(argument(3)));
     if (mode == u"search"_s)
         return search(int(argument(3)));
     if (mode == u"cycles"_s)

@@ -71,6 +71,27 @@ int coresInThisNetwork()
     return found;
 }
 
+std::optional<qint64> coreStartedBy(qint64 parent)
+{
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QString program = QFileInfo(QFileInfo(u"/proc/%1/exe"_s.arg(entry)).symLinkTarget()).fileName();
+        if (program != u"v2ray"_s && program != u"xray"_s)
+            continue;
+        QFile stat(u"/proc/%1/stat"_s.arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The parent is the second field after the program's name.
+        const QByteArray text = stat.readAll();
+        if (text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == parent)
+            return pid;
+    }
+    return std::nullopt;
+}
+
 int tunnelTables()
 {
     QProcess nft;

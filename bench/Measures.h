@@ -19,6 +19,8 @@ double processorSeconds(qint64 pid);
 int descriptorCount(qint64 pid);
 // The processes of v2ray or xray that share this process's network.
 int coresInThisNetwork();
+// The process of v2ray or xray that this process started; none when it has none.
+std::optional<qint64> coreStartedBy(qint64 parent);
 // The nftables tables that the tunnel service owns now.
 int tunnelTables();
 

@@ -135,7 +135,7 @@ QJsonObject bareCoreConfiguration(const QString& link, quint16 socksPort, std::u
     };
 }
 
-int throughput(int rounds)
+int throughput(qint64 servicePid, int rounds)
 {
     int argc = 1;
     char name[] = "tavik-vpn";
@@ -167,24 +167,42 @@ int throughput(int rounds)
     pause(1000);
 
     // Round after round, each path in its turn, the order turned a step each round: a change of the machine's load
-    // falls on all three alike, and each round's ratios compare downloads made within seconds of each other.
+    // falls on all three alike, and each round's ratios compare downloads made within seconds of each other. The
+    // processor time that each core spent on its download, a MiB, says whether the tunnel's core works harder for a
+    // byte than the bare one, which a busy machine does not change as it changes the rates.
+    const std::optional<qint64> tunnelCore = coreStartedBy(servicePid);
+    const std::optional<qint64> bareCore = core.processId();
+    if (!tunnelCore || !bareCore) {
+        std::fprintf(stderr, "the tunnel's core or the bare core is not running\n");
+        return 1;
+    }
     struct Path {
         const char* figure;
         DownloadPath path;
+        std::optional<qint64> core;
+        const char* processorFigure;
     };
-    const std::array<Path, 3> paths {Path {"direct-throughput-mibps", {0, coreMark}},
-        Path {"reference-throughput-mibps", {settings.inboundPort, 0}}, Path {"tunnel-throughput-mibps", {0, 0}}};
+    const std::array<Path, 3> paths {
+        Path {"direct-throughput-mibps", {0, coreMark}, {}, nullptr},
+        Path {"reference-throughput-mibps", {settings.inboundPort, 0}, bareCore, "reference-core-cpu-ms-per-mib"},
+        Path {"tunnel-throughput-mibps", {0, 0}, tunnelCore, "tunnel-core-cpu-ms-per-mib"},
+    };
+    const double mebibytes = double(downloadBytes) / (1024.0 * 1024.0);
     for (int round = 0; round < rounds; ++round) {
         std::array<double, 3> rates {};
         for (std::size_t step = 0; step < paths.size(); ++step) {
             const std::size_t which = (step + std::size_t(round)) % paths.size();
-            const std::optional<double> rate = downloadMiBps(downloadBytes, paths[which].path);
+            const Path& path = paths[which];
+            const double before = path.core ? processorSeconds(*path.core) : 0;
+            const std::optional<double> rate = downloadMiBps(downloadBytes, path.path);
             if (!rate) {
-                std::fprintf(stderr, "a download for %s did not arrive whole\n", paths[which].figure);
+                std::fprintf(stderr, "a download for %s did not arrive whole\n", path.figure);
                 return 1;
             }
             rates[which] = *rate;
-            report(paths[which].figure, *rate);
+            report(path.figure, *rate);
+            if (path.core)
+                report(path.processorFigure, (processorSeconds(*path.core) - before) * 1000.0 / mebibytes);
         }
         report("direct-to-reference-ratio", rates[0] / rates[1]);
         report("tunnel-to-reference-ratio", rates[2] / rates[1]);

@@ -34,8 +34,8 @@ QJsonObject bareCoreConfiguration(const QString& link, quint16 socksPort, std::u
 
 // The throughput, round after round: 64 MiB from the echo site with no core at all (around the tunnel, by the mark of
 // the tunnel's own core), through the bare core (beside the tunnel, likewise around it) and through the tunnel, with
-// each round's two ratios to the bare core.
-int throughput(int rounds);
+// each round's two ratios to the bare core, and the processor time of each core a MiB.
+int throughput(qint64 servicePid, int rounds);
 
 // When the first byte of the echo site's answer came, on the monotonic clock; none when none came. The exchange ends
 // there: what a core does with a half-closed connection afterwards is no part of the time.

@@ -40,7 +40,8 @@ namespace {
 
 constexpr int runs = 3;
 constexpr int connectCycles = 200;
-constexpr int throughputRounds = 7;
+// Odd, so that the median of the rounds' ratios is one round's.
+constexpr int throughputRounds = 25;
 
 using Figures = QHash<QString, QList<double>>;
 
@@ -286,7 +287,7 @@ int orchestrate(QGuiApplication& application)
             complete = runChild({u"empty-window"_s}, figures) && complete;
             complete = runChild({u"app-window"_s, servicePid}, figures) && complete;
         }
-        complete = runChild({u"throughput"_s, QString::number(throughputRounds)}, figures) && complete;
+        complete = runChild({u"throughput"_s, servicePid, QString::number(throughputRounds)}, figures) && complete;
         for (int run = 0; run < runs; ++run)
             complete = runChild({u"globe"_s}, figures) && complete;
         complete = runChild({u"search"_s, u"500"_s}, figures) && complete;
@@ -317,7 +318,7 @@ int main(int argc, char** argv)
     if (mode == u"globe"_s)
         return globe();
     if (mode == u"throughput"_s)
-        return throughput(int(argument(3)));
+        return throughput(argument(3), int(argument(4)));
     if (mode == u"search"_s)
         return search(int(argument(3)));
     if (mode == u"cycles"_s)

@@ -355,13 +355,16 @@ int cycles(qint64 servicePid, int count)
     AppServices services(application, openUserPreferences());
     services.start();
     const qint64 self = QCoreApplication::applicationPid();
-    const auto memory = [&] { return pssKiB(self).value_or(0) + pssKiB(servicePid).value_or(0); };
+    // Anonymous memory: what a leak grows, and what other processes on the machine do not move.
+    const auto memory = [&] { return anonymousKiB(self).value_or(0) + anonymousKiB(servicePid).value_or(0); };
+    const auto proportional = [&] { return pssKiB(self).value_or(0) + pssKiB(servicePid).value_or(0); };
     const auto descriptors = [&] { return descriptorCount(self) + descriptorCount(servicePid); };
     // The session learns the tunnel's state from the service first, as it does at every start.
     pause(2000);
 
     double memoryAfterWarmUp = 0;
     double ownMemoryAfterWarmUp = 0;
+    double proportionalAfterWarmUp = 0;
     int descriptorsAfterWarmUp = 0;
     for (int cycle = 1; cycle <= count; ++cycle) {
         if (!connectNow(services) || !disconnectNow(services)) {
@@ -371,16 +374,20 @@ int cycles(qint64 servicePid, int count)
         if (cycle == 20) {
             pause(1000);
             memoryAfterWarmUp = memory();
-            ownMemoryAfterWarmUp = pssKiB(self).value_or(0);
+            ownMemoryAfterWarmUp = anonymousKiB(self).value_or(0);
+            proportionalAfterWarmUp = proportional();
             descriptorsAfterWarmUp = descriptors();
         }
     }
     pause(1000);
-    report("cycles-memory-growth-percent", (memory() - memoryAfterWarmUp) / memoryAfterWarmUp * 100.0);
-    // Which side grew, for whoever looks into a miss.
-    report("cycles-application-growth-kib", pssKiB(self).value_or(0) - ownMemoryAfterWarmUp);
-    report(
-        "cycles-service-growth-kib", memory() - pssKiB(self).value_or(0) - (memoryAfterWarmUp - ownMemoryAfterWarmUp));
+    const double memoryAtEnd = memory();
+    const double ownMemoryAtEnd = anonymousKiB(self).value_or(0);
+    report("cycles-memory-growth-percent", (memoryAtEnd - memoryAfterWarmUp) / memoryAfterWarmUp * 100.0);
+    // Which side grew, for whoever looks into a miss; and the proportional size, which the machine's other
+    // processes move too.
+    report("cycles-application-growth-kib", ownMemoryAtEnd - ownMemoryAfterWarmUp);
+    report("cycles-service-growth-kib", (memoryAtEnd - ownMemoryAtEnd) - (memoryAfterWarmUp - ownMemoryAfterWarmUp));
+    report("cycles-pss-growth-percent", (proportional() - proportionalAfterWarmUp) / proportionalAfterWarmUp * 100.0);
     report("cycles-descriptor-growth", descriptors() - descriptorsAfterWarmUp);
     report("cycles-cores-left", coresInThisNetwork());
     report("cycles-tables-left", tunnelTables());

@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <csignal>
@@ -147,36 +148,63 @@ bool loadMinimalRules()
 
 // The reference of the press, with the bare core: started with a SOCKS inbound and the link's outbound alone, the
 // minimal rules loaded, then the first byte through it.
-bool measureReferences(const QString& link, Figures& figures)
+bool measureReference(const QString& link, Figures& figures)
 {
     const std::optional<tunnel::CoreProcess::Program> program = tunnel::CoreProcess::installed();
     if (!program)
         return false;
     SystemClock clock;
-    for (int run = 0; run < runs; ++run) {
-        tunnel::CoreProcess core(*program, clock, 0x7456);
-        const tunnel::CoreSettings settings {tunnel::freeLoopbackPort(), tunnel::freeLoopbackPort(), 0x7456, {}};
-        const QJsonObject configuration = bareCoreConfiguration(link, settings.inboundPort);
-        const double start = monotonicMs();
-        try {
-            test::run(core.start(configuration, settings, {}), {}, 30000);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "the bare core did not start: %s\n", error.what());
-            return false;
-        }
-        const double listening = monotonicMs();
-        if (!loadMinimalRules())
-            return false;
-        const double ruled = monotonicMs();
-        const std::optional<double> firstByte = firstByteAt(settings.inboundPort);
-        if (!firstByte)
-            return false;
-        figures[u"reference-first-byte-ms"_s].append(*firstByte - start);
-        figures[u"reference-core-listening-ms"_s].append(listening - start);
-        figures[u"reference-rules-ms"_s].append(ruled - listening);
-        core.stop();
+    tunnel::CoreProcess core(*program, clock, 0x7456);
+    const tunnel::CoreSettings settings {tunnel::freeLoopbackPort(), tunnel::freeLoopbackPort(), 0x7456, {}};
+    const QJsonObject configuration = bareCoreConfiguration(link, settings.inboundPort);
+    const double start = monotonicMs();
+    try {
+        test::run(core.start(configuration, settings, {}), {}, 30000);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the bare core did not start: %s\n", error.what());
+        return false;
     }
-    return true;
+    const double listening = monotonicMs();
+    if (!loadMinimalRules())
+        return false;
+    const double ruled = monotonicMs();
+    const std::optional<double> firstByte = firstByteAt(settings.inboundPort);
+    if (!firstByte)
+        return false;
+    figures[u"reference-first-byte-ms"_s].append(*firstByte - start);
+    figures[u"reference-core-listening-ms"_s].append(listening - start);
+    figures[u"reference-rules-ms"_s].append(ruled - listening);
+    core.stop();
+    // The next measurement starts with this core gone.
+    return waitUntil([] { return coresInThisNetwork() == 0; }, 10000);
+}
+
+// The figures as they stand, for a pair measured side by side: the last of each makes one pair's ratio.
+struct Pairing {
+    const char* measured;
+    const char* reference;
+    const char* ratio;
+};
+
+void addPairRatios(Figures& figures, const QList<Pairing>& pairings, const Figures& before)
+{
+    for (const Pairing& pairing : pairings) {
+        const QString measured = QString::fromLatin1(pairing.measured);
+        const QString reference = QString::fromLatin1(pairing.reference);
+        // Only a pair whose two halves both came in this round.
+        if (figures.value(measured).size() <= before.value(measured).size()
+            || figures.value(reference).size() <= before.value(reference).size() || figures[reference].last() <= 0)
+            continue;
+        figures[QString::fromLatin1(pairing.ratio)].append(figures[measured].last() / figures[reference].last());
+    }
+}
+
+QString loadAverage()
+{
+    QFile file(u"/proc/loadavg"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' '));
 }
 
 struct Row {
@@ -208,24 +236,25 @@ int printTable(const Figures& figures)
             (atMost ? u"at most %1 x (%2)"_s : u"at least %1 x (%2)"_s).arg(limit).arg(shown),
             present && (atMost ? ratio <= limit : ratio >= limit)});
     };
-    ratioRow(
-        u"start to the first frame, signed in"_s, "app-first-frame-ms", "empty-first-frame-ms", 1.5, true, u"ms"_s);
-    ratioRow(
-        u"memory (PSS) on that screen, connected"_s, "app-pss-connected-kib", "empty-pss-kib", 1.5, true, u"KiB"_s);
+    ratioRow(u"start to the first frame, signed in"_s, "app-first-frame-ms", "empty-first-frame-ms", 1.5, true, u"ms"_s,
+        "first-frame-ratio");
+    ratioRow(u"memory (PSS) on that screen, connected"_s, "app-pss-connected-kib", "empty-pss-kib", 1.5, true, u"KiB"_s,
+        "pss-ratio");
     rows.append({u"idle for 10 s, disconnected"_s, number(m("idle-disconnected-frames"), 0) + u" frames"_s, {},
         u"no frame"_s, has("idle-disconnected-frames") && m("idle-disconnected-frames") == 0});
     rows.append({u"idle for 10 s, connected (window and service)"_s,
         number(m("idle-connected-cpu-percent"), 2) + u" % of a core"_s, {}, u"under 1 %"_s,
         has("idle-connected-cpu-percent") && m("idle-connected-cpu-percent") < 1.0});
     ratioRow(u"press to the first byte, link cached"_s, "press-to-first-byte-ms", "reference-first-byte-ms", 3.0, true,
-        u"ms"_s);
+        u"ms"_s, "first-byte-ratio");
     ratioRow(u"throughput with no core, against the bare core"_s, "direct-throughput-mibps",
         "reference-throughput-mibps", 1.3, false, u"MiB/s"_s, "direct-to-reference-ratio");
     ratioRow(u"throughput through the tunnel"_s, "tunnel-throughput-mibps", "reference-throughput-mibps", 0.95, false,
         u"MiB/s"_s, "tunnel-to-reference-ratio");
     rows.append({u"a keystroke in the search, 5,000 servers"_s, number(m("keystroke-ms-5000"), 2) + u" ms"_s, {},
         u"within 16.7 ms"_s, has("keystroke-ms-5000") && m("keystroke-ms-5000") <= 1000.0 / 60.0});
-    ratioRow(u"the same against 500 servers"_s, "keystroke-ms-5000", "keystroke-ms-500", 12.0, true, u"ms"_s);
+    ratioRow(u"the same against 500 servers"_s, "keystroke-ms-5000", "keystroke-ms-500", 12.0, true, u"ms"_s,
+        "search-ratio");
     rows.append(
         {u"the sign-in globe, a frame at 980 x 720"_s, number(m("globe-frame-cpu-ms"), 2) + u" ms of processor time"_s,
             u"the picture alone %1 ms"_s.arg(number(m("globe-picture-ms"), 2)), u"at most 8 ms"_s,
@@ -236,8 +265,9 @@ int printTable(const Figures& figures)
     };
     stillRow(u"the globe with motion reduced, 3 s"_s, "globe-paused-frames", "globe-paused-cpu-percent");
     stillRow(u"the globe in a hidden window, 3 s"_s, "globe-hidden-frames", "globe-hidden-cpu-percent");
-    rows.append({u"200 connects: memory after the first 20"_s, number(m("cycles-memory-growth-percent"), 2) + u" %"_s,
-        {}, u"within 5 %"_s, has("cycles-memory-growth-percent") && m("cycles-memory-growth-percent") <= 5.0});
+    rows.append(
+        {u"200 connects: anonymous memory after the first 20"_s, number(m("cycles-memory-growth-percent"), 2) + u" %"_s,
+            {}, u"within 5 %"_s, has("cycles-memory-growth-percent") && m("cycles-memory-growth-percent") <= 5.0});
     const bool nothingLeft = has("cycles-descriptor-growth") && m("cycles-descriptor-growth") <= 0
         && m("cycles-cores-left") == 0 && m("cycles-tables-left") == 0;
     rows.append({u"200 connects: left over"_s,
@@ -279,27 +309,46 @@ int orchestrate(QGuiApplication& application)
     }
     const QString servicePid = QString::number(service.processId());
 
+    const QString loadAtStart = loadAverage();
     Figures figures;
     bool complete = false;
-    if (const std::optional<QString> link = prepare(application); link && measureReferences(*link, figures)) {
+    if (const std::optional<QString> link = prepare(application)) {
         complete = true;
+        // Each measured figure beside its reference in the same round, so that the machine's load at the moment
+        // falls on both halves of a pair.
         for (int run = 0; run < runs; ++run) {
+            const Figures before = figures;
+            complete = measureReference(*link, figures) && complete;
             complete = runChild({u"empty-window"_s}, figures) && complete;
             complete = runChild({u"app-window"_s, servicePid}, figures) && complete;
+            addPairRatios(figures,
+                {{"app-first-frame-ms", "empty-first-frame-ms", "first-frame-ratio"},
+                    {"app-pss-connected-kib", "empty-pss-kib", "pss-ratio"},
+                    {"press-to-first-byte-ms", "reference-first-byte-ms", "first-byte-ratio"}},
+                before);
         }
         complete = runChild({u"throughput"_s, servicePid, QString::number(throughputRounds)}, figures) && complete;
         for (int run = 0; run < runs; ++run)
             complete = runChild({u"globe"_s}, figures) && complete;
-        complete = runChild({u"search"_s, u"500"_s}, figures) && complete;
-        complete = runChild({u"search"_s, u"5000"_s}, figures) && complete;
+        for (int run = 0; run < runs; ++run) {
+            const Figures before = figures;
+            complete = runChild({u"search"_s, u"500"_s}, figures) && complete;
+            complete = runChild({u"search"_s, u"5000"_s}, figures) && complete;
+            addPairRatios(figures, {{"keystroke-ms-5000", "keystroke-ms-500", "search-ratio"}}, before);
+        }
         complete = runChild({u"cycles"_s, servicePid, QString::number(connectCycles)}, figures, 3600000) && complete;
     } else {
         std::fprintf(stderr, "the bench could not prepare its session\n");
     }
+    const QString loadAtEnd = loadAverage();
 
     ::kill(pid_t(service.processId()), SIGTERM);
     service.waitForFinished(15000);
     const int status = printTable(figures);
+    // The machine's load beside the table: a busy machine widens the pairs' ranges, and a miss with a wide range
+    // may be its doing, which a run on a quiet machine tells.
+    std::printf("\nload average (1, 5, 15 min) at the start %s, at the end %s, on %d processors\n",
+        qPrintable(loadAtStart), qPrintable(loadAtEnd), QThread::idealThreadCount());
     return complete ? status : 1;
 }
 

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -22,7 +24,7 @@ namespace {
 constexpr char echoHost[] = "echo.tavik.test";
 constexpr quint16 echoPort = 80;
 constexpr std::size_t pieceSize = std::size_t(1) << 20;
-constexpr qsizetype maximumHead = 16 * 1024;
+constexpr qsizetype maximumHead = qsizetype(16) * 1024;
 
 class Socket {
 public:
@@ -128,30 +130,47 @@ bool throughSocks(int descriptor)
     return receiveExactly(descriptor, bound.data(), rest);
 }
 
-std::optional<double> downloadHere(qint64 bytes, const DownloadPath& path, int timeoutMs)
+// A socket to the echo site over the path, the request for the resource sent; none when that failed.
+std::unique_ptr<Socket> requested(const QByteArray& resource, const DownloadPath& path, int timeoutMs)
 {
     const std::optional<sockaddr_in> address = addressFor(path);
     if (!address)
-        return std::nullopt;
-    const Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const int descriptor = socket.descriptor();
+        return nullptr;
+    auto socket = std::make_unique<Socket>(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int descriptor = socket->descriptor();
     if (descriptor < 0)
-        return std::nullopt;
-    // Each wait for the peer is bounded; the whole download is bounded below.
-    const timeval wait {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        return nullptr;
+    // Each wait for the peer is bounded; a whole download is bounded by its caller.
+    const timeval wait {timeoutMs / 1000, suseconds_t(timeoutMs % 1000) * 1000};
     ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     if (path.mark != 0 && ::setsockopt(descriptor, SOL_SOCKET, SO_MARK, &path.mark, sizeof path.mark) != 0)
-        return std::nullopt;
+        return nullptr;
     if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
-        return std::nullopt;
+        return nullptr;
     if (path.socksPort != 0 && !throughSocks(descriptor))
-        return std::nullopt;
-    const QByteArray request = "GET /bytes/" + QByteArray::number(bytes) + " HTTP/1.1\r\nHost: " + echoHost
-        + "\r\nConnection: close\r\n\r\n";
-    if (!sendAll(descriptor, request))
-        return std::nullopt;
+        return nullptr;
+    if (!sendAll(descriptor, "GET " + resource + " HTTP/1.1\r\nHost: " + echoHost + "\r\nConnection: close\r\n\r\n"))
+        return nullptr;
+    return socket;
+}
 
+std::optional<double> firstByteHere(const DownloadPath& path, int timeoutMs)
+{
+    const std::unique_ptr<Socket> socket = requested("/", path, timeoutMs);
+    char byte = 0;
+    if (!socket || !receiveExactly(socket->descriptor(), &byte, 1))
+        return std::nullopt;
+    // The exchange ends there: what a core does with a half-closed connection afterwards is no part of the time.
+    return monotonicMs();
+}
+
+std::optional<double> downloadHere(qint64 bytes, const DownloadPath& path, int timeoutMs)
+{
+    const std::unique_ptr<Socket> socket = requested("/bytes/" + QByteArray::number(bytes), path, timeoutMs);
+    if (!socket)
+        return std::nullopt;
+    const int descriptor = socket->descriptor();
     const double deadline = monotonicMs() + timeoutMs;
     std::vector<char> piece(pieceSize);
     QByteArray head;
@@ -187,20 +206,31 @@ std::optional<double> downloadHere(qint64 bytes, const DownloadPath& path, int t
     return double(bytes) / (1024.0 * 1024.0) / ((last - first) / 1000.0);
 }
 
+// Runs the blocking step on a thread of its own while the calling thread's event loop turns.
+std::optional<double> offTheLoop(const std::function<std::optional<double>()>& step, int timeoutMs)
+{
+    std::optional<double> result;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        result = step();
+        done = true;
+    });
+    // The thread ends by its own bounds; the loop only turns meanwhile.
+    waitUntil([&] { return done.load(); }, timeoutMs * 3);
+    worker.join();
+    return result;
+}
+
 } // namespace
 
 std::optional<double> downloadMiBps(qint64 bytes, DownloadPath path, int timeoutMs)
 {
-    std::optional<double> rate;
-    std::atomic<bool> done = false;
-    std::thread reader([&] {
-        rate = downloadHere(bytes, path, timeoutMs);
-        done = true;
-    });
-    // The thread ends by its own bound; the loop only turns meanwhile.
-    waitUntil([&] { return done.load(); }, timeoutMs * 3);
-    reader.join();
-    return rate;
+    return offTheLoop([&] { return downloadHere(bytes, path, timeoutMs); }, timeoutMs);
+}
+
+std::optional<double> firstByteAt(DownloadPath path, int timeoutMs)
+{
+    return offTheLoop([&] { return firstByteHere(path, timeoutMs); }, timeoutMs);
 }
 
 } // namespace tavik::bench

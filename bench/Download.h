@@ -24,4 +24,7 @@ struct DownloadPath {
 // in time. The calling thread's event loop turns meanwhile.
 std::optional<double> downloadMiBps(qint64 bytes, DownloadPath path, int timeoutMs = 120000);
 
+// When the first byte of the echo site's answer came, on the monotonic clock; none when none came in time.
+std::optional<double> firstByteAt(DownloadPath path, int timeoutMs = 20000);
+
 } // namespace tavik::bench

@@ -17,10 +17,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QNetworkProxy>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -81,41 +79,7 @@ bool disconnectNow(AppServices& services)
         && waitUntil([] { return coresInThisNetwork() == 0; }, 10000);
 }
 
-// One plain HTTP exchange with the echo site, read to its end, or only to its first byte when asked; the callback
-// hears of the first byte.
-QByteArray fetch(const QByteArray& path, quint16 socksPort, const std::function<void()>& firstByte, int timeoutMs,
-    bool untilFirstByte = false)
-{
-    QTcpSocket socket;
-    if (socksPort != 0)
-        socket.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, u"127.0.0.1"_s, socksPort));
-    else
-        socket.setProxy(QNetworkProxy::NoProxy);
-    QByteArray received;
-    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] {
-        if (received.isEmpty() && firstByte)
-            firstByte();
-        received += socket.readAll();
-    });
-    socket.connectToHost(u"echo.tavik.test"_s, 80);
-    if (!socket.waitForConnected(timeoutMs))
-        return {};
-    socket.write("GET " + path + " HTTP/1.1\r\nHost: echo.tavik.test\r\nConnection: close\r\n\r\n");
-    waitUntil(
-        [&] { return socket.state() == QAbstractSocket::UnconnectedState || (untilFirstByte && !received.isEmpty()); },
-        timeoutMs);
-    received += socket.readAll();
-    return received;
-}
-
 } // namespace
-
-std::optional<double> firstByteAt(quint16 socksPort)
-{
-    std::optional<double> at;
-    fetch("/", socksPort, [&] { at = monotonicMs(); }, 20000, true);
-    return at;
-}
 
 QJsonObject bareCoreConfiguration(const QString& link, quint16 socksPort, std::uint32_t mark)
 {
@@ -262,7 +226,7 @@ int applicationWindow(double spawnedAtMs, qint64 servicePid)
     if (!connectNow(services))
         return 1;
     const double connected = monotonicMs();
-    const std::optional<double> firstByte = firstByteAt();
+    const std::optional<double> firstByte = firstByteAt({});
     if (!firstByte)
         return 1;
     report("press-to-first-byte-ms", *firstByte - pressed);

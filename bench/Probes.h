@@ -37,8 +37,4 @@ QJsonObject bareCoreConfiguration(const QString& link, quint16 socksPort, std::u
 // each round's two ratios to the bare core, and the processor time of each core a MiB.
 int throughput(qint64 servicePid, int rounds);
 
-// When the first byte of the echo site's answer came, on the monotonic clock; none when none came. The exchange ends
-// there: what a core does with a half-closed connection afterwards is no part of the time.
-std::optional<double> firstByteAt(quint16 socksPort = 0);
-
 } // namespace tavik::bench

@@ -3,6 +3,7 @@
 // which goal each one meets, and the exit status is 1 when any misses.
 //
 // With an argument it is one of its own child processes (see Probes.h).
+#include "Download.h"
 #include "Measures.h"
 #include "Probes.h"
 #include "access/StoredLink.h"
@@ -168,7 +169,7 @@ bool measureReference(const QString& link, Figures& figures)
     if (!loadMinimalRules())
         return false;
     const double ruled = monotonicMs();
-    const std::optional<double> firstByte = firstByteAt(settings.inboundPort);
+    const std::optional<double> firstByte = firstByteAt({settings.inboundPort, 0});
     if (!firstByte)
         return false;
     figures[u"reference-first-byte-ms"_s].append(*firstByte - start);

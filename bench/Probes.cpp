@@ -291,7 +291,9 @@ int search(int servers)
     }
 
     QList<double> keystrokes;
-    for (int round = 0; round < 5; ++round) {
+    // Enough keystrokes that the median of the short ones, against 500 servers, stands above the clock's and the
+    // scheduler's noise.
+    for (int round = 0; round < 15; ++round) {
         QString typed;
         for (const QChar letter : u"Stockh"_s) {
             typed += letter;

@@ -42,6 +42,7 @@ namespace {
 
 constexpr int runs = 3;
 constexpr int connectCycles = 200;
+constexpr int searchPairs = 5;
 // Odd, so that the median of the rounds' ratios is one round's.
 constexpr int throughputRounds = 25;
 
@@ -331,10 +332,13 @@ int orchestrate(QGuiApplication& application)
         complete = runChild({u"throughput"_s, servicePid, QString::number(throughputRounds)}, figures) && complete;
         for (int run = 0; run < runs; ++run)
             complete = runChild({u"globe"_s}, figures) && complete;
-        for (int run = 0; run < runs; ++run) {
+        // The two sizes in turn, the first of each pair alternating.
+        for (int run = 0; run < searchPairs; ++run) {
             const Figures before = figures;
-            complete = runChild({u"search"_s, u"500"_s}, figures) && complete;
-            complete = runChild({u"search"_s, u"5000"_s}, figures) && complete;
+            const QStringList sizes
+                = run % 2 == 0 ? QStringList {u"500"_s, u"5000"_s} : QStringList {u"5000"_s, u"500"_s};
+            for (const QString& size : sizes)
+                complete = runChild({u"search"_s, size}, figures) && complete;
             addPairRatios(figures, {{"keystroke-ms-5000", "keystroke-ms-500", "search-ratio"}}, before);
         }
         complete = runChild({u"cycles"_s, servicePid, QString::number(connectCycles)}, figures, 3600000) && complete;

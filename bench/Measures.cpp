@@ -25,16 +25,34 @@ double monotonicMs()
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
-std::optional<double> pssKiB(qint64 pid)
+namespace {
+
+// The sum of the lines of the process's memory summary that start with these names, in KiB.
+std::optional<double> rollupKiB(qint64 pid, const QList<QByteArray>& names)
 {
     QFile rollup(u"/proc/%1/smaps_rollup"_s.arg(pid));
     if (!rollup.open(QIODevice::ReadOnly))
         return std::nullopt;
+    std::optional<double> sum;
     for (const QByteArray& line : rollup.readAll().split('\n')) {
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toDouble();
+        for (const QByteArray& name : names) {
+            if (line.startsWith(name + ':'))
+                sum = sum.value_or(0) + line.mid(name.size() + 1).trimmed().split(' ').value(0).toDouble();
+        }
     }
-    return std::nullopt;
+    return sum;
+}
+
+} // namespace
+
+std::optional<double> pssKiB(qint64 pid)
+{
+    return rollupKiB(pid, {"Pss"});
+}
+
+std::optional<double> anonymousKiB(qint64 pid)
+{
+    return rollupKiB(pid, {"Anonymous"});
 }
 
 double processorSeconds(qint64 pid)
@@ -69,6 +87,27 @@ int coresInThisNetwork()
             ++found;
     }
     return found;
+}
+
+std::optional<qint64> coreStartedBy(qint64 parent)
+{
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QString program = QFileInfo(QFileInfo(u"/proc/%1/exe"_s.arg(entry)).symLinkTarget()).fileName();
+        if (program != u"v2ray"_s && program != u"xray"_s)
+            continue;
+        QFile stat(u"/proc/%1/stat"_s.arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The parent is the second field after the program's name.
+        const QByteArray text = stat.readAll();
+        if (text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == parent)
+            return pid;
+    }
+    return std::nullopt;
 }
 
 int tunnelTables()

@@ -1,5 +1,6 @@
 #include "Probes.h"
 
+#include "Download.h"
 #include "Measures.h"
 #include "access/StoredLink.h"
 #include "app/AppServices.h"
@@ -10,13 +11,14 @@
 #include "platform/linux/UserPreferences.h"
 #include "screens/connection/ServerListModel.h"
 #include "support/RunTask.h"
+#include "tunnel/CoreConfiguration.h"
+#include "tunnel/CoreProcess.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QNetworkProxy>
+#include <QJsonArray>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -31,6 +33,8 @@ namespace {
 constexpr int settleMs = 3000;
 constexpr int idleMs = 10000;
 constexpr qint64 downloadBytes = qint64(64) * 1024 * 1024;
+// The tunnel's own core marks its sockets so; the routing lets them out directly.
+constexpr std::uint32_t coreMark = 0x7456;
 
 // Counts the frames a window draws, and tells when it drew its first.
 class FrameCounter {
@@ -75,64 +79,100 @@ bool disconnectNow(AppServices& services)
         && waitUntil([] { return coresInThisNetwork() == 0; }, 10000);
 }
 
-// One plain HTTP exchange with the echo site, read to its end, or only to its first byte when asked; the callback
-// hears of the first byte.
-QByteArray fetch(const QByteArray& path, quint16 socksPort, const std::function<void()>& firstByte, int timeoutMs,
-    bool untilFirstByte = false)
-{
-    QTcpSocket socket;
-    if (socksPort != 0)
-        socket.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, u"127.0.0.1"_s, socksPort));
-    else
-        socket.setProxy(QNetworkProxy::NoProxy);
-    QByteArray received;
-    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] {
-        if (received.isEmpty() && firstByte)
-            firstByte();
-        received += socket.readAll();
-    });
-    socket.connectToHost(u"echo.tavik.test"_s, 80);
-    if (!socket.waitForConnected(timeoutMs))
-        return {};
-    socket.write("GET " + path + " HTTP/1.1\r\nHost: echo.tavik.test\r\nConnection: close\r\n\r\n");
-    waitUntil(
-        [&] { return socket.state() == QAbstractSocket::UnconnectedState || (untilFirstByte && !received.isEmpty()); },
-        timeoutMs);
-    received += socket.readAll();
-    return received;
-}
-
-double downloadRate(qint64 bytes, quint16 socksPort)
-{
-    double first = 0;
-    const QByteArray answer
-        = fetch("/bytes/" + QByteArray::number(bytes), socksPort, [&] { first = monotonicMs(); }, 120000);
-    const double last = monotonicMs();
-    const qsizetype body = answer.indexOf("\r\n\r\n");
-    if (body < 0 || answer.size() - body - 4 != bytes || last <= first)
-        return 0;
-    return double(bytes) / (1024.0 * 1024.0) / ((last - first) / 1000.0);
-}
-
 } // namespace
 
-std::optional<double> firstByteAt(quint16 socksPort)
+QJsonObject bareCoreConfiguration(const QString& link, quint16 socksPort, std::uint32_t mark)
 {
-    std::optional<double> at;
-    fetch("/", socksPort, [&] { at = monotonicMs(); }, 20000, true);
-    return at;
+    QJsonObject outbound = tunnel::outboundFromLink(link);
+    if (mark != 0) {
+        QJsonObject stream = outbound.value(u"streamSettings"_s).toObject();
+        QJsonObject options = stream.value(u"sockopt"_s).toObject();
+        options.insert(u"mark"_s, qint64(mark));
+        stream.insert(u"sockopt"_s, options);
+        outbound.insert(u"streamSettings"_s, stream);
+    }
+    return {
+        {u"inbounds"_s,
+            QJsonArray {QJsonObject {{u"tag"_s, u"socks"_s}, {u"listen"_s, u"127.0.0.1"_s}, {u"port"_s, socksPort},
+                {u"protocol"_s, u"socks"_s}}}},
+        {u"outbounds"_s, QJsonArray {outbound}},
+    };
 }
 
-double throughput(quint16 socksPort)
+int throughput(qint64 servicePid, int rounds)
 {
-    double best = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const double rate = downloadRate(downloadBytes, socksPort);
-        if (rate <= 0)
-            return 0;
-        best = std::max(best, rate);
+    int argc = 1;
+    char name[] = "tavik-vpn";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(u"tavik-vpn"_s);
+    AppServices services(application, openUserPreferences());
+    services.start();
+    const std::optional<QString> link = savedConnectionString(services.preferences);
+    const std::optional<tunnel::CoreProcess::Program> program = tunnel::CoreProcess::installed();
+    if (!link || !program) {
+        std::fprintf(stderr, "no saved link, or no proxy core\n");
+        return 1;
     }
-    return best;
+    // The bare core, its outbound marked as the tunnel's own core's is, so that it reaches the server around the
+    // tunnel; it and the tunnel are both up, and each idles while the other is measured.
+    SystemClock clock;
+    tunnel::CoreProcess core(*program, clock, coreMark);
+    const tunnel::CoreSettings settings {tunnel::freeLoopbackPort(), tunnel::freeLoopbackPort(), coreMark, {}};
+    try {
+        test::run(core.start(bareCoreConfiguration(*link, settings.inboundPort, coreMark), settings, {}), {}, 30000);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the bare core did not start: %s\n", error.what());
+        return 1;
+    }
+    pause(2000);
+    if (!connectNow(services))
+        return 1;
+    pause(1000);
+
+    // Round after round, each path in its turn, the order turned a step each round: a change of the machine's load
+    // falls on all three alike, and each round's ratios compare downloads made within seconds of each other. The
+    // processor time that each core spent on its download, a MiB, says whether the tunnel's core works harder for a
+    // byte than the bare one, which a busy machine does not change as it changes the rates.
+    const std::optional<qint64> tunnelCore = coreStartedBy(servicePid);
+    const std::optional<qint64> bareCore = core.processId();
+    if (!tunnelCore || !bareCore) {
+        std::fprintf(stderr, "the tunnel's core or the bare core is not running\n");
+        return 1;
+    }
+    struct Path {
+        const char* figure;
+        DownloadPath path;
+        std::optional<qint64> core;
+        const char* processorFigure;
+    };
+    const std::array<Path, 3> paths {
+        Path {"direct-throughput-mibps", {0, coreMark}, {}, nullptr},
+        Path {"reference-throughput-mibps", {settings.inboundPort, 0}, bareCore, "reference-core-cpu-ms-per-mib"},
+        Path {"tunnel-throughput-mibps", {0, 0}, tunnelCore, "tunnel-core-cpu-ms-per-mib"},
+    };
+    const double mebibytes = double(downloadBytes) / (1024.0 * 1024.0);
+    for (int round = 0; round < rounds; ++round) {
+        std::array<double, 3> rates {};
+        for (std::size_t step = 0; step < paths.size(); ++step) {
+            const std::size_t which = (step + std::size_t(round)) % paths.size();
+            const Path& path = paths[which];
+            const double before = path.core ? processorSeconds(*path.core) : 0;
+            const std::optional<double> rate = downloadMiBps(downloadBytes, path.path);
+            if (!rate) {
+                std::fprintf(stderr, "a download for %s did not arrive whole\n", path.figure);
+                return 1;
+            }
+            rates[which] = *rate;
+            report(path.figure, *rate);
+            if (path.core)
+                report(path.processorFigure, (processorSeconds(*path.core) - before) * 1000.0 / mebibytes);
+        }
+        report("direct-to-reference-ratio", rates[0] / rates[1]);
+        report("tunnel-to-reference-ratio", rates[2] / rates[1]);
+    }
+    core.stop();
+    return disconnectNow(services) ? 0 : 1;
 }
 
 int emptyWindow(double spawnedAtMs)
@@ -186,7 +226,7 @@ int applicationWindow(double spawnedAtMs, qint64 servicePid)
     if (!connectNow(services))
         return 1;
     const double connected = monotonicMs();
-    const std::optional<double> firstByte = firstByteAt();
+    const std::optional<double> firstByte = firstByteAt({});
     if (!firstByte)
         return 1;
     report("press-to-first-byte-ms", *firstByte - pressed);
@@ -200,8 +240,6 @@ int applicationWindow(double spawnedAtMs, qint64 servicePid)
     const double used = processorSeconds(self) + processorSeconds(servicePid) - before;
     report("idle-connected-cpu-percent", used / (idleMs / 1000.0) * 100.0);
     report("idle-connected-frames", counter.frames);
-
-    report("tunnel-throughput-mibps", throughput());
     return disconnectNow(services) ? 0 : 1;
 }
 
@@ -253,7 +291,9 @@ int search(int servers)
     }
 
     QList<double> keystrokes;
-    for (int round = 0; round < 5; ++round) {
+    // Enough keystrokes that the median of the short ones, against 500 servers, stands above the clock's and the
+    // scheduler's noise.
+    for (int round = 0; round < 15; ++round) {
         QString typed;
         for (const QChar letter : u"Stockh"_s) {
             typed += letter;
@@ -281,13 +321,16 @@ int cycles(qint64 servicePid, int count)
     AppServices services(application, openUserPreferences());
     services.start();
     const qint64 self = QCoreApplication::applicationPid();
-    const auto memory = [&] { return pssKiB(self).value_or(0) + pssKiB(servicePid).value_or(0); };
+    // Anonymous memory: what a leak grows, and what other processes on the machine do not move.
+    const auto memory = [&] { return anonymousKiB(self).value_or(0) + anonymousKiB(servicePid).value_or(0); };
+    const auto proportional = [&] { return pssKiB(self).value_or(0) + pssKiB(servicePid).value_or(0); };
     const auto descriptors = [&] { return descriptorCount(self) + descriptorCount(servicePid); };
     // The session learns the tunnel's state from the service first, as it does at every start.
     pause(2000);
 
     double memoryAfterWarmUp = 0;
     double ownMemoryAfterWarmUp = 0;
+    double proportionalAfterWarmUp = 0;
     int descriptorsAfterWarmUp = 0;
     for (int cycle = 1; cycle <= count; ++cycle) {
         if (!connectNow(services) || !disconnectNow(services)) {
@@ -297,16 +340,20 @@ int cycles(qint64 servicePid, int count)
         if (cycle == 20) {
             pause(1000);
             memoryAfterWarmUp = memory();
-            ownMemoryAfterWarmUp = pssKiB(self).value_or(0);
+            ownMemoryAfterWarmUp = anonymousKiB(self).value_or(0);
+            proportionalAfterWarmUp = proportional();
             descriptorsAfterWarmUp = descriptors();
         }
     }
     pause(1000);
-    report("cycles-memory-growth-percent", (memory() - memoryAfterWarmUp) / memoryAfterWarmUp * 100.0);
-    // Which side grew, for whoever looks into a miss.
-    report("cycles-application-growth-kib", pssKiB(self).value_or(0) - ownMemoryAfterWarmUp);
-    report(
-        "cycles-service-growth-kib", memory() - pssKiB(self).value_or(0) - (memoryAfterWarmUp - ownMemoryAfterWarmUp));
+    const double memoryAtEnd = memory();
+    const double ownMemoryAtEnd = anonymousKiB(self).value_or(0);
+    report("cycles-memory-growth-percent", (memoryAtEnd - memoryAfterWarmUp) / memoryAfterWarmUp * 100.0);
+    // Which side grew, for whoever looks into a miss; and the proportional size, which the machine's other
+    // processes move too.
+    report("cycles-application-growth-kib", ownMemoryAtEnd - ownMemoryAfterWarmUp);
+    report("cycles-service-growth-kib", (memoryAtEnd - ownMemoryAtEnd) - (memoryAfterWarmUp - ownMemoryAfterWarmUp));
+    report("cycles-pss-growth-percent", (proportional() - proportionalAfterWarmUp) / proportionalAfterWarmUp * 100.0);
     report("cycles-descriptor-growth", descriptors() - descriptorsAfterWarmUp);
     report("cycles-cores-left", coresInThisNetwork());
     report("cycles-tables-left", tunnelTables());

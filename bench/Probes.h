@@ -2,8 +2,10 @@
 // process of its own. Each prints its figures (see report) and returns the process's exit status.
 #pragma once
 
+#include <QJsonObject>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 namespace tavik::bench {
@@ -13,7 +15,7 @@ namespace tavik::bench {
 int emptyWindow(double spawnedAtMs);
 
 // The application's window, signed in: its first frame, its idle frames and memory, a press to the first byte
-// through the tunnel, the idle processor time of window and service while connected, and the throughput.
+// through the tunnel, and the idle processor time of window and service while connected.
 int applicationWindow(double spawnedAtMs, qint64 servicePid);
 
 // A keystroke in the server list's search over this many servers: the median time of one, in the model and its rows.
@@ -26,12 +28,13 @@ int globe();
 // Connects and disconnects the selected server again and again: memory, descriptors, cores and rules left over.
 int cycles(qint64 servicePid, int count);
 
-// 64 MiB from the echo site, three times, through a SOCKS proxy on loopback when given a port: the best of the three
-// in megabytes a second from the first byte to the last, or 0 when one did not arrive whole. The best, since what the
-// path carries is the figure, and a download that another process on the machine slowed says nothing of it.
-double throughput(quint16 socksPort = 0);
-// When the first byte of the echo site's answer came, on the monotonic clock; none when none came. The exchange ends
-// there: what a core does with a half-closed connection afterwards is no part of the time.
-std::optional<double> firstByteAt(quint16 socksPort = 0);
+// The bare core's configuration: a SOCKS inbound on loopback and the link's outbound alone, its sockets marked so when
+// a mark is given.
+QJsonObject bareCoreConfiguration(const QString& link, quint16 socksPort, std::uint32_t mark = 0);
+
+// The throughput, round after round: 64 MiB from the echo site with no core at all (around the tunnel, by the mark of
+// the tunnel's own core), through the bare core (beside the tunnel, likewise around it) and through the tunnel, with
+// each round's two ratios to the bare core, and the processor time of each core a MiB.
+int throughput(qint64 servicePid, int rounds);
 
 } // namespace tavik::bench

@@ -3,6 +3,7 @@
 // which goal each one meets, and the exit status is 1 when any misses.
 //
 // With an argument it is one of its own child processes (see Probes.h).
+#include "Download.h"
 #include "Measures.h"
 #include "Probes.h"
 #include "access/StoredLink.h"
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <csignal>
@@ -40,6 +42,9 @@ namespace {
 
 constexpr int runs = 3;
 constexpr int connectCycles = 200;
+constexpr int searchPairs = 5;
+// Odd, so that the median of the rounds' ratios is one round's.
+constexpr int throughputRounds = 25;
 
 using Figures = QHash<QString, QList<double>>;
 
@@ -143,47 +148,65 @@ bool loadMinimalRules()
     return nft.exitStatus() == QProcess::NormalExit && nft.exitCode() == 0;
 }
 
-// The references, with the bare core: started with a SOCKS inbound and the link's outbound alone, the minimal rules
-// loaded, then the first byte through it; and the throughput through it.
-bool measureReferences(const QString& link, Figures& figures)
+// The reference of the press, with the bare core: started with a SOCKS inbound and the link's outbound alone, the
+// minimal rules loaded, then the first byte through it.
+bool measureReference(const QString& link, Figures& figures)
 {
     const std::optional<tunnel::CoreProcess::Program> program = tunnel::CoreProcess::installed();
     if (!program)
         return false;
     SystemClock clock;
-    for (int run = 0; run < runs; ++run) {
-        // The same download with no core at all: what the measuring path itself can carry, which must stay well
-        // above what it measures for the figures below to say anything about the core and the tunnel.
-        figures[u"direct-throughput-mibps"_s].append(throughput(0));
-        tunnel::CoreProcess core(*program, clock, 0x7456);
-        const tunnel::CoreSettings settings {tunnel::freeLoopbackPort(), tunnel::freeLoopbackPort(), 0x7456, {}};
-        const QJsonObject configuration {
-            {u"inbounds"_s,
-                QJsonArray {QJsonObject {{u"tag"_s, u"socks"_s}, {u"listen"_s, u"127.0.0.1"_s},
-                    {u"port"_s, settings.inboundPort}, {u"protocol"_s, u"socks"_s}}}},
-            {u"outbounds"_s, QJsonArray {tunnel::outboundFromLink(link)}},
-        };
-        const double start = monotonicMs();
-        try {
-            test::run(core.start(configuration, settings, {}), {}, 30000);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "the bare core did not start: %s\n", error.what());
-            return false;
-        }
-        const double listening = monotonicMs();
-        if (!loadMinimalRules())
-            return false;
-        const double ruled = monotonicMs();
-        const std::optional<double> firstByte = firstByteAt(settings.inboundPort);
-        if (!firstByte)
-            return false;
-        figures[u"reference-first-byte-ms"_s].append(*firstByte - start);
-        figures[u"reference-core-listening-ms"_s].append(listening - start);
-        figures[u"reference-rules-ms"_s].append(ruled - listening);
-        figures[u"reference-throughput-mibps"_s].append(throughput(settings.inboundPort));
-        core.stop();
+    tunnel::CoreProcess core(*program, clock, 0x7456);
+    const tunnel::CoreSettings settings {tunnel::freeLoopbackPort(), tunnel::freeLoopbackPort(), 0x7456, {}};
+    const QJsonObject configuration = bareCoreConfiguration(link, settings.inboundPort);
+    const double start = monotonicMs();
+    try {
+        test::run(core.start(configuration, settings, {}), {}, 30000);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the bare core did not start: %s\n", error.what());
+        return false;
     }
-    return true;
+    const double listening = monotonicMs();
+    if (!loadMinimalRules())
+        return false;
+    const double ruled = monotonicMs();
+    const std::optional<double> firstByte = firstByteAt({settings.inboundPort, 0});
+    if (!firstByte)
+        return false;
+    figures[u"reference-first-byte-ms"_s].append(*firstByte - start);
+    figures[u"reference-core-listening-ms"_s].append(listening - start);
+    figures[u"reference-rules-ms"_s].append(ruled - listening);
+    core.stop();
+    // The next measurement starts with this core gone.
+    return waitUntil([] { return coresInThisNetwork() == 0; }, 10000);
+}
+
+// The figures as they stand, for a pair measured side by side: the last of each makes one pair's ratio.
+struct Pairing {
+    const char* measured;
+    const char* reference;
+    const char* ratio;
+};
+
+void addPairRatios(Figures& figures, const QList<Pairing>& pairings, const Figures& before)
+{
+    for (const Pairing& pairing : pairings) {
+        const QString measured = QString::fromLatin1(pairing.measured);
+        const QString reference = QString::fromLatin1(pairing.reference);
+        // Only a pair whose two halves both came in this round.
+        if (figures.value(measured).size() <= before.value(measured).size()
+            || figures.value(reference).size() <= before.value(reference).size() || figures[reference].last() <= 0)
+            continue;
+        figures[QString::fromLatin1(pairing.ratio)].append(figures[measured].last() / figures[reference].last());
+    }
+}
+
+QString loadAverage()
+{
+    QFile file(u"/proc/loadavg"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' '));
 }
 
 struct Row {
@@ -200,32 +223,40 @@ int printTable(const Figures& figures)
     const auto has = [&](const char* name) { return !figures.value(QString::fromLatin1(name)).isEmpty(); };
     const auto number = [](double value, int decimals = 1) { return QString::number(value, 'f', decimals); };
     QList<Row> rows;
+    // A figure against its reference: the ratio of their medians, or where the two were measured in pairs, the
+    // median of the pairs' ratios, with their range.
     const auto ratioRow = [&](const QString& figure, const char* measured, const char* reference, double limit,
-                              bool atMost, const QString& unit) {
-        const bool present = has(measured) && has(reference) && m(reference) > 0;
-        const double ratio = present ? m(measured) / m(reference) : 0;
+                              bool atMost, const QString& unit, const char* paired = nullptr) {
+        const QList<double> pairs = paired ? figures.value(QString::fromLatin1(paired)) : QList<double>();
+        const bool present = has(measured) && has(reference) && m(reference) > 0 && (!paired || !pairs.isEmpty());
+        const double ratio = !present ? 0 : paired ? median(pairs) : m(measured) / m(reference);
+        QString shown = number(ratio, 2) + u" x"_s;
+        if (pairs.size() > 1)
+            shown += u", %1 pairs from %2 to %3"_s.arg(pairs.size())
+                         .arg(number(*std::ranges::min_element(pairs), 2), number(*std::ranges::max_element(pairs), 2));
         rows.append({figure, number(m(measured)) + u' ' + unit, number(m(reference)) + u' ' + unit,
-            (atMost ? u"at most %1 x (%2 x)"_s : u"at least %1 x (%2 x)"_s).arg(limit).arg(number(ratio, 2)),
+            (atMost ? u"at most %1 x (%2)"_s : u"at least %1 x (%2)"_s).arg(limit).arg(shown),
             present && (atMost ? ratio <= limit : ratio >= limit)});
     };
-    ratioRow(
-        u"start to the first frame, signed in"_s, "app-first-frame-ms", "empty-first-frame-ms", 1.5, true, u"ms"_s);
-    ratioRow(
-        u"memory (PSS) on that screen, connected"_s, "app-pss-connected-kib", "empty-pss-kib", 1.5, true, u"KiB"_s);
+    ratioRow(u"start to the first frame, signed in"_s, "app-first-frame-ms", "empty-first-frame-ms", 1.5, true, u"ms"_s,
+        "first-frame-ratio");
+    ratioRow(u"memory (PSS) on that screen, connected"_s, "app-pss-connected-kib", "empty-pss-kib", 1.5, true, u"KiB"_s,
+        "pss-ratio");
     rows.append({u"idle for 10 s, disconnected"_s, number(m("idle-disconnected-frames"), 0) + u" frames"_s, {},
         u"no frame"_s, has("idle-disconnected-frames") && m("idle-disconnected-frames") == 0});
     rows.append({u"idle for 10 s, connected (window and service)"_s,
         number(m("idle-connected-cpu-percent"), 2) + u" % of a core"_s, {}, u"under 1 %"_s,
         has("idle-connected-cpu-percent") && m("idle-connected-cpu-percent") < 1.0});
     ratioRow(u"press to the first byte, link cached"_s, "press-to-first-byte-ms", "reference-first-byte-ms", 3.0, true,
-        u"ms"_s);
+        u"ms"_s, "first-byte-ratio");
     ratioRow(u"throughput with no core, against the bare core"_s, "direct-throughput-mibps",
-        "reference-throughput-mibps", 1.3, false, u"MiB/s"_s);
+        "reference-throughput-mibps", 1.3, false, u"MiB/s"_s, "direct-to-reference-ratio");
     ratioRow(u"throughput through the tunnel"_s, "tunnel-throughput-mibps", "reference-throughput-mibps", 0.95, false,
-        u"MiB/s"_s);
+        u"MiB/s"_s, "tunnel-to-reference-ratio");
     rows.append({u"a keystroke in the search, 5,000 servers"_s, number(m("keystroke-ms-5000"), 2) + u" ms"_s, {},
         u"within 16.7 ms"_s, has("keystroke-ms-5000") && m("keystroke-ms-5000") <= 1000.0 / 60.0});
-    ratioRow(u"the same against 500 servers"_s, "keystroke-ms-5000", "keystroke-ms-500", 12.0, true, u"ms"_s);
+    ratioRow(u"the same against 500 servers"_s, "keystroke-ms-5000", "keystroke-ms-500", 12.0, true, u"ms"_s,
+        "search-ratio");
     rows.append(
         {u"the sign-in globe, a frame at 980 x 720"_s, number(m("globe-frame-cpu-ms"), 2) + u" ms of processor time"_s,
             u"the picture alone %1 ms"_s.arg(number(m("globe-picture-ms"), 2)), u"at most 8 ms"_s,
@@ -236,8 +267,9 @@ int printTable(const Figures& figures)
     };
     stillRow(u"the globe with motion reduced, 3 s"_s, "globe-paused-frames", "globe-paused-cpu-percent");
     stillRow(u"the globe in a hidden window, 3 s"_s, "globe-hidden-frames", "globe-hidden-cpu-percent");
-    rows.append({u"200 connects: memory after the first 20"_s, number(m("cycles-memory-growth-percent"), 2) + u" %"_s,
-        {}, u"within 5 %"_s, has("cycles-memory-growth-percent") && m("cycles-memory-growth-percent") <= 5.0});
+    rows.append(
+        {u"200 connects: anonymous memory after the first 20"_s, number(m("cycles-memory-growth-percent"), 2) + u" %"_s,
+            {}, u"within 5 %"_s, has("cycles-memory-growth-percent") && m("cycles-memory-growth-percent") <= 5.0});
     const bool nothingLeft = has("cycles-descriptor-growth") && m("cycles-descriptor-growth") <= 0
         && m("cycles-cores-left") == 0 && m("cycles-tables-left") == 0;
     rows.append({u"200 connects: left over"_s,
@@ -279,26 +311,49 @@ int orchestrate(QGuiApplication& application)
     }
     const QString servicePid = QString::number(service.processId());
 
+    const QString loadAtStart = loadAverage();
     Figures figures;
     bool complete = false;
-    if (const std::optional<QString> link = prepare(application); link && measureReferences(*link, figures)) {
+    if (const std::optional<QString> link = prepare(application)) {
         complete = true;
+        // Each measured figure beside its reference in the same round, so that the machine's load at the moment
+        // falls on both halves of a pair.
         for (int run = 0; run < runs; ++run) {
+            const Figures before = figures;
+            complete = measureReference(*link, figures) && complete;
             complete = runChild({u"empty-window"_s}, figures) && complete;
             complete = runChild({u"app-window"_s, servicePid}, figures) && complete;
+            addPairRatios(figures,
+                {{"app-first-frame-ms", "empty-first-frame-ms", "first-frame-ratio"},
+                    {"app-pss-connected-kib", "empty-pss-kib", "pss-ratio"},
+                    {"press-to-first-byte-ms", "reference-first-byte-ms", "first-byte-ratio"}},
+                before);
         }
+        complete = runChild({u"throughput"_s, servicePid, QString::number(throughputRounds)}, figures) && complete;
         for (int run = 0; run < runs; ++run)
             complete = runChild({u"globe"_s}, figures) && complete;
-        complete = runChild({u"search"_s, u"500"_s}, figures) && complete;
-        complete = runChild({u"search"_s, u"5000"_s}, figures) && complete;
+        // The two sizes in turn, the first of each pair alternating.
+        for (int run = 0; run < searchPairs; ++run) {
+            const Figures before = figures;
+            const QStringList sizes
+                = run % 2 == 0 ? QStringList {u"500"_s, u"5000"_s} : QStringList {u"5000"_s, u"500"_s};
+            for (const QString& size : sizes)
+                complete = runChild({u"search"_s, size}, figures) && complete;
+            addPairRatios(figures, {{"keystroke-ms-5000", "keystroke-ms-500", "search-ratio"}}, before);
+        }
         complete = runChild({u"cycles"_s, servicePid, QString::number(connectCycles)}, figures, 3600000) && complete;
     } else {
         std::fprintf(stderr, "the bench could not prepare its session\n");
     }
+    const QString loadAtEnd = loadAverage();
 
     ::kill(pid_t(service.processId()), SIGTERM);
     service.waitForFinished(15000);
     const int status = printTable(figures);
+    // The machine's load beside the table: a busy machine widens the pairs' ranges, and a miss with a wide range
+    // may be its doing, which a run on a quiet machine tells.
+    std::printf("\nload average (1, 5, 15 min) at the start %s, at the end %s, on %d processors\n",
+        qPrintable(loadAtStart), qPrintable(loadAtEnd), QThread::idealThreadCount());
     return complete ? status : 1;
 }
 
@@ -316,6 +371,8 @@ int main(int argc, char** argv)
         return applicationWindow(spawnedAt, argument(3));
     if (mode == u"globe"_s)
         return globe();
+    if (mode == u"throughput"_s)
+        return throughput(argument(3), int(argument(4)));
     if (mode == u"search"_s)
         return search(int(argument(3)));
     if (mode == u"cycles"_s)

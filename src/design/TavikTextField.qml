@@ -113,7 +113,8 @@ FocusScope {
                     EnterKey.type: field.submitLabel
                     Accessible.role: Accessible.EditableText
                     Accessible.name: field.hasLabel ? field.label : field.placeholder
-                    Accessible.passwordEdit: echoMode === TextInput.Password
+                    // The field tells that it hides a password itself (ControlAccessible): Qt Quick's own flag would also
+                    // hide the field's name.
                     onAccepted: field.submitted()
 
                     Text {
@@ -140,6 +141,14 @@ FocusScope {
                     Accessible.name: field.isRevealed ? qsTrId("design.password.hide") : qsTrId("design.password.show")
                     Accessible.onPressAction: field.isRevealed = !field.isRevealed
                     Keys.onSpacePressed: field.isRevealed = !field.isRevealed
+                    Keys.onReturnPressed: field.isRevealed = !field.isRevealed
+                    Keys.onEnterPressed: field.isRevealed = !field.isRevealed
+                    // The field stays what the scope gives the keyboard to: whoever moves the focus into the field
+                    // (Tab, Shift+Tab, the form's Return) reaches the input, not the button last visited.
+                    onActiveFocusChanged: {
+                        if (!activeFocus)
+                            input.focus = true;
+                    }
 
                     TavikSymbol {
                         anchors.centerIn: parent

@@ -178,8 +178,19 @@ FocusScope {
                         color: Theme.textPrimary
                         selectionColor: Theme.accent
                         selectedTextColor: Theme.onAccent
+                        // In the Tab order like every control; Tab moves on rather than typing a tab character.
+                        activeFocusOnTab: true
                         Accessible.role: Accessible.EditableText
                         Accessible.name: qsTrId("support.composer.placeholder")
+                        Accessible.multiLine: true
+                        Keys.onTabPressed: event => {
+                            event.accepted = true;
+                            field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+                        }
+                        Keys.onBacktabPressed: event => {
+                            event.accepted = true;
+                            field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+                        }
                         onTextChanged: composer.model.draft = text
                         onActiveFocusChanged: composer.model.composerFocusChanged(activeFocus)
                         Keys.onReturnPressed: event => composer.enterPressed(event)

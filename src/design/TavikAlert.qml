@@ -92,7 +92,9 @@ FocusScope {
             Repeater {
                 model: alert.answers
 
-                delegate: Item {
+                // A scope of its own, so that only the first answer's button takes the keyboard, never a later
+                // (destructive) one.
+                delegate: FocusScope {
                     id: answer
 
                     required property var modelData

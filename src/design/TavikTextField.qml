@@ -113,6 +113,9 @@ FocusScope {
                     EnterKey.type: field.submitLabel
                     Accessible.role: Accessible.EditableText
                     Accessible.name: field.hasLabel ? field.label : field.placeholder
+                    // A placeholder under a caption is a hint of what to type; dots alone say nothing.
+                    Accessible.description: field.hasLabel && field.placeholder.replace(/[•\s]/g, "") !== ""
+                                            ? field.placeholder : ""
                     // The field tells that it hides a password itself (ControlAccessible): Qt Quick's own flag would also
                     // hide the field's name.
                     onAccepted: field.submitted()

@@ -105,6 +105,8 @@ FocusScope {
                 Text {
                     Layout.fillWidth: true
                     text: sheet.message
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
@@ -161,6 +163,8 @@ FocusScope {
                         id: status
 
                         Layout.fillWidth: true
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         text: {
                             switch (sheet.updater.phase) {
                             case MacAppUpdater.Downloading:

@@ -7,7 +7,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <functional>
 
 namespace tavik::test {
@@ -29,6 +31,21 @@ public:
             return {QStringLiteral("the window has no accessible interface")};
         const QRectF shown(QPointF(0, 0), window.size());
         walk(root, window, shown, found, 0);
+        // Every text on screen is read somewhere: as a text of its own, or in the name or description of what holds
+        // it.
+        QString read;
+        visit(root, [&](QAccessibleInterface* node) {
+            if (node->state().invisible)
+                return;
+            for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+                read += node->text(kind) + u'\n';
+        });
+        read = simplified(read).toCaseFolded();
+        texts(window.contentItem(), shown, [&](QQuickItem* item, const QString& text) {
+            if (!read.contains(simplified(text).toCaseFolded()))
+                found << QStringLiteral("the text \"%1\" (%2) is on screen but not in the tree")
+                             .arg(text.left(80), QString::fromLatin1(item->parentItem()->metaObject()->className()));
+        });
         return found;
     }
 
@@ -94,6 +111,41 @@ public:
     }
 
 private:
+    static QString simplified(const QString& text)
+    {
+        QString plain = text;
+        plain.replace(QChar(0x2028), u' ').replace(QChar(0x00A0), u' ');
+        return plain.simplified();
+    }
+
+    // Each text that a sighted person can read in the window, with the item that draws it.
+    static void texts(QQuickItem* item, const QRectF& shown, const std::function<void(QQuickItem*, QString)>& each)
+    {
+        if (!item || !item->isVisible() || qFuzzyIsNull(item->opacity()))
+            return;
+        // A text that says of itself that it is not to be read (a letter standing for a picture) is left out.
+        const QObject* attached = nullptr;
+        for (const QObject* child : item->children())
+            if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+                attached = child;
+        if (item->inherits("QQuickText") && !(attached && attached->property("ignored").toBool())) {
+            QString text = item->property("text").toString();
+            // Styled and rich texts are read as their words.
+            if (item->property("textFormat").toInt() != 0 /* Text.PlainText */)
+                text = QTextDocumentFragment::fromHtml(text).toPlainText();
+            const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            // Marks without a letter or a digit (a row of dots for a password) are not words to read.
+            const bool words = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+            if (words && at.intersects(shown) && item->width() > 0 && item->height() > 0)
+                each(item, text.trimmed());
+        }
+        QRectF inside = shown;
+        if (item->clip())
+            inside = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).intersected(shown);
+        for (QQuickItem* child : item->childItems())
+            texts(child, inside, each);
+    }
+
     QString secretIn(const QString& text) const
     {
         for (const QString& secret : m_secrets)
@@ -144,13 +196,15 @@ private:
             if (const QString secret = secretIn(text->text(0, text->characterCount())); !secret.isEmpty())
                 found << describe(node) + QStringLiteral(" gives out the password \"%1\" as its text").arg(secret);
 
-        if (item && item->activeFocusOnTab() && item->isEnabled() && !isControl(role))
+        // A focus scope hands the keyboard on to a control inside it.
+        if (item && item->activeFocusOnTab() && item->isEnabled() && !isControl(role)
+            && !(item->flags() & QQuickItem::ItemIsFocusScope))
             found << describe(node) + QStringLiteral(" takes the keyboard but has no control's role");
         if (isControl(role) && name.trimmed().isEmpty())
             found << describe(node) + QStringLiteral(" has no name");
         if ((role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::RadioButton
                 || role == QAccessible::Link || role == QAccessible::MenuItem || role == QAccessible::PageTab
-                || role == QAccessible::ListItem)
+                || (role == QAccessible::ListItem && (state.focusable || state.selectable)))
             && !state.disabled && !activates(node))
             found << describe(node) + QStringLiteral(" has no action that activates it");
         if ((role == QAccessible::CheckBox || role == QAccessible::RadioButton) && !state.checkable)

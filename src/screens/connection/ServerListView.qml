@@ -31,6 +31,16 @@ FocusScope {
         shown.forceActiveFocus();
     }
 
+    // A group opened or left from the keyboard keeps the keyboard in the list that is shown next.
+    Connections {
+        target: view.model
+
+        function onPathChanged() {
+            if (view.activeFocus && !search.activeFocus)
+                Qt.callLater(view.focusList);
+        }
+    }
+
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Escape) {
             if (view.model.isGroupOpen) {
@@ -121,6 +131,7 @@ FocusScope {
         icon: "magnifyingglass"
         placeholder: qsTrId("servers.search")
         focus: true
+        activeFocusOnTab: true
         onTextChanged: if (view.model.searchText !== text) view.model.searchText = text
         Keys.onDownPressed: view.focusList()
         Keys.onReturnPressed: view.focusList()
@@ -176,6 +187,8 @@ FocusScope {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTrId("servers.loading_title")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: Theme.headline
@@ -186,6 +199,8 @@ FocusScope {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTrId("servers.loading_subtitle")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: Theme.subheadline
@@ -211,6 +226,8 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTrId("servers.not_found")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.headline
@@ -221,6 +238,8 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTrId("servers.pull_refresh")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.subheadline
@@ -233,6 +252,7 @@ FocusScope {
 
             objectName: "serverRows"
             visible: !view.model.isGroupOpen && view.model.content === "list"
+            Accessible.name: qsTrId("servers.title")
             model: view.model.rows
             refreshing: view.model.isRefreshing
             onPulled: view.model.refresh()
@@ -244,6 +264,7 @@ FocusScope {
 
             visible: view.model.isGroupOpen
             model: view.model.groupRows
+            Accessible.name: view.model.groupTitle
             onLeftTop: back.forceActiveFocus()
         }
     }
@@ -266,6 +287,7 @@ FocusScope {
         Accessible.onPressAction: if (enabled) clicked()
         Keys.onSpacePressed: if (enabled) clicked()
         Keys.onReturnPressed: if (enabled) clicked()
+        Keys.onEnterPressed: if (enabled) clicked()
 
         FocusRing {
             visible: button.activeFocus

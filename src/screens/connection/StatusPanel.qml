@@ -128,6 +128,9 @@ Column {
         Row {
             anchors.fill: parent
             anchors.margins: 4
+            // One choice between the two ways of routing: a group of radio buttons.
+            Accessible.role: Accessible.Grouping
+            Accessible.name: qsTrId("mode.group")
 
             ModeButton {
                 width: parent.width / 2
@@ -157,10 +160,12 @@ Column {
         property bool selected
 
         focusPolicy: Qt.StrongFocus
-        Accessible.role: Accessible.Button
+        Accessible.role: Accessible.RadioButton
         Accessible.name: text
         Accessible.checkable: true
         Accessible.checked: selected
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
 
         contentItem: Item {
             Row {

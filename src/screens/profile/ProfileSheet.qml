@@ -128,6 +128,10 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
 
+            FocusFollower {
+                area: flick
+            }
+
             Column {
                 id: column
 

@@ -64,6 +64,10 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
+        FocusFollower {
+            area: flick
+        }
+
         ColumnLayout {
             id: content
 
@@ -92,6 +96,8 @@ FocusScope {
                         visible: avatar.status !== Image.Ready
                         text: view.model.initials
                         textFormat: Text.PlainText
+                        // The letter stands for the picture; the name beside it is read.
+                        Accessible.ignored: true
                         font: Theme.title3
                         color: Theme.textSecondary
                     }
@@ -125,6 +131,8 @@ FocusScope {
                         Layout.fillWidth: true
                         visible: text !== "" && text !== view.model.displayName
                         text: view.model.email
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font: Theme.subheadline
@@ -151,6 +159,7 @@ FocusScope {
                 Text {
                     Layout.fillWidth: true
                     text: qsTrId("profile.offline")
+                    Accessible.role: Accessible.StaticText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: Theme.footnote
@@ -197,12 +206,15 @@ FocusScope {
                             Text {
                                 Layout.fillWidth: true
                                 text: qsTrId("profile.traffic")
+                                // Read with the traffic beside it.
+                                Accessible.ignored: true
                                 textFormat: Text.PlainText
                                 font: Theme.body
                                 color: Theme.textPrimary
                             }
                             Text {
                                 text: view.model.trafficText
+                                Accessible.role: Accessible.StaticText
                                 textFormat: Text.PlainText
                                 font: Theme.subheadline
                                 color: Theme.textSecondary
@@ -263,6 +275,7 @@ FocusScope {
                             Text {
                                 Layout.fillWidth: true
                                 text: view.model.weekDataText
+                                Accessible.role: Accessible.StaticText
                                 textFormat: Text.PlainText
                                 font: Theme.headline
                                 color: Theme.textPrimary
@@ -270,6 +283,8 @@ FocusScope {
                             }
                             Text {
                                 text: view.model.weekSessionsText
+                                // Read with the week's total beside it.
+                                Accessible.ignored: true
                                 textFormat: Text.PlainText
                                 font: Theme.subheadline
                                 color: Theme.textSecondary
@@ -311,6 +326,8 @@ FocusScope {
                                         Layout.alignment: Qt.AlignHCenter
                                         text: day.modelData.label
                                         textFormat: Text.PlainText
+                                        // The week is read as its totals above; a day's letter alone says nothing.
+                                        Accessible.ignored: true
                                         font: Theme.caption
                                         color: Theme.textTertiary
                                     }
@@ -326,6 +343,9 @@ FocusScope {
                 Layout.fillWidth: true
                 header: qsTrId("profile.protocol")
                 footer: qsTrId("profile.protocol_footer")
+                // One choice among the protocols: a group of radio buttons.
+                Accessible.role: Accessible.Grouping
+                Accessible.name: header
 
                 Repeater {
                     model: view.model.protocolOptions
@@ -341,6 +361,7 @@ FocusScope {
                         title: option.modelData.title
                         subtitle: option.modelData.detail
                         chevron: false
+                        Accessible.role: Accessible.RadioButton
                         Accessible.checkable: true
                         Accessible.checked: option.modelData.selected
                         onClicked: view.model.selectProtocol(option.index)

@@ -110,6 +110,7 @@ FocusScope {
             implicitWidth: 240
             enabled: !methods.model.isPasskeyLoading && !methods.model.isTelegramLoading
             text: qsTrId("login.signup_passkey")
+            Accessible.description: qsTrId("login.passkey_devices")
             onClicked: methods.model.startPasskeyFlow()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
@@ -249,6 +250,10 @@ FocusScope {
         interactive: contentHeight > height
         clip: true
 
+        FocusFollower {
+            area: scroller
+        }
+
         Item {
             id: content
 
@@ -297,6 +302,8 @@ FocusScope {
                         Text {
                             Layout.fillWidth: true
                             text: view.model.isRegistering ? qsTrId("login.create_account") : qsTrId("login.welcome")
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter
@@ -467,6 +474,8 @@ FocusScope {
                                 text: view.model.passwordStrengthLabel === "" ? ""
                                                                                : qsTrId(view.model.passwordStrengthLabel)
                                 textFormat: Text.PlainText
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 font: Theme.caption2Bold
                                 color: strengthColor.value
                             }

@@ -163,6 +163,8 @@ FocusScope {
                 Text {
                     Layout.fillWidth: true
                     text: qsTrId("support.empty.title")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     font: Theme.headline
                     color: Theme.textPrimary
@@ -172,6 +174,8 @@ FocusScope {
                 Text {
                     Layout.fillWidth: true
                     text: qsTrId("support.empty.subtitle")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     font: Theme.subheadline
                     color: Theme.textSecondary

@@ -104,6 +104,8 @@ FocusScope {
                             Layout.fillWidth: true
                             text: qsTrId("support.reply.banner") + " <b>" + composer.model.replyAuthor + "</b>"
                             textFormat: Text.StyledText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: qsTrId("support.reply.banner") + " " + composer.model.replyAuthor
                             font: Theme.caption
                             color: Theme.textSecondary
                             elide: Text.ElideRight
@@ -111,6 +113,8 @@ FocusScope {
                         Text {
                             Layout.fillWidth: true
                             text: composer.model.replyPreview
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             font: Theme.caption
                             color: Theme.textSecondary

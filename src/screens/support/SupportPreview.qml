@@ -94,6 +94,8 @@ FocusScope {
 
                     width: textScroller.width
                     text: textScroller.visible ? preview.model.previewText : ""
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: "monospace"

@@ -119,6 +119,13 @@ FocusScope {
                     // The field tells that it hides a password itself (ControlAccessible): Qt Quick's own flag would also
                     // hide the field's name.
                     onAccepted: field.submitted()
+                    // Shift+Tab leaves the field for the control before it, not for the scope that holds the input.
+                    Keys.onBacktabPressed: event => {
+                        event.accepted = true;
+                        const before = field.nextItemInFocusChain(false);
+                        if (before)
+                            before.forceActiveFocus(Qt.BacktabFocusReason);
+                    }
 
                     Text {
                         anchors.fill: parent
@@ -146,6 +153,7 @@ FocusScope {
                     Keys.onSpacePressed: field.isRevealed = !field.isRevealed
                     Keys.onReturnPressed: field.isRevealed = !field.isRevealed
                     Keys.onEnterPressed: field.isRevealed = !field.isRevealed
+                    Keys.onBacktabPressed: input.forceActiveFocus(Qt.BacktabFocusReason)
                     // The field stays what the scope gives the keyboard to: whoever moves the focus into the field
                     // (Tab, Shift+Tab, the form's Return) reaches the input, not the button last visited.
                     onActiveFocusChanged: {

@@ -179,6 +179,13 @@ TEST_F(Components, APasswordFieldKeepsItsTextAndItsKeyboard)
     email->forceActiveFocus(Qt::TabFocusReason);
     field->forceActiveFocus(Qt::OtherFocusReason);
     EXPECT_TRUE(input->hasActiveFocus());
+    // And back: from the button to the input, and from the input to the address.
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    ASSERT_TRUE(!input->hasActiveFocus() && field->isAncestorOf(view->activeFocusItem()));
+    QTest::keyClick(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(input->hasActiveFocus());
+    QTest::keyClick(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(email->isAncestorOf(view->activeFocusItem()));
 }
 
 TEST_F(Components, PremiumBadgesStayPremiumWhateverTheirTone)

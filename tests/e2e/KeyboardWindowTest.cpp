@@ -88,7 +88,7 @@ TEST(KeyboardWindow, EveryTaskIsDoneWithTheKeyboardAlone)
     // The city's row, or where the city has servers side by side, its server over TCP.
     ui.press(Qt::Key_Return);
     for (int row = 0; row < 10 && ui.find(localized("servers.search")) == nullptr && ui.find(localized("servers.back"));
-         ++row) {
+        ++row) {
         ui.settle();
         if (ui.focusedName().contains(u"TCP"_s)) {
             ui.press(Qt::Key_Return);
@@ -137,8 +137,7 @@ TEST(KeyboardWindow, EveryTaskIsDoneWithTheKeyboardAlone)
     ui.settle();
     ASSERT_TRUE(ui.tabTo(localized("common.back"))) << focusOf(ui);
     ui.press(Qt::Key_Return);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !ui.findStartingWith(u"Connected to Warsaw"_s); }))
-        << focusOf(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !ui.findStartingWith(u"Connected to Warsaw"_s); })) << focusOf(ui);
 
     // Support: the message field is in the Tab order, Enter sends, and Tab leaves the field without typing.
     ui.press(Qt::Key_3, Qt::ControlModifier);
@@ -163,11 +162,12 @@ TEST(KeyboardWindow, EveryTaskIsDoneWithTheKeyboardAlone)
     ui.settle();
     ASSERT_TRUE(ui.tabTo(localized("profile.sign_out"))) << focusOf(ui);
     ui.press(Qt::Key_Return);
-    ASSERT_TRUE(WindowDriver::waitUntil([&] { return ui.focusedName() == localized("common.cancel"); }))
-        << focusOf(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return ui.focusedName() == localized("common.cancel"); })) << focusOf(ui);
+    // Once the question has come up whole.
+    ui.settle();
     ui.press(Qt::Key_Tab);
     ASSERT_EQ(ui.focusedName(), localized("profile.sign_out")) << focusOf(ui);
     ui.press(Qt::Key_Return);
     ASSERT_TRUE(ui.waitFor(localized("login.email"))) << namesShown(ui);
-    EXPECT_FALSE(app.scopes().account());
+    EXPECT_TRUE(WindowDriver::waitUntil([&] { return app.scopes().account() == nullptr; }));
 }

@@ -41,6 +41,13 @@ public:
                 read += node->text(kind) + u'\n';
         });
         read = simplified(read).toCaseFolded();
+        // Whatever takes the keyboard is seen by assistive technology too.
+        keyboardStops(window.contentItem(), [&](QQuickItem* item) {
+            const QObject* attached = attachedOf(item);
+            if (!attached || attached->property("ignored").toBool())
+                found << QStringLiteral("a %1 takes the keyboard but is not in the tree")
+                             .arg(QString::fromLatin1(item->metaObject()->className()));
+        });
         texts(window.contentItem(), shown, [&](QQuickItem* item, const QString& text) {
             if (!read.contains(simplified(text).toCaseFolded()))
                 found << QStringLiteral("the text \"%1\" (%2) is on screen but not in the tree")
@@ -118,16 +125,32 @@ private:
         return plain.simplified();
     }
 
+    static const QObject* attachedOf(const QQuickItem* item)
+    {
+        for (const QObject* child : item->children())
+            if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+                return child;
+        return nullptr;
+    }
+
+    // Each item shown that Tab stops at, other than a scope that hands the keyboard on.
+    static void keyboardStops(QQuickItem* item, const std::function<void(QQuickItem*)>& each)
+    {
+        if (!item || !item->isVisible() || qFuzzyIsNull(item->opacity()) || !item->isEnabled())
+            return;
+        if (item->activeFocusOnTab() && !(item->flags() & QQuickItem::ItemIsFocusScope))
+            each(item);
+        for (QQuickItem* child : item->childItems())
+            keyboardStops(child, each);
+    }
+
     // Each text that a sighted person can read in the window, with the item that draws it.
     static void texts(QQuickItem* item, const QRectF& shown, const std::function<void(QQuickItem*, QString)>& each)
     {
         if (!item || !item->isVisible() || qFuzzyIsNull(item->opacity()))
             return;
         // A text that says of itself that it is not to be read (a letter standing for a picture) is left out.
-        const QObject* attached = nullptr;
-        for (const QObject* child : item->children())
-            if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
-                attached = child;
+        const QObject* attached = attachedOf(item);
         if (item->inherits("QQuickText") && !(attached && attached->property("ignored").toBool())) {
             QString text = item->property("text").toString();
             // Styled and rich texts are read as their words.

@@ -37,8 +37,15 @@ FocusScope {
 
         function onPathChanged() {
             if (view.activeFocus && !search.activeFocus)
-                Qt.callLater(view.focusList);
+                refocus.restart();
         }
+    }
+    // Once the list of the new level has its rows.
+    Timer {
+        id: refocus
+
+        interval: 0
+        onTriggered: view.focusList()
     }
 
     Keys.onPressed: event => {

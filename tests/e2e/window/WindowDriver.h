@@ -147,8 +147,8 @@ private:
         for (int press = 0; press < presses; ++press) {
             if (reached(focusedName()))
                 return true;
-            QTest::keyClick(&m_window, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
-                backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QTest::keyClick(
+                &m_window, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
             QCoreApplication::processEvents();
         }
         return reached(focusedName());

@@ -56,6 +56,26 @@ public:
         return found;
     }
 
+    // Where a dialog is shown, the keyboard is inside the last one drawn: one finding if it is not.
+    static QStringList dialogFindings(QQuickWindow& window)
+    {
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
+        QAccessibleInterface* dialog = nullptr;
+        visit(root, [&](QAccessibleInterface* node) {
+            if (node->role() == QAccessible::Dialog && !node->state().invisible)
+                dialog = node;
+        });
+        auto* shown = dialog ? qobject_cast<QQuickItem*>(dialog->object()) : nullptr;
+        if (!shown)
+            return {};
+        QQuickItem* focused = window.activeFocusItem();
+        if (focused && (focused == shown || shown->isAncestorOf(focused)))
+            return {};
+        return {QStringLiteral("the dialog \"%1\" is shown but the keyboard is on %2")
+                    .arg(dialog->text(QAccessible::Name),
+                        focused ? QString::fromLatin1(focused->metaObject()->className()) : QStringLiteral("nothing"))};
+    }
+
     // An event that the window sent to the accessibility bus; a secret in one is a finding, kept for findings().
     void see(QAccessibleEvent* event)
     {

@@ -357,8 +357,11 @@ void ControlAccessible::doAction(const QString& action)
     if (self->metaObject()->indexOfMethod("activate()") != -1) {
         QMetaObject::invokeMethod(self, "activate");
     } else if (isButton(self)) {
-        if (self->property("checkable").toBool())
+        // As a press of Space does: a checkable button toggles and says so, then every button clicks.
+        if (self->property("checkable").toBool()) {
             QMetaObject::invokeMethod(self, "toggle");
+            QMetaObject::invokeMethod(self, "toggled");
+        }
         QMetaObject::invokeMethod(self, "clicked");
     } else if (QObject* const properties = attached()) {
         const bool toggles = action == toggleAction() && properties->metaObject()->indexOfSignal("toggleAction()") != -1

@@ -710,6 +710,8 @@ int drawScene(const Scene& scene, const QDir& folder, Language language)
     }
     // The window as a screen reader reads it, at the last size drawn.
     QStringList findings = tree.findings(*world.window) + tree.eventFindings();
+    if (qEnvironmentVariableIsSet("TAVIK_SHOTS_OUTLINE"))
+        std::fprintf(stderr, "%s", qPrintable(AccessibleTree::outline(*world.window)));
     // Whether a sheet or an alert holds the keyboard; asked for by name until every dialog of the window takes it.
     if (qEnvironmentVariableIsSet("TAVIK_SHOTS_DIALOG_FOCUS"))
         findings += AccessibleTree::dialogFindings(*world.window);

@@ -56,6 +56,71 @@ public:
         return found;
     }
 
+    // The tree as a screen reader walks it, one line a node shown: its role, name, description and states.
+    static QString outline(QQuickWindow& window)
+    {
+        QString lines;
+        const std::function<void(QAccessibleInterface*, int)> write = [&](QAccessibleInterface* node, int depth) {
+            if (!node || !node->isValid() || node->state().invisible)
+                return;
+            const QAccessible::State state = node->state();
+            QStringList states;
+            if (state.focused)
+                states << QStringLiteral("focused");
+            if (state.checkable)
+                states << (state.checked ? QStringLiteral("checked") : QStringLiteral("not checked"));
+            if (state.disabled)
+                states << QStringLiteral("disabled");
+            if (state.passwordEdit)
+                states << QStringLiteral("password");
+            if (state.selected)
+                states << QStringLiteral("selected");
+            lines += QString(depth * 2, u' ')
+                + QStringLiteral("%1 \"%2\"").arg(roleName(node->role()), node->text(QAccessible::Name));
+            if (const QString description = node->text(QAccessible::Description); !description.isEmpty())
+                lines += QStringLiteral(" (%1)").arg(description);
+            if (!states.isEmpty())
+                lines += QStringLiteral(" [%1]").arg(states.join(QStringLiteral(", ")));
+            lines += u'\n';
+            for (int index = 0; index < node->childCount(); ++index)
+                write(node->child(index), depth + 1);
+        };
+        write(QAccessible::queryAccessibleInterface(&window), 0);
+        return lines;
+    }
+
+    static QString roleName(QAccessible::Role role)
+    {
+        switch (role) {
+        case QAccessible::Button:
+            return QStringLiteral("push button");
+        case QAccessible::CheckBox:
+            return QStringLiteral("check box");
+        case QAccessible::RadioButton:
+            return QStringLiteral("radio button");
+        case QAccessible::EditableText:
+            return QStringLiteral("text");
+        case QAccessible::StaticText:
+            return QStringLiteral("label");
+        case QAccessible::Heading:
+            return QStringLiteral("heading");
+        case QAccessible::List:
+            return QStringLiteral("list");
+        case QAccessible::ListItem:
+            return QStringLiteral("list item");
+        case QAccessible::Dialog:
+            return QStringLiteral("dialog");
+        case QAccessible::AlertMessage:
+            return QStringLiteral("alert");
+        case QAccessible::Grouping:
+            return QStringLiteral("group");
+        case QAccessible::Window:
+            return QStringLiteral("frame");
+        default:
+            return QStringLiteral("role %1").arg(int(role));
+        }
+    }
+
     // Where a dialog is shown, the keyboard is inside the last one drawn: one finding if it is not.
     static QStringList dialogFindings(QQuickWindow& window)
     {

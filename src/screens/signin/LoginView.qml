@@ -72,6 +72,8 @@ FocusScope {
         Text {
             text: qsTrId("common.or")
             textFormat: Text.PlainText
+            // Only a divider between the ways in, each of which is read on its own.
+            Accessible.ignored: true
             font: Theme.captionSemibold
             color: Theme.textTertiary
         }

@@ -76,6 +76,7 @@ FocusScope {
                 color: ListView.isCurrentItem && list.activeFocus || hover.hovered ? Theme.fill : "transparent"
                 Accessible.role: Accessible.MenuItem
                 Accessible.name: entry.modelData.text
+                Accessible.onPressAction: menu.chosen(entry.index)
 
                 HoverHandler {
                     id: hover

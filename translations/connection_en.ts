@@ -35,10 +35,6 @@
         <source>Routing mode</source>
         <translation>Routing mode</translation>
     </message>
-    <message id="mode.group">
-        <source>Routing</source>
-        <translation>Routing</translation>
-    </message>
     <message id="mode.split">
         <source>Split</source>
         <translation>Split</translation>

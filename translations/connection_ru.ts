@@ -35,10 +35,6 @@
         <source>Routing mode</source>
         <translation>Режим маршрутизации</translation>
     </message>
-    <message id="mode.group">
-        <source>Routing</source>
-        <translation>Маршрутизация</translation>
-    </message>
     <message id="mode.split">
         <source>Split</source>
         <translation>Раздельный</translation>

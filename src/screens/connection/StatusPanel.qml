@@ -128,9 +128,6 @@ Column {
         Row {
             anchors.fill: parent
             anchors.margins: 4
-            // One choice between the two ways of routing: a group of radio buttons.
-            Accessible.role: Accessible.Grouping
-            Accessible.name: qsTrId("mode.group")
 
             ModeButton {
                 width: parent.width / 2

@@ -1,12 +1,12 @@
 import QtQuick
 
 // Keeps the control that has the keyboard in view: placed in a scrolling area, it scrolls just far enough to show
-// a control inside it that takes the focus (by Tab, or as a step of a form moves it) with a little room around it.
+// a control inside it that takes the focus (by Tab, or as a step of a form moves it); one already in view stays put.
 Item {
     id: follower
 
     required property Flickable area
-    property real margin: 16
+    property real margin: 0
 
     function follow(item) {
         if (!item || !follower.area.visible)

@@ -137,8 +137,8 @@ public:
         if (focused && (focused == shown || shown->isAncestorOf(focused)))
             return {};
         return {QStringLiteral("the dialog \"%1\" is shown but the keyboard is on %2")
-                    .arg(dialog->text(QAccessible::Name),
-                        focused ? QString::fromLatin1(focused->metaObject()->className()) : QStringLiteral("nothing"))};
+                .arg(dialog->text(QAccessible::Name),
+                    focused ? QString::fromLatin1(focused->metaObject()->className()) : QStringLiteral("nothing"))};
     }
 
     // An event that the window sent to the accessibility bus; a secret in one is a finding, kept for findings().

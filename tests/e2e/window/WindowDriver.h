@@ -176,8 +176,12 @@ private:
         QCoreApplication::processEvents();
     }
 
+    // An item that assistive technology is told to pass over has no name for it.
     static QString accessibleName(QQuickItem* item)
     {
+        const QQmlProperty ignored(item, QStringLiteral("Accessible.ignored"), qmlContext(item));
+        if (ignored.isValid() && ignored.read().toBool())
+            return {};
         const QQmlProperty property(item, QStringLiteral("Accessible.name"), qmlContext(item));
         return property.isValid() ? property.read().toString() : QString();
     }

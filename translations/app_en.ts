@@ -19,6 +19,10 @@
         <source>Show sidebar</source>
         <translation>Show sidebar</translation>
     </message>
+    <message id="tab.support_unread">
+        <source>Unread replies: %1</source>
+        <translation>Unread replies: %1</translation>
+    </message>
     <message id="tab.sidebar">
         <source>Sections</source>
         <translation>Sections</translation>

@@ -3,6 +3,10 @@
 <TS version="2.1" language="en_US">
 <context>
     <name>tavik</name>
+    <message id="purchase.instead_of">
+        <source>instead of %1</source>
+        <translation>instead of %1</translation>
+    </message>
     <message id="common.delete">
         <source>Delete</source>
         <translation>Delete</translation>

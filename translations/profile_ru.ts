@@ -3,6 +3,10 @@
 <TS version="2.1" language="ru_RU">
 <context>
     <name>tavik</name>
+    <message id="purchase.instead_of">
+        <source>instead of %1</source>
+        <translation>вместо %1</translation>
+    </message>
     <message id="common.delete">
         <source>Delete</source>
         <translation>Удалить</translation>

@@ -113,6 +113,8 @@ Item {
                     Accessible.role: Accessible.ListItem
                     Accessible.name: qsTrId(modelData.titleKey)
                     Accessible.selected: selected
+                    Accessible.selectable: true
+                    Accessible.onPressAction: entry.ListView.view.pick(entry.modelData.tag)
 
                     HoverHandler {
                         id: hover
@@ -156,7 +158,7 @@ Item {
                             radius: 10
                             color: Theme.accent
                             Accessible.role: Accessible.StaticText
-                            Accessible.name: unreadText.text
+                            Accessible.name: qsTrId("tab.support_unread").arg(unreadText.text)
 
                             Text {
                                 id: unreadText

@@ -18,6 +18,16 @@ T.AbstractButton {
     scale: down && !Theme.reduceMotion ? 0.97 : 1
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: control.activate()
+    // Return and Enter act as Space does, as on every desktop button.
+    Keys.onReturnPressed: control.activate()
+    Keys.onEnterPressed: control.activate()
+
+    function activate() {
+        if (control.checkable)
+            control.toggle();
+        control.clicked();
+    }
 
     Behavior on scale {
         enabled: !Theme.reduceMotion

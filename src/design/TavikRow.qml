@@ -11,6 +11,9 @@ Item {
     property string title
     property string subtitle
     property color titleColor: Theme.textPrimary
+    // Whether assistive technology reads the title and subtitle here; a row inside a button that already names and
+    // describes itself with them does not read them twice.
+    property bool readsItsTexts: true
     default property alias trailing: trailingSlot.data
 
     width: parent ? parent.width : implicitWidth
@@ -49,6 +52,9 @@ Item {
                 width: parent.width
                 text: row.title
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: !row.readsItsTexts
                 // A long name keeps to two lines and ends in an ellipsis.
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -62,6 +68,9 @@ Item {
                 width: parent.width
                 text: row.subtitle
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: !row.readsItsTexts
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight

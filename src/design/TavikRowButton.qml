@@ -17,6 +17,16 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: control.activate()
+    // Return and Enter act as Space does, as on every desktop button.
+    Keys.onReturnPressed: control.activate()
+    Keys.onEnterPressed: control.activate()
+
+    function activate() {
+        if (control.checkable)
+            control.toggle();
+        control.clicked();
+    }
 
     Item {
         id: body

@@ -25,6 +25,16 @@ T.Button {
     opacity: motion.opacity
     scale: motion.scale
     Accessible.name: text
+    Accessible.onPressAction: control.activate()
+    // Return and Enter act as Space does, as on every desktop button.
+    Keys.onReturnPressed: control.activate()
+    Keys.onEnterPressed: control.activate()
+
+    function activate() {
+        if (control.checkable)
+            control.toggle();
+        control.clicked();
+    }
 
     Behavior on opacity {
         enabled: !Theme.reduceMotion

@@ -79,5 +79,7 @@ Column {
         wrapMode: Text.Wrap
         font: Theme.caption
         color: Theme.textTertiary
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

@@ -90,6 +90,10 @@ TavikModal {
             id: scrollHover
         }
 
+        FocusFollower {
+            area: flick
+        }
+
         Column {
             id: column
 

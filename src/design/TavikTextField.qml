@@ -118,8 +118,19 @@ FocusScope {
                     EnterKey.type: field.submitLabel
                     Accessible.role: Accessible.EditableText
                     Accessible.name: field.hasLabel ? field.label : field.placeholder
-                    Accessible.passwordEdit: echoMode === TextInput.Password
+                    // A placeholder under a caption is a hint of what to type; dots alone say nothing.
+                    Accessible.description: field.hasLabel && field.placeholder.replace(/[•\s]/g, "") !== ""
+                                            ? field.placeholder : ""
+                    // The field tells that it hides a password itself (ControlAccessible): Qt Quick's own flag would also
+                    // hide the field's name.
                     onAccepted: field.submitted()
+                    // Shift+Tab leaves the field for the control before it, not for the scope that holds the input.
+                    Keys.onBacktabPressed: event => {
+                        event.accepted = true;
+                        const before = field.nextItemInFocusChain(false);
+                        if (before)
+                            before.forceActiveFocus(Qt.BacktabFocusReason);
+                    }
 
                     Text {
                         anchors.fill: parent
@@ -145,6 +156,15 @@ FocusScope {
                     Accessible.name: field.isRevealed ? qsTrId("design.password.hide") : qsTrId("design.password.show")
                     Accessible.onPressAction: field.isRevealed = !field.isRevealed
                     Keys.onSpacePressed: field.isRevealed = !field.isRevealed
+                    Keys.onReturnPressed: field.isRevealed = !field.isRevealed
+                    Keys.onEnterPressed: field.isRevealed = !field.isRevealed
+                    Keys.onBacktabPressed: input.forceActiveFocus(Qt.BacktabFocusReason)
+                    // The field stays what the scope gives the keyboard to: whoever moves the focus into the field
+                    // (Tab, Shift+Tab, the form's Return) reaches the input, not the button last visited.
+                    onActiveFocusChanged: {
+                        if (!activeFocus)
+                            input.focus = true;
+                    }
 
                     TavikSymbol {
                         anchors.centerIn: parent

@@ -78,6 +78,8 @@ TavikModal {
             Text {
                 Layout.fillWidth: true
                 text: sheet.message
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -132,6 +134,9 @@ TavikModal {
                 }
                 Text {
                     id: status
+
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
 
                     Layout.fillWidth: true
                     text: {

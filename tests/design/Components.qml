@@ -45,6 +45,7 @@ Rectangle {
             footer: "Footer"
 
             TavikRowButton {
+                objectName: "rowButton"
                 text: "Row"
 
                 TavikRow {
@@ -159,12 +160,14 @@ Rectangle {
         }
 
         TavikSecondaryButton {
+            objectName: "secondary"
             text: "Delete"
             tone: "critical"
             fullWidth: true
         }
 
         TavikGlassButton {
+            objectName: "glass"
             text: "Glass"
             tint: Theme.critical
 
@@ -190,7 +193,16 @@ Rectangle {
         }
 
         TavikTextField {
+            objectName: "email"
+            Layout.fillWidth: true
+            activeFocusOnTab: true
+            label: "Address"
+            keyboard: "email"
+        }
+
+        TavikTextField {
             objectName: "password"
+            activeFocusOnTab: true
             Layout.fillWidth: true
             placeholder: "Password"
             icon: "lock"

@@ -1,10 +1,13 @@
 #include "design/DesignModule.h"
 #include "design/Theme.h"
+#include "support/AccessibleTree.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -122,6 +125,67 @@ TEST_F(Components, RevealingAPasswordShowsTheSameText)
     EXPECT_EQ(textInput->property("echoMode").toInt(), 0);
     EXPECT_EQ(textInput->property("text").toString(), u"secret"_s);
     EXPECT_EQ(field->property("text").toString(), u"secret"_s);
+}
+
+// Every kind of button acts on Space, Return, Enter and the accessibility bus's Press, once each time.
+TEST_F(Components, EveryButtonActsOnTheKeyboardAndOnPress)
+{
+    for (const char* name : {"primary", "secondary", "glass", "rowButton"}) {
+        QQuickItem* button = item(name);
+        ASSERT_TRUE(button) << name;
+        QSignalSpy clicks(button, SIGNAL(clicked()));
+        button->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasActiveFocus()) << name;
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(view.get(), key);
+        EXPECT_EQ(clicks.count(), 3) << name;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible && accessible->actionInterface()) << name;
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(clicks.count(), 4) << name;
+    }
+}
+
+// A password field names itself and gives out no text; the button that shows it is visited on the way and does not
+// keep the keyboard from the field afterwards.
+TEST_F(Components, APasswordFieldKeepsItsTextAndItsKeyboard)
+{
+    QQuickItem* field = item("password");
+    QQuickItem* email = item("email");
+    ASSERT_TRUE(field && email);
+    QQuickItem* input = nullptr;
+    for (QQuickItem* child : field->findChildren<QQuickItem*>())
+        if (QByteArray(child->metaObject()->className()).startsWith("QQuickTextInput"))
+            input = child;
+    ASSERT_TRUE(input);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(input);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), u"Password"_s);
+    EXPECT_TRUE(accessible->state().passwordEdit);
+    test::AccessibleTree tree({u"secret"_s});
+    EXPECT_TRUE(tree.findings(*view).filter(u"password"_s).isEmpty()) << tree.findings(*view).join(u'\n').toStdString();
+
+    // Into the field, on to its button, and out; back into the field from the address, by Tab and by a form's
+    // Return, the keyboard reaches the input each time.
+    email->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    EXPECT_TRUE(input->hasActiveFocus());
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    EXPECT_TRUE(!input->hasActiveFocus() && field->isAncestorOf(view->activeFocusItem()));
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    email->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    EXPECT_TRUE(input->hasActiveFocus());
+    email->forceActiveFocus(Qt::TabFocusReason);
+    field->forceActiveFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(input->hasActiveFocus());
+    // And back: from the button to the input, and from the input to the address.
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    ASSERT_TRUE(!input->hasActiveFocus() && field->isAncestorOf(view->activeFocusItem()));
+    QTest::keyClick(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(input->hasActiveFocus());
+    QTest::keyClick(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(email->isAncestorOf(view->activeFocusItem()));
 }
 
 TEST_F(Components, PremiumBadgesStayPremiumWhateverTheirTone)

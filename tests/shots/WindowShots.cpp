@@ -24,6 +24,7 @@
 #include "screens/support/SupportChatStore.h"
 #include "screens/support/SupportImages.h"
 #include "screens/support/SupportTabModel.h"
+#include "support/AccessibleTree.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeSignIn.h"
 
@@ -60,6 +61,14 @@ using namespace tavik::test;
 namespace {
 
 int warnings = 0;
+
+// The passwords that the scenes type; the accessible tree and its events may carry none of them.
+AccessibleTree tree({u"not the password"_s, u"Correct horse 42"_s, u"Horse42"_s, u"Horse4"_s});
+
+void watchAccessibility(QAccessibleEvent* event)
+{
+    tree.see(event);
+}
 
 void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
@@ -657,6 +666,9 @@ QList<Scene> scenes()
 // Draws one scene, with a world and a window of its own.
 int drawScene(const Scene& scene, const QDir& folder, Language language)
 {
+    // As a screen reader on the desktop's accessibility bus would: the window's events come here.
+    QAccessible::installUpdateHandler(watchAccessibility);
+    QAccessible::setActive(true);
     ShotWorld world;
     // The system's locale is the interface's, as on a machine set to that language.
     if (language == Language::russian)
@@ -689,7 +701,17 @@ int drawScene(const Scene& scene, const QDir& folder, Language language)
             }
         }
     }
-    return warnings == 0 ? 0 : 1;
+    // The window as a screen reader reads it, at the last size drawn.
+    QStringList findings = tree.findings(*world.window) + tree.eventFindings();
+    if (qEnvironmentVariableIsSet("TAVIK_SHOTS_OUTLINE"))
+        std::fprintf(stderr, "%s", qPrintable(AccessibleTree::outline(*world.window)));
+    // Whether a sheet or an alert holds the keyboard; asked for by name until every dialog of the window takes it.
+    if (qEnvironmentVariableIsSet("TAVIK_SHOTS_DIALOG_FOCUS"))
+        findings += AccessibleTree::dialogFindings(*world.window);
+    findings.removeDuplicates();
+    for (const QString& finding : std::as_const(findings))
+        std::fprintf(stderr, "%s: %s\n", qPrintable(scene.name), qPrintable(finding));
+    return warnings == 0 && findings.isEmpty() ? 0 : 1;
 }
 
 } // namespace

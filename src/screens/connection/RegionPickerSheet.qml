@@ -147,6 +147,8 @@ TavikSheet {
                 leftPadding: Theme.space4
                 rightPadding: Theme.space4
                 text: qsTrId("routing.picker.description")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.caption

@@ -3,7 +3,7 @@ import Tavik.Design
 
 // One row of the server list: a section header, a server's card or a group's row. The texts come ready from the
 // model; server names are shown as plain text.
-Item {
+FocusScope {
     id: row
 
     required property int index
@@ -28,6 +28,9 @@ Item {
 
     // Whether the keyboard is on this row.
     property bool isCurrent: false
+    // Whether the row is in the list's view: the rows made ahead of the scroll are not shown, so assistive
+    // technology is not told of them.
+    property bool inView: true
 
     signal activated
 
@@ -54,6 +57,9 @@ Item {
         wrapMode: Text.Wrap
         font: Theme.caption
         color: Theme.textTertiary
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !row.isNote || !row.inView
     }
 
     Column {
@@ -67,6 +73,8 @@ Item {
         spacing: Theme.space2
         Accessible.role: Accessible.Heading
         Accessible.name: row.title
+        Accessible.ignored: !row.inView
+        Accessible.description: row.hasHint ? row.hint : ""
 
         Text {
             width: parent.width - 2 * Theme.space4
@@ -99,9 +107,16 @@ Item {
         color: tap.pressed ? Theme.fieldBackground : Theme.surface
         border.color: row.isSelected ? Theme.textTertiary : Theme.hairline
         border.width: row.isSelected ? 1 : Theme.hairlineWidth
+        // The keyboard's place in the list when the list has it.
+        focus: true
         Accessible.role: Accessible.Button
         Accessible.name: {
+            // The badges are part of what tells two rows of one city apart.
             let parts = [row.title];
+            if (row.showsLteBadge)
+                parts.push("LTE");
+            if (row.transportLabel !== "")
+                parts.push(row.transportLabel);
             if (row.subtitle !== "")
                 parts.push(row.subtitle);
             if (row.showsPing)
@@ -111,6 +126,7 @@ Item {
             return parts.join(", ");
         }
         Accessible.description: row.accessibilityHint
+        Accessible.ignored: !row.inView
         Accessible.selected: row.isSelected
         Accessible.onPressAction: row.activated()
 

@@ -31,6 +31,23 @@ FocusScope {
         shown.forceActiveFocus();
     }
 
+    // A group opened or left from the keyboard keeps the keyboard in the list that is shown next.
+    Connections {
+        target: view.model
+
+        function onPathChanged() {
+            if (view.activeFocus && !search.activeFocus)
+                refocus.restart();
+        }
+    }
+    // Once the list of the new level has its rows.
+    Timer {
+        id: refocus
+
+        interval: 0
+        onTriggered: view.focusList()
+    }
+
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Escape) {
             if (view.model.isGroupOpen) {
@@ -125,6 +142,7 @@ FocusScope {
         icon: "magnifyingglass"
         placeholder: qsTrId("servers.search")
         focus: true
+        activeFocusOnTab: true
         onTextChanged: if (view.model.searchText !== text) view.model.searchText = text
         Keys.onDownPressed: view.focusList()
         Keys.onReturnPressed: view.focusList()
@@ -180,6 +198,8 @@ FocusScope {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTrId("servers.loading_title")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: Theme.headline
@@ -190,6 +210,8 @@ FocusScope {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTrId("servers.loading_subtitle")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: Theme.subheadline
@@ -215,6 +237,8 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTrId("servers.not_found")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.headline
@@ -225,6 +249,8 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTrId("servers.pull_refresh")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.subheadline
@@ -237,6 +263,7 @@ FocusScope {
 
             objectName: "serverRows"
             visible: !view.model.isGroupOpen && view.model.content === "list"
+            Accessible.name: qsTrId("servers.title")
             model: view.model.rows
             refreshing: view.model.isRefreshing
             onPulled: view.model.refresh()
@@ -248,6 +275,7 @@ FocusScope {
 
             visible: view.model.isGroupOpen
             model: view.model.groupRows
+            Accessible.name: view.model.groupTitle
             onLeftTop: back.forceActiveFocus()
         }
     }
@@ -270,6 +298,7 @@ FocusScope {
         Accessible.onPressAction: if (enabled) clicked()
         Keys.onSpacePressed: if (enabled) clicked()
         Keys.onReturnPressed: if (enabled) clicked()
+        Keys.onEnterPressed: if (enabled) clicked()
 
         FocusRing {
             visible: button.activeFocus

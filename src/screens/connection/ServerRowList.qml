@@ -32,9 +32,19 @@ ListView {
     }
     onDragEnded: if (contentY < originY - topMargin - 64 && !refreshing) pulled()
 
+    // The keyboard is on the current row itself, so that assistive technology follows it from row to row.
+    function focusCurrent() {
+        if (activeFocus && currentItem && !currentItem.activeFocus)
+            currentItem.forceActiveFocus();
+    }
+
+    onActiveFocusChanged: focusCurrent()
+    onCurrentItemChanged: focusCurrent()
+
     Keys.onDownPressed: {
         currentIndex = model.nextSelectable(currentIndex, 1);
         positionViewAtIndex(currentIndex, ListView.Contain);
+        focusCurrent();
     }
     Keys.onUpPressed: {
         const previous = model.nextSelectable(currentIndex, -1);
@@ -44,6 +54,7 @@ ListView {
         }
         currentIndex = previous;
         positionViewAtIndex(currentIndex, ListView.Contain);
+        focusCurrent();
     }
     Keys.onReturnPressed: if (currentIndex >= 0) model.activate(currentIndex)
     Keys.onEnterPressed: if (currentIndex >= 0) model.activate(currentIndex)
@@ -53,6 +64,7 @@ ListView {
         x: Theme.space16
         width: ListView.view.width - 2 * Theme.space16
         isCurrent: ListView.isCurrentItem && ListView.view.activeFocus
+        inView: y + height > ListView.view.contentY && y < ListView.view.contentY + ListView.view.height
         onActivated: ListView.view.model.activate(index)
         // A row put by for reuse stays in the scene, only not drawn: hidden, neither a press nor a screen reader
         // finds it until it is shown again.

@@ -208,10 +208,12 @@ Column {
         property bool selected
 
         focusPolicy: Qt.StrongFocus
-        Accessible.role: Accessible.Button
+        Accessible.role: Accessible.RadioButton
         Accessible.name: text
         Accessible.checkable: true
         Accessible.checked: selected
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
 
         contentItem: Item {
             Row {

@@ -36,6 +36,8 @@ ProfileSheet {
         Text {
             Layout.fillWidth: true
             text: qsTrId("profile.delete_subtitle")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.subheadline
@@ -77,6 +79,8 @@ ProfileSheet {
                     Text {
                         Layout.fillWidth: true
                         text: loss.modelData.text
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: Theme.subheadline
@@ -92,6 +96,8 @@ ProfileSheet {
         leftPadding: Theme.space4
         rightPadding: Theme.space4
         text: sheet.model.confirmationPrompt
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Theme.caption

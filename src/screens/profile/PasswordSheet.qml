@@ -95,6 +95,8 @@ ProfileSheet {
             visible: sheet.model.showsMismatch
             text: qsTrId("profile.passwords_no_match")
             textFormat: Text.PlainText
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             wrapMode: Text.Wrap
             font: Theme.caption
             color: Theme.critical

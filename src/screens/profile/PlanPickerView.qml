@@ -25,6 +25,8 @@ ProfileSheet {
     Text {
         width: parent.width
         text: qsTrId("purchase.subtitle")
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
@@ -48,6 +50,8 @@ ProfileSheet {
             Layout.fillWidth: true
             Layout.bottomMargin: Theme.space24
             text: qsTrId("purchase.loading")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             font: Theme.subheadline
@@ -98,7 +102,10 @@ ProfileSheet {
             width: parent ? parent.width : 0
             enabled: !sheet.model.isOrdering
             text: plan.modelData.name + ", " + plan.modelData.price
-            Accessible.description: plan.modelData.description
+            // The struck price is read too: it is what the plan costs without the offer.
+            Accessible.description: plan.modelData.oldPrice !== ""
+                                    ? plan.modelData.description + ", " + qsTrId("purchase.instead_of").arg(plan.modelData.oldPrice)
+                                    : plan.modelData.description
             roundTop: true
             roundBottom: true
             onClicked: sheet.model.choose(plan.index)

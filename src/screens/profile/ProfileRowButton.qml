@@ -25,6 +25,7 @@ TavikRowButton {
         title: button.title
         subtitle: button.subtitle
         titleColor: button.titleColor
+        readsItsTexts: false
 
         TavikChevron {
             visible: button.chevron

@@ -73,6 +73,10 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
+        FocusFollower {
+            area: flick
+        }
+
         ColumnLayout {
             id: content
 
@@ -101,6 +105,8 @@ FocusScope {
                         visible: avatar.status !== Image.Ready
                         text: view.model.initials
                         textFormat: Text.PlainText
+                        // The letter stands for the picture; the name beside it is read.
+                        Accessible.ignored: true
                         font: Theme.title3
                         color: Theme.textSecondary
                     }
@@ -134,6 +140,8 @@ FocusScope {
                         Layout.fillWidth: true
                         visible: text !== "" && text !== view.model.displayName
                         text: view.model.email
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font: Theme.subheadline
@@ -160,6 +168,7 @@ FocusScope {
                 Text {
                     Layout.fillWidth: true
                     text: qsTrId("profile.offline")
+                    Accessible.role: Accessible.StaticText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: Theme.footnote
@@ -206,12 +215,15 @@ FocusScope {
                             Text {
                                 Layout.fillWidth: true
                                 text: qsTrId("profile.traffic")
+                                // Read with the traffic beside it.
+                                Accessible.ignored: true
                                 textFormat: Text.PlainText
                                 font: Theme.body
                                 color: Theme.textPrimary
                             }
                             Text {
                                 text: view.model.trafficText
+                                Accessible.role: Accessible.StaticText
                                 textFormat: Text.PlainText
                                 font: Theme.subheadline
                                 color: Theme.textSecondary
@@ -272,6 +284,7 @@ FocusScope {
                             Text {
                                 Layout.fillWidth: true
                                 text: view.model.weekDataText
+                                Accessible.role: Accessible.StaticText
                                 textFormat: Text.PlainText
                                 font: Theme.headline
                                 color: Theme.textPrimary
@@ -279,6 +292,8 @@ FocusScope {
                             }
                             Text {
                                 text: view.model.weekSessionsText
+                                // Read with the week's total beside it.
+                                Accessible.ignored: true
                                 textFormat: Text.PlainText
                                 font: Theme.subheadline
                                 color: Theme.textSecondary
@@ -320,6 +335,8 @@ FocusScope {
                                         Layout.alignment: Qt.AlignHCenter
                                         text: day.modelData.label
                                         textFormat: Text.PlainText
+                                        // The week is read as its totals above; a day's letter alone says nothing.
+                                        Accessible.ignored: true
                                         font: Theme.caption
                                         color: Theme.textTertiary
                                     }
@@ -335,6 +352,9 @@ FocusScope {
                 Layout.fillWidth: true
                 header: qsTrId("profile.protocol")
                 footer: qsTrId("profile.protocol_footer")
+                // One choice among the protocols: a group of radio buttons.
+                Accessible.role: Accessible.Grouping
+                Accessible.name: header
 
                 Repeater {
                     model: view.model.protocolOptions
@@ -350,6 +370,7 @@ FocusScope {
                         title: option.modelData.title
                         subtitle: option.modelData.detail
                         chevron: false
+                        Accessible.role: Accessible.RadioButton
                         Accessible.checkable: true
                         Accessible.checked: option.modelData.selected
                         onClicked: view.model.selectProtocol(option.index)

@@ -19,7 +19,8 @@ Rectangle {
     implicitHeight: row.implicitHeight + 2 * Theme.space12
     radius: 14
     color: tone === "neutral" ? Theme.fill : Qt.rgba(toneColor.r, toneColor.g, toneColor.b, 0.14)
-    Accessible.role: Accessible.StaticText
+    // A failure is an alert, which a screen reader tells as it appears.
+    Accessible.role: tone === "critical" ? Accessible.AlertMessage : Accessible.StaticText
     Accessible.name: text
 
     Row {

@@ -72,6 +72,8 @@ FocusScope {
         Text {
             text: qsTrId("common.or")
             textFormat: Text.PlainText
+            // Only a divider between the ways in, each of which is read on its own.
+            Accessible.ignored: true
             font.family: Theme.caption.family
             font.pixelSize: Theme.caption.pixelSize
             font.weight: Font.Medium
@@ -112,6 +114,7 @@ FocusScope {
             implicitWidth: 240
             enabled: !methods.model.isPasskeyLoading && !methods.model.isTelegramLoading
             text: qsTrId("login.signup_passkey")
+            Accessible.description: qsTrId("login.passkey_devices")
             onClicked: methods.model.startPasskeyFlow()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
@@ -247,6 +250,10 @@ FocusScope {
         anchors.fill: parent
         wantedHeight: content.implicitHeight
 
+        FocusFollower {
+            area: scroller
+        }
+
         Item {
             id: content
 
@@ -295,6 +302,8 @@ FocusScope {
                         Text {
                             Layout.fillWidth: true
                             text: view.model.isRegistering ? qsTrId("login.create_account") : qsTrId("login.welcome")
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter
@@ -467,6 +476,8 @@ FocusScope {
                                 text: view.model.passwordStrengthLabel === "" ? ""
                                                                                : qsTrId(view.model.passwordStrengthLabel)
                                 textFormat: Text.PlainText
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 font.family: Theme.caption2Bold.family
                                 font.pixelSize: Theme.caption2Bold.pixelSize
                                 font.weight: Font.DemiBold

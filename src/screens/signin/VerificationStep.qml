@@ -74,6 +74,8 @@ ColumnLayout {
                 Text {
                     Layout.fillWidth: true
                     text: qsTrId("verify.code_sent")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
@@ -84,6 +86,8 @@ ColumnLayout {
                 Text {
                     Layout.fillWidth: true
                     text: step.model.verificationEmail
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
                     horizontalAlignment: Text.AlignHCenter

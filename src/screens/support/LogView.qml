@@ -49,6 +49,7 @@ FocusScope {
                 color: Theme.textPrimary
                 elide: Text.ElideRight
                 Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             TavikGlassButton {
                 implicitWidth: 44

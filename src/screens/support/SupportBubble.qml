@@ -38,6 +38,8 @@ FocusScope {
     activeFocusOnTab: true
     Accessible.role: Accessible.ListItem
     Accessible.name: accessibleText + ", " + timeText
+    // Press offers what the menu key offers: to reply and to copy.
+    Accessible.onPressAction: row.menuRequested(row.messageId, row.canReply, row.hasText, row.mapToItem(null, bubble.x + 24, 24))
 
     Keys.onPressed: event => {
         if (event.key === Qt.Key_R && (event.modifiers & Qt.ControlModifier) && row.canReply) {

@@ -228,6 +228,8 @@ FocusScope {
                 Text {
                     Layout.fillWidth: true
                     text: qsTrId("support.empty.title")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     font: Theme.headline
                     color: Theme.textPrimary
@@ -237,6 +239,8 @@ FocusScope {
                 Text {
                     Layout.fillWidth: true
                     text: qsTrId("support.empty.subtitle")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     font: Theme.subheadline
                     color: Theme.textSecondary

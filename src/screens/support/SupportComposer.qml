@@ -114,6 +114,9 @@ FocusScope {
                             Text {
                                 text: qsTrId("support.reply.banner") + " "
                                 textFormat: Text.PlainText
+                                // Read as one line with the author's name, which is not read again on its own.
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: qsTrId("support.reply.banner") + " " + composer.model.replyAuthor
                                 font: Theme.caption
                                 color: Theme.textSecondary
                             }
@@ -121,6 +124,7 @@ FocusScope {
                                 Layout.fillWidth: true
                                 text: composer.model.replyAuthor
                                 textFormat: Text.PlainText
+                                Accessible.ignored: true
                                 font: Theme.captionSemibold
                                 color: Theme.textPrimary
                                 elide: Text.ElideRight
@@ -129,6 +133,8 @@ FocusScope {
                         Text {
                             Layout.fillWidth: true
                             text: composer.model.replyPreview
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             font: Theme.caption
                             color: Theme.textSecondary
@@ -197,8 +203,19 @@ FocusScope {
                         color: Theme.textPrimary
                         selectionColor: Theme.accent
                         selectedTextColor: Theme.onAccent
+                        // In the Tab order like every control; Tab moves on rather than typing a tab character.
+                        activeFocusOnTab: true
                         Accessible.role: Accessible.EditableText
                         Accessible.name: qsTrId("support.composer.placeholder")
+                        Accessible.multiLine: true
+                        Keys.onTabPressed: event => {
+                            event.accepted = true;
+                            field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+                        }
+                        Keys.onBacktabPressed: event => {
+                            event.accepted = true;
+                            field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+                        }
                         onTextChanged: composer.model.draft = text
                         onActiveFocusChanged: composer.model.composerFocusChanged(activeFocus)
                         Keys.onReturnPressed: event => composer.enterPressed(event)

@@ -81,6 +81,7 @@ FocusScope {
                 enabled: entry.modelData.disabled !== true
                 Accessible.role: Accessible.MenuItem
                 Accessible.name: entry.modelData.text
+                Accessible.onPressAction: menu.chosen(entry.index)
 
                 Rectangle {
                     visible: entry.divided

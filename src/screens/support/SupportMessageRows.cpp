@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QTextDocumentFragment>
 
 namespace tavik {
 
@@ -136,7 +137,12 @@ QVariant SupportMessageRows::data(const QModelIndex& index, int role) const
         return attachments(message);
     case AccessibleTextRole: {
         const QString who = message.isFromUser() ? localized("support.reply.you") : localized("support.reply.support");
-        return who + u": "_s + message.text;
+        // What the bubble shows, read without the Markdown that styles it, then the files it carries.
+        QStringList parts {QTextDocumentFragment::fromHtml(supportMessageMarkup(message.text)).toPlainText()};
+        for (const SupportAttachment& attachment : message.attachments)
+            parts.append(attachment.name);
+        parts.removeAll(QString());
+        return who + u": "_s + parts.join(u", "_s);
     }
     default:
         return {};

@@ -52,6 +52,8 @@ TavikSheet {
 
                 width: textScroller.width
                 text: textScroller.visible ? preview.model.previewText : ""
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: "monospace"

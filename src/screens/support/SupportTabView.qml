@@ -35,6 +35,7 @@ FocusScope {
             color: Theme.textPrimary
             horizontalAlignment: Text.AlignHCenter
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
 
         // The chat exists only while it is the screen shown: its start and end begin and stop the polling.
@@ -63,6 +64,8 @@ FocusScope {
                 }
                 Text {
                     text: qsTrId("support.loading")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     font: Theme.subheadline
                     color: Theme.textSecondary
@@ -89,6 +92,8 @@ FocusScope {
                 Text {
                     Layout.fillWidth: true
                     text: qsTrId("support.unavailable.title")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     font: Theme.headline
                     color: Theme.textPrimary
@@ -98,6 +103,8 @@ FocusScope {
                 Text {
                     Layout.fillWidth: true
                     text: qsTrId("support.unavailable.subtitle")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     font: Theme.subheadline
                     color: Theme.textSecondary

@@ -104,6 +104,26 @@ public:
         QTest::keyClick(&m_window, key, modifiers);
     }
 
+    // The name of what has the keyboard: the focused item's own, or that of the nearest item around it that has one.
+    QString focusedName() const
+    {
+        for (QQuickItem* item = m_window.activeFocusItem(); item; item = item->parentItem())
+            if (const QString name = accessibleName(item); !name.isEmpty())
+                return name;
+        return {};
+    }
+
+    // Presses Tab (or Shift+Tab) until the keyboard is on the control of that name, as a person who cannot use a
+    // mouse moves through the window; false when a whole round of the window passes without it.
+    bool tabTo(const QString& name, bool backwards = false, int presses = 80)
+    {
+        return tabUntil([&](const QString& focused) { return focused == name; }, backwards, presses);
+    }
+    bool tabToStartingWith(const QString& words, bool backwards = false, int presses = 80)
+    {
+        return tabUntil([&](const QString& focused) { return focused.startsWith(words); }, backwards, presses);
+    }
+
     // Every accessible name on screen, for a failure's message.
     // A press at the point, moved by the distance in steps as a hand moves it, and let go.
     void drag(QPointF from, QPointF by)
@@ -122,6 +142,18 @@ public:
     }
 
 private:
+    bool tabUntil(const std::function<bool(const QString&)>& reached, bool backwards, int presses)
+    {
+        for (int press = 0; press < presses; ++press) {
+            if (reached(focusedName()))
+                return true;
+            QTest::keyClick(
+                &m_window, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QCoreApplication::processEvents();
+        }
+        return reached(focusedName());
+    }
+
     // What lies below the fold is scrolled to first, as a person scrolls to it: each scrolling area around the item
     // moves just far enough to show it whole, or its top when it is taller.
     static void scrollIntoView(QQuickItem* item)
@@ -144,8 +176,12 @@ private:
         QCoreApplication::processEvents();
     }
 
+    // An item that assistive technology is told to pass over has no name for it.
     static QString accessibleName(QQuickItem* item)
     {
+        const QQmlProperty ignored(item, QStringLiteral("Accessible.ignored"), qmlContext(item));
+        if (ignored.isValid() && ignored.read().toBool())
+            return {};
         const QQmlProperty property(item, QStringLiteral("Accessible.name"), qmlContext(item));
         return property.isValid() ? property.read().toString() : QString();
     }

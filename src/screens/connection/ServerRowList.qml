@@ -7,7 +7,6 @@ import Tavik.Design
 ListView {
     id: rowList
 
-    T.ScrollBar.vertical: TavikScrollBar {}
     property bool refreshing: false
 
     signal pulled
@@ -25,11 +24,8 @@ ListView {
     activeFocusOnTab: true
     reuseItems: true
     Accessible.role: Accessible.List
+    T.ScrollBar.vertical: TavikScrollBar {}
 
-    onActiveFocusChanged: {
-        if (activeFocus && currentIndex < 0 && count > 0)
-            currentIndex = model.nextSelectable(-1, 1);
-    }
     onDragEnded: if (contentY < originY - topMargin - 64 && !refreshing) pulled()
 
     // The keyboard is on the current row itself, so that assistive technology follows it from row to row.
@@ -38,7 +34,12 @@ ListView {
             currentItem.forceActiveFocus();
     }
 
-    onActiveFocusChanged: focusCurrent()
+    // Reached by Tab, the list puts the keyboard on its first row that can be picked.
+    onActiveFocusChanged: {
+        if (activeFocus && currentIndex < 0 && count > 0)
+            currentIndex = model.nextSelectable(-1, 1);
+        focusCurrent();
+    }
     onCurrentItemChanged: focusCurrent()
 
     Keys.onDownPressed: {

@@ -42,7 +42,8 @@ FocusScope {
         id: card
 
         anchors.centerIn: parent
-        width: Math.min(380, alert.width - 40)
+        // Wide enough for a command to stand on one line.
+        width: Math.min(alert.model.alertCommand !== "" ? 420 : 380, alert.width - 40)
         height: column.implicitHeight + 2 * Theme.space24
         radius: Theme.radiusSection
         color: Theme.surface
@@ -82,6 +83,50 @@ FocusScope {
                 color: Theme.textSecondary
             }
 
+            // The command to run, apart from the words around it: monospaced, on one line and selectable.
+            Rectangle {
+                Layout.fillWidth: true
+                visible: alert.model.alertCommand !== ""
+                implicitHeight: command.implicitHeight + 2 * Theme.space12
+                radius: Theme.radiusTile
+                color: Theme.fieldBackground
+                border.color: Theme.hairline
+                border.width: Theme.hairlineWidth
+
+                Flickable {
+                    anchors.fill: parent
+                    anchors.leftMargin: Theme.space12
+                    anchors.rightMargin: Theme.space12
+                    contentWidth: command.implicitWidth
+                    contentHeight: height
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: contentWidth > width
+                    clip: true
+
+                    TextEdit {
+                        id: command
+
+                        // Centred while it fits; a longer one scrolls sideways and is never broken.
+                        x: Math.max(0, (parent.width - implicitWidth) / 2)
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: alert.model.alertCommand
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.NoWrap
+                        readOnly: true
+                        selectByMouse: true
+                        persistentSelection: false
+                        font.family: "monospace"
+                        font.pixelSize: 12
+                        color: Theme.textPrimary
+                        selectionColor: Theme.accent
+                        selectedTextColor: Theme.onAccent
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+
             Item {
                 Layout.preferredHeight: Theme.space4
             }
@@ -92,9 +137,38 @@ FocusScope {
                 Layout.fillWidth: true
                 visible: alert.model.alertActionText !== ""
                 text: alert.model.alertActionText
-                KeyNavigation.down: closeButton
+                KeyNavigation.down: copyButton.visible ? copyButton : closeButton
                 onClicked: alert.model.acceptAlert()
                 Keys.onReturnPressed: alert.model.acceptAlert()
+            }
+
+            TavikSecondaryButton {
+                id: copyButton
+
+                property bool copied: false
+
+                function copyCommand() {
+                    command.selectAll();
+                    command.copy();
+                    command.deselect();
+                    copied = true;
+                    copiedTimer.restart();
+                }
+
+                Layout.fillWidth: true
+                visible: alert.model.alertCommand !== ""
+                text: copied ? qsTrId("connection.command_copied") : qsTrId("connection.copy_command")
+                KeyNavigation.up: actionButton
+                KeyNavigation.down: closeButton
+                onClicked: copyCommand()
+                Keys.onReturnPressed: copyCommand()
+
+                Timer {
+                    id: copiedTimer
+
+                    interval: 2000
+                    onTriggered: copyButton.copied = false
+                }
             }
 
             TavikSecondaryButton {
@@ -102,7 +176,7 @@ FocusScope {
 
                 Layout.fillWidth: true
                 text: alert.model.alertCloseText
-                KeyNavigation.up: actionButton
+                KeyNavigation.up: copyButton.visible ? copyButton : actionButton
                 onClicked: alert.model.dismissAlert()
                 Keys.onReturnPressed: alert.model.dismissAlert()
             }

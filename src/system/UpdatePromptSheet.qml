@@ -72,7 +72,7 @@ FocusScope {
         border.color: Theme.hairline
         border.width: Theme.hairlineWidth
         Accessible.role: Accessible.Dialog
-        Accessible.name: qsTrId("update.title")
+        Accessible.name: title.text
 
         Flickable {
             anchors.fill: parent
@@ -94,8 +94,11 @@ FocusScope {
                     color: sheet.failed ? Theme.critical : Theme.accent
                 }
                 Text {
+                    id: title
+
                     Layout.fillWidth: true
-                    text: qsTrId("update.title")
+                    // A failure has its own title; what went wrong and what to do follow below it.
+                    text: sheet.failed ? qsTrId("update.failed_title") : qsTrId("update.title")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
@@ -104,6 +107,7 @@ FocusScope {
                 }
                 Text {
                     Layout.fillWidth: true
+                    visible: !sheet.failed && text !== ""
                     text: sheet.message
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -191,7 +195,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     font: Theme.subheadline
-                    color: Theme.critical
+                    color: Theme.textSecondary
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: text
                 }

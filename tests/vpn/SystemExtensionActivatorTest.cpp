@@ -114,7 +114,8 @@ TEST_F(SystemExtensionActivatorTest, ARequestEndsInTheStateOfItsAnswer)
         std::optional<Error> error;
         SystemExtensionActivator::State expected;
     };
-    const QString failedText = u"The tunnel service could not be activated (error %1): %2"_s;
+    const QString failedText
+        = u"The tunnel service could not be activated. Try again, or restart the computer. (Error %1: %2)"_s;
     for (const auto& [name, outcome, error, expected] : {
              Case {"active", ExtensionActivation::Outcome::activated, std::nullopt, {Kind::activated, {}}},
              Case {"not running", ExtensionActivation::Outcome::awaitingApproval, std::nullopt,
@@ -285,7 +286,7 @@ TEST_F(SystemExtensionActivatorTest, EveryErrorHasItsOwnText)
     EXPECT_EQ(texts.size(), 5);
     // A message that looks like a format stays as it is.
     EXPECT_EQ(activationError(SystemExtensionActivationError::failed, 9, u"%1 %2"_s).description(),
-        u"The tunnel service could not be activated (error 9): %1 %2"_s);
+        u"The tunnel service could not be activated. Try again, or restart the computer. (Error 9: %1 %2)"_s);
 }
 
 } // namespace

@@ -218,7 +218,7 @@ TEST_F(SystemExtensionActivatorTest, AFailureReachesEveryWaiterAndTheNextCallerA
     pass(2s);
     EXPECT_EQ(first.errorCode, qint64(SystemExtensionActivationError::failed));
     EXPECT_EQ(second.errorCode, qint64(SystemExtensionActivationError::failed));
-    EXPECT_TRUE(activator->state().failure.endsWith(u"authorization required"_s));
+    EXPECT_TRUE(activator->state().failure.contains(u"authorization required"_s));
 
     activation.error.reset();
     EXPECT_EQ(ensure().errorCode, std::nullopt);

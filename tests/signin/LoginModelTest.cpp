@@ -275,7 +275,8 @@ TEST_F(SigningIn, AskingForAPasswordResetShowsTheServicesAnswer)
     ASSERT_TRUE(settle([this] { return model.showingStatusAlert(); }));
     EXPECT_FALSE(model.showingResetAlert());
     EXPECT_EQ(lastBodyOf(resetEndpoint), (QJsonObject {{u"email"_s, demo}}));
-    EXPECT_EQ(model.statusMessage(), u"If the address is registered, we have sent an e-mail with a link to reset the password"_s);
+    EXPECT_EQ(model.statusMessage(),
+        u"If the address is registered, we have sent an e-mail with a link to reset the password"_s);
     model.dismissStatusAlert();
 
     // Nothing but white space sends nothing.

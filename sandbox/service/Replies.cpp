@@ -27,11 +27,11 @@ Language requestedLanguage(const Request& request)
     std::optional<Language> chosen;
     double chosenWeight = 0;
     for (const QByteArray& part : header->split(',')) {
-        const QList<QByteArray> pieces = part.split(';');
-        const QByteArray range = pieces.first().trimmed().toLower();
+        const QList<QByteArray> fields = part.split(';');
+        const QByteArray range = fields.first().trimmed().toLower();
         double weight = 1;
-        for (qsizetype i = 1; i < pieces.size(); ++i) {
-            const QByteArray parameter = pieces[i].trimmed();
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            const QByteArray parameter = fields[i].trimmed();
             if (parameter.startsWith("q="))
                 weight = parameter.mid(2).toDouble();
         }

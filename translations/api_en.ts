@@ -12,8 +12,8 @@
         <translation>Network error: %1</translation>
     </message>
     <message id="api.data_error">
-        <source>The server sent data the app could not read.</source>
-        <translation>The server sent data the app could not read.</translation>
+        <source>The server sent data the app could not read. Try again later; if it keeps happening, update the app.</source>
+        <translation>The server sent data the app could not read. Try again later; if it keeps happening, update the app.</translation>
     </message>
     <message id="api.invalid_url">
         <source>The request address is invalid.</source>
@@ -24,16 +24,16 @@
         <translation>Please sign in again.</translation>
     </message>
     <message id="api.blocked">
-        <source>Access to this account is blocked.</source>
-        <translation>Access to this account is blocked.</translation>
+        <source>Access to this account is blocked. Write to support to find out why.</source>
+        <translation>Access to this account is blocked. Write to support to find out why.</translation>
     </message>
     <message id="api.not_found">
         <source>Not found.</source>
         <translation>Not found.</translation>
     </message>
     <message id="api.sub_expired">
-        <source>Your subscription has expired.</source>
-        <translation>Your subscription has expired.</translation>
+        <source>Your subscription has expired. Renew it to go on.</source>
+        <translation>Your subscription has expired. Renew it to go on.</translation>
     </message>
     <message id="api.rate_limit">
         <source>Too many requests. Please wait a moment and try again.</source>

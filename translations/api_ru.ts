@@ -12,8 +12,8 @@
         <translation>Ошибка сети: %1</translation>
     </message>
     <message id="api.data_error">
-        <source>The server sent data the app could not read.</source>
-        <translation>Сервер прислал данные, которые приложение не смогло прочитать.</translation>
+        <source>The server sent data the app could not read. Try again later; if it keeps happening, update the app.</source>
+        <translation>Сервер прислал данные, которые приложение не смогло прочитать. Попробуйте позже, а если это повторяется, обновите приложение.</translation>
     </message>
     <message id="api.invalid_url">
         <source>The request address is invalid.</source>
@@ -24,16 +24,16 @@
         <translation>Войдите в аккаунт заново.</translation>
     </message>
     <message id="api.blocked">
-        <source>Access to this account is blocked.</source>
-        <translation>Доступ к аккаунту заблокирован.</translation>
+        <source>Access to this account is blocked. Write to support to find out why.</source>
+        <translation>Доступ к аккаунту заблокирован. Напишите в поддержку, чтобы узнать причину.</translation>
     </message>
     <message id="api.not_found">
         <source>Not found.</source>
         <translation>Не найдено.</translation>
     </message>
     <message id="api.sub_expired">
-        <source>Your subscription has expired.</source>
-        <translation>Срок подписки истёк.</translation>
+        <source>Your subscription has expired. Renew it to go on.</source>
+        <translation>Срок подписки истёк. Продлите её, чтобы продолжить.</translation>
     </message>
     <message id="api.rate_limit">
         <source>Too many requests. Please wait a moment and try again.</source>

@@ -199,5 +199,13 @@
         <source>%1, selected</source>
         <translation>%1, selected</translation>
     </message>
+    <message id="connection.copy_command">
+        <source>Copy the command</source>
+        <translation>Copy the command</translation>
+    </message>
+    <message id="connection.command_copied">
+        <source>Copied</source>
+        <translation>Copied</translation>
+    </message>
 </context>
 </TS>

@@ -199,5 +199,13 @@
         <source>%1, selected</source>
         <translation>%1, выбрано</translation>
     </message>
+    <message id="connection.copy_command">
+        <source>Copy the command</source>
+        <translation>Скопировать команду</translation>
+    </message>
+    <message id="connection.command_copied">
+        <source>Copied</source>
+        <translation>Скопировано</translation>
+    </message>
 </context>
 </TS>

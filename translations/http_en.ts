@@ -56,12 +56,12 @@
         <translation>The reply is larger than allowed.</translation>
     </message>
     <message id="http.secure_connection_failed">
-        <source>A secure connection to the server could not be made.</source>
-        <translation>A secure connection to the server could not be made.</translation>
+        <source>A secure connection to the server could not be made. Check your network and try again.</source>
+        <translation>A secure connection to the server could not be made. Check your network and try again.</translation>
     </message>
     <message id="http.certificate_expired">
-        <source>The server's certificate has expired.</source>
-        <translation>The server's certificate has expired.</translation>
+        <source>The server's certificate has expired. Check the date and time of this computer, then try again.</source>
+        <translation>The server's certificate has expired. Check the date and time of this computer, then try again.</translation>
     </message>
     <message id="http.certificate_invalid">
         <source>The server's certificate is not valid.</source>
@@ -80,8 +80,8 @@
         <translation>The downloaded file could not be written.</translation>
     </message>
     <message id="http.failed">
-        <source>The request failed.</source>
-        <translation>The request failed.</translation>
+        <source>The request failed. Try again.</source>
+        <translation>The request failed. Try again.</translation>
     </message>
 </context>
 </TS>

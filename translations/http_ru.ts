@@ -56,12 +56,12 @@
         <translation>Ответ больше допустимого.</translation>
     </message>
     <message id="http.secure_connection_failed">
-        <source>A secure connection to the server could not be made.</source>
-        <translation>Не удалось установить защищённое соединение с сервером.</translation>
+        <source>A secure connection to the server could not be made. Check your network and try again.</source>
+        <translation>Не удалось установить защищённое соединение с сервером. Проверьте сеть и попробуйте снова.</translation>
     </message>
     <message id="http.certificate_expired">
-        <source>The server's certificate has expired.</source>
-        <translation>Срок действия сертификата сервера истёк.</translation>
+        <source>The server's certificate has expired. Check the date and time of this computer, then try again.</source>
+        <translation>Срок действия сертификата сервера истёк. Проверьте дату и время на компьютере и попробуйте снова.</translation>
     </message>
     <message id="http.certificate_invalid">
         <source>The server's certificate is not valid.</source>
@@ -80,8 +80,8 @@
         <translation>Не удалось записать загруженный файл.</translation>
     </message>
     <message id="http.failed">
-        <source>The request failed.</source>
-        <translation>Запрос не выполнен.</translation>
+        <source>The request failed. Try again.</source>
+        <translation>Запрос не выполнен. Попробуйте снова.</translation>
     </message>
 </context>
 </TS>

@@ -168,8 +168,8 @@
         <translation>The service sent an answer we could not use. Please try again.</translation>
     </message>
     <message id="login.passkey_error">
-        <source>The passkey was not accepted.</source>
-        <translation>The passkey was not accepted.</translation>
+        <source>The passkey was not accepted. Try again or sign in another way.</source>
+        <translation>The passkey was not accepted. Try again or sign in another way.</translation>
     </message>
     <message id="login.browser.passkey_fallback">
         <source>The passkey could not be used here. Sign in on the web page that has opened in your browser instead.</source>

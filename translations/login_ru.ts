@@ -168,8 +168,8 @@
         <translation>Сервис прислал ответ, который не удалось разобрать. Попробуйте ещё раз.</translation>
     </message>
     <message id="login.passkey_error">
-        <source>The passkey was not accepted.</source>
-        <translation>Ключ доступа не подошёл.</translation>
+        <source>The passkey was not accepted. Try again or sign in another way.</source>
+        <translation>Ключ доступа не подошёл. Попробуйте снова или войдите другим способом.</translation>
     </message>
     <message id="login.browser.passkey_fallback">
         <source>The passkey could not be used here. Sign in on the web page that has opened in your browser instead.</source>

@@ -124,8 +124,8 @@
         <translation>The passkey could not be deleted. Try again later.</translation>
     </message>
     <message id="profile.passkey_add_error">
-        <source>The passkey could not be added.</source>
-        <translation>The passkey could not be added.</translation>
+        <source>The passkey could not be added. Try again.</source>
+        <translation>The passkey could not be added. Try again.</translation>
     </message>
     <message id="profile.passkey_last_used">
         <source>Last used %1</source>
@@ -316,8 +316,8 @@
         <translation>Loading the plans…</translation>
     </message>
     <message id="purchase.load_failed">
-        <source>The plans could not be loaded.</source>
-        <translation>The plans could not be loaded.</translation>
+        <source>The plans could not be loaded. Check your connection and try again.</source>
+        <translation>The plans could not be loaded. Check your connection and try again.</translation>
     </message>
     <message id="purchase.no_plans">
         <source>There are no plans to buy here right now. They are on our website.</source>

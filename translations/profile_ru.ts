@@ -124,8 +124,8 @@
         <translation>Не удалось удалить ключ входа. Попробуйте позже.</translation>
     </message>
     <message id="profile.passkey_add_error">
-        <source>The passkey could not be added.</source>
-        <translation>Не удалось добавить ключ входа.</translation>
+        <source>The passkey could not be added. Try again.</source>
+        <translation>Не удалось добавить ключ входа. Попробуйте снова.</translation>
     </message>
     <message id="profile.passkey_last_used">
         <source>Last used %1</source>
@@ -316,8 +316,8 @@
         <translation>Загружаем тарифы…</translation>
     </message>
     <message id="purchase.load_failed">
-        <source>The plans could not be loaded.</source>
-        <translation>Не удалось загрузить тарифы.</translation>
+        <source>The plans could not be loaded. Check your connection and try again.</source>
+        <translation>Не удалось загрузить тарифы. Проверьте соединение и попробуйте снова.</translation>
     </message>
     <message id="purchase.no_plans">
         <source>There are no plans to buy here right now. They are on our website.</source>

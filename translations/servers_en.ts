@@ -36,8 +36,8 @@
         <translation>Nothing found</translation>
     </message>
     <message id="servers.pull_refresh">
-        <source>Try another name, or pull down (F5) to refresh the list</source>
-        <translation>Try another name, or pull down (F5) to refresh the list</translation>
+        <source>Try another name, or press F5 to refresh the list</source>
+        <translation>Try another name, or press F5 to refresh the list</translation>
     </message>
     <message id="servers.section.mobile">
         <source>Mobile internet</source>

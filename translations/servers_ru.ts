@@ -36,8 +36,8 @@
         <translation>Ничего не найдено</translation>
     </message>
     <message id="servers.pull_refresh">
-        <source>Try another name, or pull down (F5) to refresh the list</source>
-        <translation>Попробуйте другое название или потяните список вниз (F5), чтобы обновить его</translation>
+        <source>Try another name, or press F5 to refresh the list</source>
+        <translation>Попробуйте другое название или нажмите F5, чтобы обновить список</translation>
     </message>
     <message id="servers.section.mobile">
         <source>Mobile internet</source>

@@ -16,8 +16,8 @@
         <translation>Tavik VPN can use its tunnel service only when it is installed in the Applications folder. Move it there and open it again.</translation>
     </message>
     <message id="sysext.error.framework">
-        <source>The system's VPN service is not available on this computer.</source>
-        <translation>The system's VPN service is not available on this computer.</translation>
+        <source>The system's VPN service is not available on this computer. Ask your administrator to install the Tavik VPN tunnel service.</source>
+        <translation>The system's VPN service is not available on this computer. Ask your administrator to install the Tavik VPN tunnel service.</translation>
     </message>
     <message id="sysext.error.needs_approval">
         <source>Allow the Tavik VPN tunnel service to run, then connect again.</source>
@@ -28,8 +28,8 @@
         <translation>Restart your computer to finish setting up the Tavik VPN tunnel service.</translation>
     </message>
     <message id="sysext.error.failed">
-        <source>The tunnel service could not be activated (error %1): %2</source>
-        <translation>The tunnel service could not be activated (error %1): %2</translation>
+        <source>The tunnel service could not be activated. Try again, or restart the computer. (Error %1: %2)</source>
+        <translation>The tunnel service could not be activated. Try again, or restart the computer. (Error %1: %2)</translation>
     </message>
 </context>
 </TS>

@@ -16,8 +16,8 @@
         <translation>Tavik VPN может пользоваться службой туннеля, только когда он установлен в папку «Applications». Переместите его туда и откройте снова.</translation>
     </message>
     <message id="sysext.error.framework">
-        <source>The system's VPN service is not available on this computer.</source>
-        <translation>Системная служба VPN на этом компьютере недоступна.</translation>
+        <source>The system's VPN service is not available on this computer. Ask your administrator to install the Tavik VPN tunnel service.</source>
+        <translation>Системная служба VPN на этом компьютере недоступна. Попросите администратора установить службу туннеля Tavik VPN.</translation>
     </message>
     <message id="sysext.error.needs_approval">
         <source>Allow the Tavik VPN tunnel service to run, then connect again.</source>
@@ -28,8 +28,8 @@
         <translation>Перезагрузите компьютер, чтобы завершить настройку службы туннеля Tavik VPN.</translation>
     </message>
     <message id="sysext.error.failed">
-        <source>The tunnel service could not be activated (error %1): %2</source>
-        <translation>Не удалось включить службу туннеля (ошибка %1): %2</translation>
+        <source>The tunnel service could not be activated. Try again, or restart the computer. (Error %1: %2)</source>
+        <translation>Не удалось включить службу туннеля. Попробуйте снова или перезагрузите компьютер. (Ошибка %1: %2)</translation>
     </message>
 </context>
 </TS>

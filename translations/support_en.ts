@@ -112,8 +112,8 @@
         <translation>The file wasn't sent. Try again.</translation>
     </message>
     <message id="support.error.read_file">
-        <source>Couldn't read the file.</source>
-        <translation>Couldn't read the file.</translation>
+        <source>Couldn't read the file. Choose another one.</source>
+        <translation>Couldn't read the file. Choose another one.</translation>
     </message>
     <message id="support.error.bad_type">
         <source>This kind of file can't be sent to the chat.</source>

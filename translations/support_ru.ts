@@ -112,8 +112,8 @@
         <translation>Файл не отправлен. Попробуйте ещё раз.</translation>
     </message>
     <message id="support.error.read_file">
-        <source>Couldn't read the file.</source>
-        <translation>Не удалось прочитать файл.</translation>
+        <source>Couldn't read the file. Choose another one.</source>
+        <translation>Не удалось прочитать файл. Выберите другой.</translation>
     </message>
     <message id="support.error.bad_type">
         <source>This kind of file can't be sent to the chat.</source>

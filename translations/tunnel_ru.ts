@@ -4,8 +4,8 @@
 <context>
     <name>tunnel</name>
     <message id="sysext.linux.instructions">
-        <source>Tavik VPN carries your traffic through its tunnel service, which is not running for you yet. If an administrator has installed it, start it with “systemctl --user enable --now tavik-tunnel” and try again.</source>
-        <translation>Tavik VPN передаёт трафик через свою службу туннеля, но она у вас ещё не запущена. Если администратор её установил, запустите её командой «systemctl --user enable --now tavik-tunnel» и попробуйте снова.</translation>
+        <source>Tavik VPN carries your traffic through its tunnel service, which is not running for you yet. If an administrator has installed it, start it with the command below and try again. If it is not installed, ask your administrator to install it.</source>
+        <translation>Tavik VPN передаёт трафик через свою службу туннеля, но у вас она ещё не запущена. Если администратор её установил, запустите её командой ниже и попробуйте снова. Если не установил, попросите администратора установить её.</translation>
     </message>
 </context>
 </TS>

@@ -36,6 +36,41 @@ QJsonValue wrongTypes(const QJsonValue& value)
         return value.toBool() ? u"true"_s : u"false"_s;
     return value;
 }
+
+// A failure that a test asks for, in the words the service has for that status.
+Reply failure(int status, Language language)
+{
+    struct Known {
+        int status;
+        const char16_t* code;
+        Wording message;
+    };
+    static const QList<Known> known {
+        {400, u"BAD_REQUEST", {u"The request could not be processed"_s, u"Не удалось обработать запрос"_s}},
+        {401, u"UNAUTHORIZED", {u"Sign-in required"_s, u"Требуется вход"_s}},
+        {403, u"FORBIDDEN", {u"Access denied"_s, u"Доступ запрещён"_s}},
+        {404, u"NOT_FOUND", {u"Not found"_s, u"Не найдено"_s}},
+        {409, u"CONFLICT",
+            {u"The request conflicts with the current state, please try again"_s,
+                u"Запрос противоречит текущему состоянию, попробуйте ещё раз"_s}},
+        {422, u"VALIDATION_ERROR", {u"The request has invalid data"_s, u"В запросе неверные данные"_s}},
+        {429, u"RATE_LIMITED",
+            {u"Too many requests, try again in a minute"_s, u"Слишком много запросов, попробуйте через минуту"_s}},
+        {503, u"SERVICE_UNAVAILABLE",
+            {u"The service is temporarily unavailable, please try again later"_s,
+                u"Сервис временно недоступен, попробуйте позже"_s}},
+    };
+    for (const Known& each : known)
+        if (each.status == status)
+            return errorReply(status, QString::fromUtf16(each.code), each.message.in(language));
+    if (status >= 500)
+        return errorReply(status, u"INTERNAL_ERROR"_s,
+            Wording {u"Something went wrong on our side, please try again later"_s,
+                u"У нас что-то пошло не так, попробуйте позже"_s}
+                .in(language));
+    return errorReply(status, u"REQUEST_FAILED"_s,
+        Wording {u"The request failed, please try again"_s, u"Запрос не выполнен, попробуйте ещё раз"_s}.in(language));
+}
 } // namespace
 
 AccountService::AccountService(Clock& clock, ServiceConfig config)
@@ -62,7 +97,8 @@ AccountService::AccountService(Clock& clock, ServiceConfig config)
 Reply AccountService::handle(const Request& request)
 {
     if (request.url.toEncoded().size() > maxUrl)
-        return errorReply(414, u"URI_TOO_LONG"_s, u"Слишком длинный адрес"_s);
+        return errorReply(414, u"URI_TOO_LONG"_s,
+            Wording {u"The address is too long"_s, u"Слишком длинный адрес"_s}.in(requestedLanguage(request)));
     if (request.url.host() == m_config.fallbackHost)
         return tunnelled(request);
     return dispatch(request, request.url.path(QUrl::FullyDecoded));
@@ -74,19 +110,25 @@ Reply AccountService::tunnelled(const Request& request)
 {
     ++m_tunnelled;
     if (request.method != "GET" && request.method != "HEAD")
-        return errorReply(405, u"METHOD_NOT_ALLOWED"_s, u"Запасной адрес принимает только GET"_s);
+        return errorReply(405, u"METHOD_NOT_ALLOWED"_s,
+            Wording {u"The fallback address accepts GET only"_s, u"Запасной адрес принимает только GET"_s}.in(
+                requestedLanguage(request)));
     Request inner = request;
     inner.method = request.header("X-Tavik-Method").value_or("GET").toUpper();
     static const QList<QByteArray> methods {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE"};
     if (!methods.contains(inner.method))
-        return errorReply(400, u"BAD_METHOD"_s, u"Неизвестный метод"_s);
+        return errorReply(
+            400, u"BAD_METHOD"_s, Wording {u"Unknown method"_s, u"Неизвестный метод"_s}.in(requestedLanguage(request)));
     inner.body.clear();
     if (const auto encoded = request.header("X-Tavik-Body")) {
         if (encoded->size() > maxTunnelledBody)
-            return errorReply(413, u"PAYLOAD_TOO_LARGE"_s, u"Слишком большой запрос"_s);
+            return errorReply(413, u"PAYLOAD_TOO_LARGE"_s,
+                Wording {u"The request is too large"_s, u"Слишком большой запрос"_s}.in(requestedLanguage(request)));
         auto body = QByteArray::fromBase64Encoding(*encoded, QByteArray::AbortOnBase64DecodingErrors);
         if (!body)
-            return errorReply(400, u"BAD_BODY"_s, u"Тело запроса повреждено"_s);
+            return errorReply(400, u"BAD_BODY"_s,
+                Wording {u"The request body is damaged"_s, u"Тело запроса повреждено"_s}.in(
+                    requestedLanguage(request)));
         inner.body = std::move(*body);
     }
     inner.headers.removeIf([](const Header& header) {
@@ -132,7 +174,7 @@ Reply AccountService::dispatch(const Request& request, const QString& urlPath)
     see(method, key, request.body);
     Fault* fault = faultFor(method, key);
     if (fault && fault->kind == Fault::Kind::fail) {
-        Reply reply = fault->body.isEmpty() ? errorReply(fault->status, u"SANDBOX_FAULT"_s, u"Сбой, заданный тестом"_s)
+        Reply reply = fault->body.isEmpty() ? failure(fault->status, requestedLanguage(request))
                                             : textReply(fault->status, fault->body, "application/json");
         useUp(*fault);
         return reply;
@@ -188,32 +230,41 @@ Reply AccountService::api(const Request& request, const QString& path)
     bool pathKnown = false;
     const auto match = m_router.match(request.method == "HEAD" ? "GET" : request.method, path, &pathKnown);
     if (!match)
-        return pathKnown ? errorReply(405, u"METHOD_NOT_ALLOWED"_s, u"Метод не поддерживается"_s)
-                         : errorReply(404, u"NOT_FOUND"_s, u"Нет такого адреса"_s);
+        return pathKnown
+            ? errorReply(405, u"METHOD_NOT_ALLOWED"_s,
+                  Wording {u"Method not allowed"_s, u"Метод не поддерживается"_s}.in(requestedLanguage(request)))
+            : errorReply(
+                  404, u"NOT_FOUND"_s, Wording {u"Not found"_s, u"Нет такого адреса"_s}.in(requestedLanguage(request)));
     const Route& route = *match->route;
     if (request.body.size() > route.maxBody)
-        return errorReply(413, u"PAYLOAD_TOO_LARGE"_s, u"Слишком большой запрос"_s);
-    Call call {request, path, match->params, QUrlQuery(request.url), Body(), nullptr};
+        return errorReply(413, u"PAYLOAD_TOO_LARGE"_s,
+            Wording {u"The request is too large"_s, u"Слишком большой запрос"_s}.in(requestedLanguage(request)));
+    Call call {request, path, match->params, QUrlQuery(request.url), Body(), nullptr, requestedLanguage(request)};
     if (route.method != "GET" && !request.body.trimmed().isEmpty()) {
         QJsonParseError error {};
         const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
-            return errorReply(400, u"INVALID_JSON"_s, u"Тело запроса не является объектом JSON"_s);
+            return errorReply(400, u"INVALID_JSON"_s,
+                Wording {u"The request body is not a JSON object"_s, u"Тело запроса не является объектом JSON"_s}.in(
+                    requestedLanguage(request)));
         call.body = Body(document.object());
     }
     if (route.access != Access::open) {
         call.account = m_accounts.byAuthorization(request.header("Authorization"));
         if (!call.account)
-            return errorReply(401, u"UNAUTHORIZED"_s, u"Требуется вход"_s);
+            return errorReply(401, u"UNAUTHORIZED"_s,
+                Wording {u"Sign-in required"_s, u"Требуется вход"_s}.in(requestedLanguage(request)));
         if (call.account->blocked)
-            return errorReply(403, u"USER_BLOCKED"_s, u"Аккаунт заблокирован"_s);
+            return errorReply(403, u"USER_BLOCKED"_s,
+                Wording {u"The account is blocked"_s, u"Аккаунт заблокирован"_s}.in(requestedLanguage(request)));
         if (route.access == Access::subscriber && !m_accounts.subscriptionActive(*call.account))
-            return errorReply(403, u"SUBSCRIPTION_EXPIRED"_s, u"Подписка истекла"_s);
+            return errorReply(403, u"SUBSCRIPTION_EXPIRED"_s,
+                Wording {u"The subscription has expired"_s, u"Подписка истекла"_s}.in(requestedLanguage(request)));
     }
     try {
         return route.handler(call);
     } catch (const Rejection& rejection) {
-        return errorReply(rejection.status, rejection.code, rejection.message, rejection.field);
+        return errorReply(rejection.status, rejection.code, call.say(rejection.message), rejection.field);
     }
 }
 

@@ -44,7 +44,7 @@ QString checkedEmail(const Body& body, const QString& key)
 {
     const QString email = normalised(body.requiredText(key, maxEmail + 16));
     if (!plausibleEmail(email))
-        reject(400, u"INVALID_EMAIL"_s, u"Некорректный адрес электронной почты"_s, key);
+        reject(400, u"INVALID_EMAIL"_s, {u"Invalid e-mail address"_s, u"Некорректный адрес электронной почты"_s}, key);
     return email;
 }
 
@@ -52,7 +52,8 @@ QString checkedNewPassword(const Body& body, const QString& key)
 {
     const QString password = body.requiredText(key, maxPassword);
     if (password.size() < minPassword)
-        reject(400, u"WEAK_PASSWORD"_s, u"Пароль должен быть не короче 8 символов"_s, key);
+        reject(400, u"WEAK_PASSWORD"_s,
+            {u"The password must be at least 8 characters long"_s, u"Пароль должен быть не короче 8 символов"_s}, key);
     return password;
 }
 
@@ -231,7 +232,8 @@ QString Accounts::sendCode(const QString& purpose, const QString& email)
     const QDateTime now = m_clock.now();
     const auto last = m_lastSent.constFind(key);
     if (last != m_lastSent.cend() && last->secsTo(now) < resendSpacingSeconds)
-        reject(429, u"RATE_LIMITED"_s, u"Слишком много запросов, попробуйте через минуту"_s);
+        reject(429, u"RATE_LIMITED"_s,
+            {u"Too many requests, try again in a minute"_s, u"Слишком много запросов, попробуйте через минуту"_s});
     const QString code = randomDigits(6);
     m_codes.insert(key, {code, now.addSecs(codeLifetimeSeconds)});
     m_lastCodes.insert(email, code);
@@ -246,13 +248,15 @@ void Accounts::consumeCode(const QString& purpose, const QString& email, const Q
 {
     const auto found = m_codes.find(purpose + u'|' + email);
     if (found == m_codes.end() || found->expiresAt <= m_clock.now())
-        reject(400, u"CODE_EXPIRED"_s, u"Код истёк, запросите новый"_s, u"code"_s);
+        reject(400, u"CODE_EXPIRED"_s, {u"The code has expired, request a new one"_s, u"Код истёк, запросите новый"_s},
+            u"code"_s);
     if (found->code != code.trimmed()) {
         if (--found->attemptsLeft <= 0) {
             m_codes.erase(found);
-            reject(429, u"TOO_MANY_ATTEMPTS"_s, u"Слишком много попыток, запросите новый код"_s);
+            reject(429, u"TOO_MANY_ATTEMPTS"_s,
+                {u"Too many attempts, request a new code"_s, u"Слишком много попыток, запросите новый код"_s});
         }
-        reject(400, u"INVALID_CODE"_s, u"Неверный код"_s, u"code"_s);
+        reject(400, u"INVALID_CODE"_s, {u"Wrong code"_s, u"Неверный код"_s}, u"code"_s);
     }
     m_codes.erase(found);
 }
@@ -267,7 +271,7 @@ QString Accounts::issueToken(const Account& account)
 Reply Accounts::signedIn(Account& account)
 {
     if (account.blocked)
-        reject(403, u"USER_BLOCKED"_s, u"Аккаунт заблокирован"_s);
+        reject(403, u"USER_BLOCKED"_s, {u"The account is blocked"_s, u"Аккаунт заблокирован"_s});
     return okReply({{u"token"_s, issueToken(account)}, {u"user"_s, userJson(account)}});
 }
 
@@ -279,14 +283,17 @@ Reply Accounts::registerAccount(Call& call)
     const QString password = checkedNewPassword(call.body, u"password"_s);
     Account* account = byEmail(email);
     if (account && account->verified)
-        reject(422, u"EMAIL_TAKEN"_s, u"Аккаунт с этим адресом уже существует"_s, u"email"_s);
+        reject(422, u"EMAIL_TAKEN"_s,
+            {u"An account with this address already exists"_s, u"Аккаунт с этим адресом уже существует"_s}, u"email"_s);
     if (account)
         storePassword(*account, password);
     else
         create(email, password, false);
     sendCode(u"verify"_s, email);
     return okReply({{u"needs_verification"_s, true}, {u"email"_s, email},
-        {u"message"_s, u"Мы отправили код подтверждения на %1"_s.arg(email)}});
+        {u"message"_s,
+            call.say({u"We have sent a confirmation code to %1"_s.arg(email),
+                u"Мы отправили код подтверждения на %1"_s.arg(email)})}});
 }
 
 Reply Accounts::login(Call& call)
@@ -295,13 +302,15 @@ Reply Accounts::login(Call& call)
     const QString password = call.body.requiredText(u"password"_s, maxPassword);
     Account* account = byEmail(email);
     if (!account || !passwordMatches(password, account->salt, account->passwordHash))
-        reject(401, u"INVALID_CREDENTIALS"_s, u"Неверный адрес или пароль"_s);
+        reject(401, u"INVALID_CREDENTIALS"_s, {u"Wrong e-mail or password"_s, u"Неверный адрес или пароль"_s});
     if (account->blocked)
-        reject(403, u"USER_BLOCKED"_s, u"Аккаунт заблокирован"_s);
+        reject(403, u"USER_BLOCKED"_s, {u"The account is blocked"_s, u"Аккаунт заблокирован"_s});
     if (!account->verified) {
         sendCode(u"verify"_s, email);
         return okReply({{u"needs_verification"_s, true}, {u"email"_s, email},
-            {u"message"_s, u"Подтвердите адрес: мы отправили код на %1"_s.arg(email)}});
+            {u"message"_s,
+                call.say({u"Confirm your address: we have sent a code to %1"_s.arg(email),
+                    u"Подтвердите адрес: мы отправили код на %1"_s.arg(email)})}});
     }
     return signedIn(*account);
 }
@@ -312,7 +321,7 @@ Reply Accounts::verifyEmail(Call& call)
     const QString code = call.body.requiredText(u"code"_s, 16);
     Account* account = byEmail(email);
     if (!account)
-        reject(400, u"INVALID_CODE"_s, u"Неверный код"_s, u"code"_s);
+        reject(400, u"INVALID_CODE"_s, {u"Wrong code"_s, u"Неверный код"_s}, u"code"_s);
     consumeCode(u"verify"_s, email, code);
     account->verified = true;
     return signedIn(*account);
@@ -324,7 +333,8 @@ Reply Accounts::resendCode(Call& call)
     // The answer is the same whether or not the address has an account, so it tells nobody which addresses do.
     if (Account* account = byEmail(email); account && !account->verified)
         sendCode(u"verify"_s, email);
-    return messageReply(u"Если адрес зарегистрирован, мы отправили новый код"_s);
+    return messageReply(call.say({u"If the address is registered, we have sent a new code"_s,
+        u"Если адрес зарегистрирован, мы отправили новый код"_s}));
 }
 
 Reply Accounts::requestPasswordReset(Call& call)
@@ -332,16 +342,19 @@ Reply Accounts::requestPasswordReset(Call& call)
     const QString email = normalised(call.body.requiredText(u"email"_s, maxEmail + 16));
     if (byEmail(email))
         sendCode(u"reset"_s, email);
-    return messageReply(u"Если адрес зарегистрирован, мы отправили письмо со ссылкой для сброса пароля"_s);
+    return messageReply(
+        call.say({u"If the address is registered, we have sent an e-mail with a link to reset the password"_s,
+            u"Если адрес зарегистрирован, мы отправили письмо со ссылкой для сброса пароля"_s}));
 }
 
 Reply Accounts::setPassword(Call& call)
 {
     const QString password = checkedNewPassword(call.body, u"newPassword"_s);
     if (!call.account->passwordHash.isEmpty())
-        reject(400, u"PASSWORD_ALREADY_SET"_s, u"Пароль уже задан, измените его"_s);
+        reject(400, u"PASSWORD_ALREADY_SET"_s,
+            {u"A password is already set; change it instead"_s, u"Пароль уже задан, измените его"_s});
     storePassword(*call.account, password);
-    return messageReply(u"Пароль установлен"_s);
+    return messageReply(call.say({u"Password set"_s, u"Пароль установлен"_s}));
 }
 
 Reply Accounts::changePassword(Call& call)
@@ -351,9 +364,10 @@ Reply Accounts::changePassword(Call& call)
     Account& account = *call.account;
     // A wrong current password is a 400, not a 401: the session itself is fine.
     if (!passwordMatches(current, account.salt, account.passwordHash))
-        reject(400, u"WRONG_PASSWORD"_s, u"Текущий пароль неверен"_s, u"currentPassword"_s);
+        reject(400, u"WRONG_PASSWORD"_s, {u"The current password is wrong"_s, u"Текущий пароль неверен"_s},
+            u"currentPassword"_s);
     storePassword(account, password);
-    return messageReply(u"Пароль изменён"_s);
+    return messageReply(call.say({u"Password changed"_s, u"Пароль изменён"_s}));
 }
 
 Reply Accounts::addEmail(Call& call)
@@ -362,12 +376,13 @@ Reply Accounts::addEmail(Call& call)
     // An account with only a relay address may get its first real one.
     const bool relay = !m_config.relayEmailDomain.isEmpty() && call.account->email.endsWith(m_config.relayEmailDomain);
     if (!call.account->email.isEmpty() && !relay)
-        reject(400, u"EMAIL_ALREADY_SET"_s, u"У аккаунта уже есть адрес; измените его"_s);
+        reject(400, u"EMAIL_ALREADY_SET"_s,
+            {u"The account already has an address; change it instead"_s, u"У аккаунта уже есть адрес; измените его"_s});
     if (byEmail(email))
-        reject(422, u"EMAIL_TAKEN"_s, u"Этот адрес уже занят"_s, u"email"_s);
+        reject(422, u"EMAIL_TAKEN"_s, {u"This address is already taken"_s, u"Этот адрес уже занят"_s}, u"email"_s);
     sendCode(u"add"_s, email);
     m_pendingNewEmail.insert(call.account->id, email);
-    return messageReply(u"Мы отправили код на %1"_s.arg(email));
+    return messageReply(call.say({u"We have sent a code to %1"_s.arg(email), u"Мы отправили код на %1"_s.arg(email)}));
 }
 
 Reply Accounts::verifyAddEmail(Call& call)
@@ -375,12 +390,12 @@ Reply Accounts::verifyAddEmail(Call& call)
     const QString code = call.body.requiredText(u"code"_s, 16);
     const QString email = m_pendingNewEmail.value(call.account->id);
     if (email.isEmpty())
-        reject(400, u"NO_PENDING_EMAIL"_s, u"Сначала укажите адрес"_s);
+        reject(400, u"NO_PENDING_EMAIL"_s, {u"Enter an address first"_s, u"Сначала укажите адрес"_s});
     consumeCode(u"add"_s, email, code);
     m_pendingNewEmail.remove(call.account->id);
     call.account->email = email;
     call.account->verified = true;
-    return okReply({{u"email"_s, email}, {u"message"_s, u"Адрес добавлен"_s}});
+    return okReply({{u"email"_s, email}, {u"message"_s, call.say({u"Address added"_s, u"Адрес добавлен"_s})}});
 }
 
 Reply Accounts::requestEmailChange(Call& call)
@@ -390,12 +405,13 @@ Reply Accounts::requestEmailChange(Call& call)
     Account& account = *call.account;
     if (!account.passwordHash.isEmpty()
         && !(password && passwordMatches(*password, account.salt, account.passwordHash)))
-        reject(400, u"WRONG_PASSWORD"_s, u"Текущий пароль неверен"_s, u"currentPassword"_s);
+        reject(400, u"WRONG_PASSWORD"_s, {u"The current password is wrong"_s, u"Текущий пароль неверен"_s},
+            u"currentPassword"_s);
     if (byEmail(email))
-        reject(422, u"EMAIL_TAKEN"_s, u"Этот адрес уже занят"_s, u"newEmail"_s);
+        reject(422, u"EMAIL_TAKEN"_s, {u"This address is already taken"_s, u"Этот адрес уже занят"_s}, u"newEmail"_s);
     sendCode(u"change"_s, email);
     m_pendingNewEmail.insert(account.id, email);
-    return messageReply(u"Мы отправили код на %1"_s.arg(email));
+    return messageReply(call.say({u"We have sent a code to %1"_s.arg(email), u"Мы отправили код на %1"_s.arg(email)}));
 }
 
 Reply Accounts::verifyEmailChange(Call& call)
@@ -403,12 +419,13 @@ Reply Accounts::verifyEmailChange(Call& call)
     const QString code = call.body.requiredText(u"code"_s, 16);
     const QString email = m_pendingNewEmail.value(call.account->id);
     if (email.isEmpty())
-        reject(400, u"NO_PENDING_EMAIL"_s, u"Сначала укажите новый адрес"_s);
+        reject(400, u"NO_PENDING_EMAIL"_s, {u"Enter the new address first"_s, u"Сначала укажите новый адрес"_s});
     consumeCode(u"change"_s, email, code);
     m_pendingNewEmail.remove(call.account->id);
     const QString old = call.account->email;
     call.account->email = email;
-    return okReply({{u"email"_s, old}, {u"new_email"_s, email}, {u"message"_s, u"Адрес изменён"_s}});
+    return okReply({{u"email"_s, old}, {u"new_email"_s, email},
+        {u"message"_s, call.say({u"Address changed"_s, u"Адрес изменён"_s})}});
 }
 
 Reply Accounts::deleteAccount(Call& call)
@@ -417,7 +434,7 @@ Reply Accounts::deleteAccount(Call& call)
     for (auto it = m_tokens.begin(); it != m_tokens.end();)
         it = it.value() == id ? m_tokens.erase(it) : std::next(it);
     m_accounts.erase(id);
-    return messageReply(u"Аккаунт удалён"_s);
+    return messageReply(call.say({u"Account deleted"_s, u"Аккаунт удалён"_s}));
 }
 
 Reply Accounts::profile(Call& call)
@@ -471,7 +488,7 @@ Reply Accounts::google(Call& call)
     const QString token = call.body.requiredText(u"id_token"_s, 4096);
     const std::optional<QString> email = takeProviderToken(u"google"_s, token);
     if (!email)
-        reject(401, u"INVALID_TOKEN"_s, u"Токен Google недействителен"_s);
+        reject(401, u"INVALID_TOKEN"_s, {u"The Google token is not valid"_s, u"Токен Google недействителен"_s});
     return signedIn(accountForProvider(u"google"_s, *email));
 }
 
@@ -492,11 +509,11 @@ Reply Accounts::link(Call& call)
 {
     const QString provider = call.params.at(0);
     if (provider != u"google"_s && provider != u"apple"_s)
-        reject(404, u"UNKNOWN_PROVIDER"_s, u"Неизвестный способ входа"_s);
+        reject(404, u"UNKNOWN_PROVIDER"_s, {u"Unknown sign-in method"_s, u"Неизвестный способ входа"_s});
     const QString token = call.body.requiredText(provider == u"apple"_s ? u"identity_token"_s : u"id_token"_s, 4096);
     // A bad token is a 400: the session that asks is still good.
     if (!takeProviderToken(provider, token))
-        reject(400, u"INVALID_TOKEN"_s, u"Токен недействителен"_s);
+        reject(400, u"INVALID_TOKEN"_s, {u"The token is not valid"_s, u"Токен недействителен"_s});
     (provider == u"apple"_s ? call.account->apple : call.account->google) = true;
     return signInMethods(call);
 }
@@ -505,12 +522,13 @@ Reply Accounts::unlink(Call& call)
 {
     const QString provider = call.params.at(0);
     if (provider != u"google"_s && provider != u"apple"_s)
-        reject(404, u"UNKNOWN_PROVIDER"_s, u"Неизвестный способ входа"_s);
+        reject(404, u"UNKNOWN_PROVIDER"_s, {u"Unknown sign-in method"_s, u"Неизвестный способ входа"_s});
     bool& linked = provider == u"apple"_s ? call.account->apple : call.account->google;
     if (!linked)
-        reject(400, u"NOT_LINKED"_s, u"Этот способ входа не привязан"_s);
+        reject(400, u"NOT_LINKED"_s, {u"This sign-in method is not linked"_s, u"Этот способ входа не привязан"_s});
     if (signInMethodCount(*call.account) <= 1)
-        reject(400, u"LAST_METHOD"_s, u"Нельзя отвязать единственный способ входа"_s);
+        reject(400, u"LAST_METHOD"_s,
+            {u"You cannot unlink your only sign-in method"_s, u"Нельзя отвязать единственный способ входа"_s});
     linked = false;
     return signInMethods(call);
 }
@@ -526,7 +544,9 @@ QString Accounts::takeChallenge(const QJsonObject& credential, const QString& ty
     const auto found = m_challenges.constFind(challenge);
     if (client.value(u"type"_s).toString() != type || found == m_challenges.cend() || found->expiresAt <= m_clock.now()
         || found->accountId != accountId)
-        reject(400, u"INVALID_CHALLENGE"_s, u"Запрос ключа доступа устарел, попробуйте ещё раз"_s);
+        reject(400, u"INVALID_CHALLENGE"_s,
+            {u"The passkey request has expired, please try again"_s,
+                u"Запрос ключа доступа устарел, попробуйте ещё раз"_s});
     m_challenges.erase(found);
     return challenge;
 }
@@ -554,7 +574,7 @@ Reply Accounts::passkeyLoginVerify(Call& call)
     const auto signature = fromBase64Url(response.requiredText(u"signature"_s, 4096));
     const auto clientData = fromBase64Url(response.requiredText(u"clientDataJSON"_s, 8192));
     if (!authenticatorData || !signature || !clientData)
-        reject(400, u"INVALID_CREDENTIAL"_s, u"Ключ доступа не подошёл"_s);
+        reject(400, u"INVALID_CREDENTIAL"_s, {u"The passkey did not match"_s, u"Ключ доступа не подошёл"_s});
     const QString challenge = takeChallenge(credential.json(), u"webauthn.get"_s, std::nullopt);
     for (auto& [accountId, account] : m_accounts)
         for (Passkey& passkey : account.passkeys)
@@ -565,12 +585,14 @@ Reply Accounts::passkeyLoginVerify(Call& call)
                         {u"webauthn.get"_s, challenge, m_config.site, u"https://"_s + m_config.site});
                 } catch (const webauthn::Refusal& refusal) {
                     say(u"🔒 A passkey sign-in was refused: %1"_s.arg(refusal.why));
-                    reject(400, u"INVALID_CREDENTIAL"_s, u"Ключ доступа не подошёл"_s);
+                    reject(
+                        400, u"INVALID_CREDENTIAL"_s, {u"The passkey did not match"_s, u"Ключ доступа не подошёл"_s});
                 }
                 passkey.lastUsedAt = m_clock.now();
                 return signedIn(account);
             }
-    reject(400, u"UNKNOWN_CREDENTIAL"_s, u"Этот ключ доступа не зарегистрирован"_s);
+    reject(
+        400, u"UNKNOWN_CREDENTIAL"_s, {u"This passkey is not registered"_s, u"Этот ключ доступа не зарегистрирован"_s});
 }
 
 Reply Accounts::passkeyRegisterOptions(Call& call)
@@ -608,7 +630,7 @@ Reply Accounts::passkeyRegisterVerify(Call& call)
     const auto attestation = fromBase64Url(response.requiredText(u"attestationObject"_s, 16384));
     const auto clientData = fromBase64Url(response.requiredText(u"clientDataJSON"_s, 8192));
     if (!attestation || !clientData)
-        reject(400, u"INVALID_CREDENTIAL"_s, u"Ключ доступа не подошёл"_s);
+        reject(400, u"INVALID_CREDENTIAL"_s, {u"The passkey did not match"_s, u"Ключ доступа не подошёл"_s});
     const QString challenge = takeChallenge(credential.json(), u"webauthn.create"_s, call.account->id);
     webauthn::NewCredential made;
     try {
@@ -616,18 +638,19 @@ Reply Accounts::passkeyRegisterVerify(Call& call)
             *attestation, *clientData, {u"webauthn.create"_s, challenge, m_config.site, u"https://"_s + m_config.site});
     } catch (const webauthn::Refusal& refusal) {
         say(u"🔒 A new passkey was refused: %1"_s.arg(refusal.why));
-        reject(400, u"INVALID_CREDENTIAL"_s, u"Ключ доступа не подошёл"_s);
+        reject(400, u"INVALID_CREDENTIAL"_s, {u"The passkey did not match"_s, u"Ключ доступа не подошёл"_s});
     }
     // The id the client names is the one the authenticator made.
     if (base64Url(made.id) != id)
-        reject(400, u"INVALID_CREDENTIAL"_s, u"Ключ доступа не подошёл"_s);
+        reject(400, u"INVALID_CREDENTIAL"_s, {u"The passkey did not match"_s, u"Ключ доступа не подошёл"_s});
     for (const auto& [accountId, account] : m_accounts)
         for (const Passkey& passkey : account.passkeys)
             if (passkey.credentialId == id)
-                reject(422, u"CREDENTIAL_EXISTS"_s, u"Этот ключ доступа уже зарегистрирован"_s);
+                reject(422, u"CREDENTIAL_EXISTS"_s,
+                    {u"This passkey is already registered"_s, u"Этот ключ доступа уже зарегистрирован"_s});
     call.account->passkeys.append(
         {m_nextPasskeyId++, id, name, m_clock.now(), std::nullopt, made.publicKey, made.signCount});
-    return messageReply(u"Ключ доступа добавлен"_s);
+    return messageReply(call.say({u"Passkey added"_s, u"Ключ доступа добавлен"_s}));
 }
 
 Reply Accounts::passkeyList(Call& call)
@@ -651,9 +674,9 @@ Reply Accounts::passkeyDelete(Call& call)
     for (qsizetype i = 0; ok && i < passkeys.size(); ++i)
         if (passkeys[i].id == id) {
             passkeys.removeAt(i);
-            return messageReply(u"Ключ доступа удалён"_s);
+            return messageReply(call.say({u"Passkey deleted"_s, u"Ключ доступа удалён"_s}));
         }
-    reject(404, u"NOT_FOUND"_s, u"Ключ доступа не найден"_s);
+    reject(404, u"NOT_FOUND"_s, {u"Passkey not found"_s, u"Ключ доступа не найден"_s});
 }
 
 Reply Accounts::passkeySignupBegin(Call& call)
@@ -661,12 +684,15 @@ Reply Accounts::passkeySignupBegin(Call& call)
     const QString email = checkedEmail(call.body, u"email"_s);
     Account* account = byEmail(email);
     if (account && account->verified)
-        reject(422, u"EMAIL_TAKEN"_s, u"Аккаунт с этим адресом уже существует"_s, u"email"_s);
+        reject(422, u"EMAIL_TAKEN"_s,
+            {u"An account with this address already exists"_s, u"Аккаунт с этим адресом уже существует"_s}, u"email"_s);
     if (!account)
         create(email, std::nullopt, false);
     sendCode(u"verify"_s, email);
     return okReply({{u"needs_verification"_s, true}, {u"email"_s, email},
-        {u"message"_s, u"Мы отправили код подтверждения на %1"_s.arg(email)}});
+        {u"message"_s,
+            call.say({u"We have sent a confirmation code to %1"_s.arg(email),
+                u"Мы отправили код подтверждения на %1"_s.arg(email)})}});
 }
 
 // ---- Telegram and the device code ----
@@ -736,11 +762,12 @@ bool Accounts::confirmTelegramLink(const QString& code, const QString& telegramU
 Reply Accounts::telegramUnlink(Call& call)
 {
     if (!call.account->telegramUsername)
-        reject(400, u"NOT_LINKED"_s, u"Telegram не привязан"_s);
+        reject(400, u"NOT_LINKED"_s, {u"Telegram is not linked"_s, u"Telegram не привязан"_s});
     if (signInMethodCount(*call.account) <= 1)
-        reject(400, u"LAST_METHOD"_s, u"Нельзя отвязать единственный способ входа"_s);
+        reject(400, u"LAST_METHOD"_s,
+            {u"You cannot unlink your only sign-in method"_s, u"Нельзя отвязать единственный способ входа"_s});
     call.account->telegramUsername.reset();
-    return messageReply(u"Telegram отвязан"_s);
+    return messageReply(call.say({u"Telegram unlinked"_s, u"Telegram отвязан"_s}));
 }
 
 Reply Accounts::deviceCode(Call&)
@@ -762,7 +789,7 @@ Reply Accounts::deviceCheck(Call& call)
         return jsonReply(200, QJsonObject {{u"success"_s, false}, {u"status"_s, u"pending"_s}});
     m_deviceCodes.erase(found);
     if (account->blocked)
-        reject(403, u"USER_BLOCKED"_s, u"Аккаунт заблокирован"_s);
+        reject(403, u"USER_BLOCKED"_s, {u"The account is blocked"_s, u"Аккаунт заблокирован"_s});
     return okReply({{u"status"_s, u"confirmed"_s}, {u"token"_s, issueToken(*account)}});
 }
 

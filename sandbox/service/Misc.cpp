@@ -62,7 +62,9 @@ Reply Misc::versionCheck(Call& call)
         {u"build"_s, m_release.build},
     };
     if (behind) {
-        payload.insert(u"message"_s, u"Доступна версия %1"_s.arg(m_release.version));
+        payload.insert(u"message"_s,
+            call.say(
+                {u"Version %1 is available"_s.arg(m_release.version), u"Доступна версия %1"_s.arg(m_release.version)}));
         if (!m_release.downloadUrl.isEmpty())
             payload.insert(u"download_url"_s, m_release.downloadUrl);
         if (!m_release.notes.isEmpty())
@@ -78,7 +80,7 @@ Reply Misc::versionCheck(Call& call)
 Reply Misc::download(Call& call)
 {
     if (m_release.packageName.isEmpty() || call.params.at(0) != m_release.packageName)
-        return errorReply(404, u"NOT_FOUND"_s, u"Файл не найден"_s);
+        return errorReply(404, u"NOT_FOUND"_s, call.say({u"File not found"_s, u"Файл не найден"_s}));
     return textReply(200, m_release.package, "application/octet-stream");
 }
 
@@ -104,11 +106,13 @@ Reply Misc::sessionEnd(Call& call)
 {
     const std::optional<qint64> id = call.body.integer(u"session_id"_s);
     if (!id || *id <= 0)
-        reject(400, u"VALIDATION_ERROR"_s, u"Поле session_id обязательно"_s, u"session_id"_s);
+        reject(400, u"VALIDATION_ERROR"_s, {u"The field session_id is required"_s, u"Поле session_id обязательно"_s},
+            u"session_id"_s);
     const double up = call.body.number(u"data_uploaded_mb"_s).value_or(0);
     const double down = call.body.number(u"data_downloaded_mb"_s).value_or(0);
     if (up < 0 || down < 0 || up > 1.0e7 || down > 1.0e7)
-        reject(400, u"VALIDATION_ERROR"_s, u"Объём трафика вне допустимых границ"_s);
+        reject(400, u"VALIDATION_ERROR"_s,
+            {u"The traffic volume is out of range"_s, u"Объём трафика вне допустимых границ"_s});
     QList<Session>& sessions = m_sessions[call.account->id];
     // A session end sent again (the client repeats undelivered ones) is the same end, not more traffic.
     for (const Session& session : sessions)
@@ -133,7 +137,7 @@ Reply Misc::stats(Call& call)
     const QString period = call.query.queryItemValue(u"period"_s);
     const int days = period == u"day"_s ? 1 : period == u"week"_s ? 7 : period == u"month"_s ? 30 : 0;
     if (days == 0)
-        reject(400, u"VALIDATION_ERROR"_s, u"Неизвестный период"_s, u"period"_s);
+        reject(400, u"VALIDATION_ERROR"_s, {u"Unknown period"_s, u"Неизвестный период"_s}, u"period"_s);
     const QDate today = m_clock.now().toUTC().date();
     QJsonArray byDay;
     qint64 total = 0;

@@ -51,7 +51,7 @@ Reply Payments::plans(Call& call)
     const std::optional<QByteArray> authorization = call.request.header("Authorization");
     const Account* account = authorization ? m_accounts.byAuthorization(authorization) : nullptr;
     if (authorization && !account)
-        reject(401, u"UNAUTHORIZED"_s, u"Требуется вход"_s);
+        reject(401, u"UNAUTHORIZED"_s, {u"Sign-in required"_s, u"Требуется вход"_s});
     const bool personal = account && !m_accounts.subscriptionActive(*account);
     QJsonArray list;
     for (const Plan& each : m_plans) {
@@ -94,10 +94,11 @@ Reply Payments::createOrder(Call& call)
 {
     const Plan* chosen = plan(call.body.requiredText(u"plan_id"_s, 32));
     if (!chosen)
-        reject(404, u"PLAN_NOT_FOUND"_s, u"Тариф не найден"_s, u"plan_id"_s);
+        reject(404, u"PLAN_NOT_FOUND"_s, {u"Plan not found"_s, u"Тариф не найден"_s}, u"plan_id"_s);
     const QString currency = call.body.requiredText(u"currency"_s, 8).toUpper();
     if (currency != u"RUB"_s && currency != u"USD"_s && currency != u"KZT"_s)
-        reject(400, u"UNSUPPORTED_CURRENCY"_s, u"Валюта не поддерживается"_s, u"currency"_s);
+        reject(400, u"UNSUPPORTED_CURRENCY"_s, {u"This currency is not supported"_s, u"Валюта не поддерживается"_s},
+            u"currency"_s);
     const double share = m_accounts.subscriptionActive(*call.account) ? 1.0 : personalShare;
     const QString token = randomToken(24);
     m_orders.insert(token, {call.account->id, chosen->id});

@@ -1,6 +1,7 @@
 #include "sandbox/service/Replies.h"
 
 #include <QJsonDocument>
+#include <QUrlQuery>
 
 #include <cmath>
 
@@ -11,6 +12,40 @@ using namespace Qt::StringLiterals;
 QString apiDate(const QDateTime& date)
 {
     return date.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s) + u"+0000"_s;
+}
+
+Language requestedLanguage(const Request& request)
+{
+    const QUrlQuery query(request.url);
+    if (query.hasQueryItem(u"lang"_s))
+        return query.queryItemValue(u"lang"_s) == u"ru"_s ? Language::russian : Language::english;
+    const std::optional<QByteArray> header = request.header("Accept-Language");
+    if (!header)
+        return Language::russian;
+    // "ru-RU,en;q=0.8,*;q=0.1": each range with its weight (1 when it names none); the heaviest one the service
+    // speaks wins, and of equal weights the first.
+    std::optional<Language> chosen;
+    double chosenWeight = 0;
+    for (const QByteArray& part : header->split(',')) {
+        const QList<QByteArray> fields = part.split(';');
+        const QByteArray range = fields.first().trimmed().toLower();
+        double weight = 1;
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            const QByteArray parameter = fields[i].trimmed();
+            if (parameter.startsWith("q="))
+                weight = parameter.mid(2).toDouble();
+        }
+        std::optional<Language> language;
+        if (range == "ru" || range.startsWith("ru-"))
+            language = Language::russian;
+        else if (range == "en" || range.startsWith("en-") || range == "*")
+            language = Language::english;
+        if (language && weight > chosenWeight) {
+            chosen = language;
+            chosenWeight = weight;
+        }
+    }
+    return chosen.value_or(Language::russian);
 }
 
 Reply jsonReply(int status, const QJsonValue& value)
@@ -56,7 +91,7 @@ Reply textReply(int status, const QByteArray& text, const QByteArray& contentTyp
     return reply;
 }
 
-void reject(int status, const QString& code, const QString& message, const QString& field)
+void reject(int status, const QString& code, const Wording& message, const QString& field)
 {
     throw Rejection {status, code, message, field};
 }
@@ -72,9 +107,11 @@ std::optional<QString> Body::text(const QString& key, qsizetype maxLength) const
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isString())
-        reject(400, u"VALIDATION_ERROR"_s, u"Поле %1 должно быть строкой"_s.arg(key), key);
+        reject(400, u"VALIDATION_ERROR"_s,
+            {u"The field %1 must be a string"_s.arg(key), u"Поле %1 должно быть строкой"_s.arg(key)}, key);
     if (value.toString().size() > maxLength)
-        reject(400, u"VALIDATION_ERROR"_s, u"Поле %1 слишком длинное"_s.arg(key), key);
+        reject(400, u"VALIDATION_ERROR"_s,
+            {u"The field %1 is too long"_s.arg(key), u"Поле %1 слишком длинное"_s.arg(key)}, key);
     return value.toString();
 }
 
@@ -82,7 +119,8 @@ QString Body::requiredText(const QString& key, qsizetype maxLength) const
 {
     const std::optional<QString> value = text(key, maxLength);
     if (!value || value->trimmed().isEmpty())
-        reject(400, u"VALIDATION_ERROR"_s, u"Поле %1 обязательно"_s.arg(key), key);
+        reject(400, u"VALIDATION_ERROR"_s, {u"The field %1 is required"_s.arg(key), u"Поле %1 обязательно"_s.arg(key)},
+            key);
     return *value;
 }
 
@@ -93,7 +131,8 @@ std::optional<qint64> Body::integer(const QString& key) const
         return std::nullopt;
     const double number = value.toDouble();
     if (!value.isDouble() || std::trunc(number) != number || std::abs(number) > 9.0e15)
-        reject(400, u"VALIDATION_ERROR"_s, u"Поле %1 должно быть целым числом"_s.arg(key), key);
+        reject(400, u"VALIDATION_ERROR"_s,
+            {u"The field %1 must be an integer"_s.arg(key), u"Поле %1 должно быть целым числом"_s.arg(key)}, key);
     return value.toInteger();
 }
 
@@ -103,7 +142,8 @@ std::optional<double> Body::number(const QString& key) const
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isDouble() || !std::isfinite(value.toDouble()))
-        reject(400, u"VALIDATION_ERROR"_s, u"Поле %1 должно быть числом"_s.arg(key), key);
+        reject(400, u"VALIDATION_ERROR"_s,
+            {u"The field %1 must be a number"_s.arg(key), u"Поле %1 должно быть числом"_s.arg(key)}, key);
     return value.toDouble();
 }
 
@@ -113,7 +153,8 @@ std::optional<QJsonObject> Body::object(const QString& key) const
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isObject())
-        reject(400, u"VALIDATION_ERROR"_s, u"Поле %1 должно быть объектом"_s.arg(key), key);
+        reject(400, u"VALIDATION_ERROR"_s,
+            {u"The field %1 must be an object"_s.arg(key), u"Поле %1 должно быть объектом"_s.arg(key)}, key);
     return value.toObject();
 }
 

@@ -2,6 +2,7 @@
 // shape, {"success":false,"error":{"code":…,"message":…,"details":[{"field":…,"message":…}]}}.
 #pragma once
 
+#include "base/Localization.h"
 #include "sandbox/service/Exchange.h"
 
 #include <QDateTime>
@@ -16,6 +17,19 @@ namespace tavik::sandbox {
 // 2026-01-01T00:00:00.000+0000: milliseconds and an offset, always in UTC.
 QString apiDate(const QDateTime& date);
 
+// A text the service has in both of its languages; a reply carries the one that the request asks for.
+struct Wording {
+    QString english;
+    QString russian;
+
+    QString in(Language language) const { return language == Language::russian ? russian : english; }
+};
+
+// The language a request asks for: its "lang" query item when it has one (the lists of servers and the version
+// check name it so), else the first of its Accept-Language ranges, by weight, that the service speaks. A request
+// that names neither gets Russian, the service's own language.
+Language requestedLanguage(const Request& request);
+
 Reply jsonReply(int status, const QJsonValue& value);
 // {"success":true} followed by the payload's members.
 Reply okReply(const QJsonObject& payload = {});
@@ -27,10 +41,10 @@ Reply textReply(int status, const QByteArray& text, const QByteArray& contentTyp
 struct Rejection {
     int status;
     QString code;
-    QString message;
+    Wording message;
     QString field;
 };
-[[noreturn]] void reject(int status, const QString& code, const QString& message, const QString& field = {});
+[[noreturn]] void reject(int status, const QString& code, const Wording& message, const QString& field = {});
 
 // The members of a JSON request body, each read as data: of the right type, within a bound, or refused with 400.
 class Body {

@@ -33,6 +33,10 @@ struct Call {
     QUrlQuery query;
     Body body;
     Account* account = nullptr;
+    // The language the request asks for, in which the reply's messages are written.
+    Language language = Language::russian;
+
+    QString say(const Wording& wording) const { return wording.in(language); }
 };
 
 using Handler = std::function<Reply(Call&)>;

@@ -309,7 +309,7 @@ Reply Subscriptions::generateKey(Call& call)
         bool ok = false;
         chosen = m_catalogue.server(serverId->toLongLong(&ok));
         if (!ok || !chosen)
-            reject(404, u"SERVER_NOT_FOUND"_s, u"Сервер не найден"_s, u"server_id"_s);
+            reject(404, u"SERVER_NOT_FOUND"_s, {u"Server not found"_s, u"Сервер не найден"_s}, u"server_id"_s);
     }
     Account& account = *call.account;
     AccessKey* key = nullptr;

@@ -76,8 +76,9 @@ void Support::addRoutes(Router& router)
         {"GET", u"/user/support/attachments/{}"_s, Access::account, [this](Call& call) { return download(call); }});
     router.add({"POST", u"/user/support/read"_s, Access::account, [this](Call& call) { return markRead(call); }});
     // The service keeps no pictures of its users.
-    router.add({"GET", u"/user/avatar"_s, Access::account,
-        [](Call&) { return errorReply(404, u"NOT_FOUND"_s, u"Аватар не задан"_s); }});
+    router.add({"GET", u"/user/avatar"_s, Access::account, [](Call& call) {
+                    return errorReply(404, u"NOT_FOUND"_s, call.say({u"No avatar is set"_s, u"Аватар не задан"_s}));
+                }});
 }
 
 void Support::addReply(const Account& account, const QString& text, const QString& agentName)
@@ -96,7 +97,7 @@ void Support::reset()
     m_agentDelay = std::chrono::seconds(3);
 }
 
-void Support::scheduleAnswer(const Account& account, const Message& message)
+void Support::scheduleAnswer(const Account& account, const Message& message, Language language)
 {
     if (!m_agentDelay)
         return;
@@ -104,13 +105,20 @@ void Support::scheduleAnswer(const Account& account, const Message& message)
     answer.due = m_clock.now().addMSecs(m_agentDelay->count());
     answer.quoting = message.id;
     if (message.attachments.isEmpty()) {
-        answer.text = u"Спасибо! Посмотрели — попробуйте, пожалуйста, переподключиться. Если не поможет, пришлите "
-                      u"**журнал** из меню скрепки."_s;
+        answer.text = Wording {u"Thank you! We have had a look: please try to reconnect. If that does not help, "
+                               u"send us the **log** from the paper clip menu."_s,
+            u"Спасибо! Посмотрели — попробуйте, пожалуйста, переподключиться. Если не поможет, пришлите "
+            u"**журнал** из меню скрепки."_s}
+                          .in(language);
     } else {
-        answer.text = u"Получили «%1», спасибо. Вот как должен выглядеть экран после переподключения:"_s.arg(
-            message.attachments.first().name);
+        const QString name = message.attachments.first().name;
+        answer.text
+            = Wording {u"We got “%1”, thank you. This is how the screen should look after reconnecting:"_s.arg(name),
+                u"Получили «%1», спасибо. Вот как должен выглядеть экран после переподключения:"_s.arg(name)}
+                  .in(language);
         answer.withPicture = true;
     }
+    answer.agentName = Wording {u"Anna"_s, u"Анна"_s}.in(language);
     m_chats[account.id].answers.append(std::move(answer));
 }
 
@@ -123,7 +131,7 @@ void Support::deliverAnswers(const Account& account)
         Message message;
         message.text = answer.text;
         message.author = u"support"_s;
-        message.agentName = u"Анна"_s;
+        message.agentName = answer.agentName;
         message.replyTo = answer.quoting;
         if (answer.withPicture)
             message.attachments.append({0, u"image"_s, u"image/bmp"_s, u"screen.bmp"_s, agentPicture()});
@@ -184,7 +192,7 @@ std::optional<qint64> Support::replyTarget(const Chat& chat, const Body& body) c
     for (const Message& message : chat.messages)
         if (message.id == *id)
             return id;
-    reject(404, u"NOT_FOUND"_s, u"Сообщение не найдено"_s, u"reply_to_message_id"_s);
+    reject(404, u"NOT_FOUND"_s, {u"Message not found"_s, u"Сообщение не найдено"_s}, u"reply_to_message_id"_s);
 }
 
 Reply Support::messages(Call& call)
@@ -210,14 +218,17 @@ Reply Support::send(Call& call)
     const bool first = m_chats[call.account->id].messages.isEmpty();
     const Message& sent = post(*call.account, std::move(message));
     const qint64 id = sent.id;
-    scheduleAnswer(*call.account, sent);
+    scheduleAnswer(*call.account, sent, call.language);
     if (first)
-        addReply(*call.account, u"Здравствуйте! Мы получили ваше сообщение и скоро ответим."_s);
+        addReply(*call.account,
+            call.say({u"Hello! We have received your message and will answer soon."_s,
+                u"Здравствуйте! Мы получили ваше сообщение и скоро ответим."_s}),
+            call.say({u"Anna"_s, u"Анна"_s}));
     const Chat& chat = m_chats[call.account->id];
     for (const Message& each : chat.messages)
         if (each.id == id)
             return okReply({{u"message"_s, messageJson(chat, each)}});
-    reject(500, u"INTERNAL"_s, u"Сообщение потерялось"_s);
+    reject(500, u"INTERNAL"_s, {u"The message was lost"_s, u"Сообщение потерялось"_s});
 }
 
 Reply Support::attach(Call& call)
@@ -230,9 +241,9 @@ Reply Support::attach(Call& call)
     const QString encoded = call.body.requiredText(u"data_base64"_s, maxAttachment * 4 / 3 + 8);
     auto data = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!data)
-        reject(400, u"VALIDATION_ERROR"_s, u"Файл повреждён"_s, u"data_base64"_s);
+        reject(400, u"VALIDATION_ERROR"_s, {u"The file is damaged"_s, u"Файл повреждён"_s}, u"data_base64"_s);
     if (data.decoded.size() > maxAttachment)
-        reject(413, u"FILE_TOO_LARGE"_s, u"Файл больше 25 МБ"_s);
+        reject(413, u"FILE_TOO_LARGE"_s, {u"The file is larger than 25 MB"_s, u"Файл больше 25 МБ"_s});
     attachment.data = std::move(*data);
     Message message;
     message.text = call.body.text(u"content"_s, maxText).value_or(QString());
@@ -241,7 +252,7 @@ Reply Support::attach(Call& call)
     message.attachments.append(std::move(attachment));
     deliverAnswers(*call.account);
     const Message& posted = post(*call.account, std::move(message));
-    scheduleAnswer(*call.account, posted);
+    scheduleAnswer(*call.account, posted, call.language);
     return okReply({{u"message"_s, messageJson(m_chats[call.account->id], posted)}});
 }
 
@@ -253,14 +264,15 @@ Reply Support::download(Call& call)
         for (const Attachment& attachment : message.attachments)
             if (ok && attachment.id == id)
                 return textReply(200, attachment.data, attachment.mime.toLatin1());
-    return errorReply(404, u"NOT_FOUND"_s, u"Файл не найден"_s);
+    return errorReply(404, u"NOT_FOUND"_s, call.say({u"File not found"_s, u"Файл не найден"_s}));
 }
 
 Reply Support::markRead(Call& call)
 {
     const std::optional<qint64> id = call.body.integer(u"message_id"_s);
     if (!id)
-        reject(400, u"VALIDATION_ERROR"_s, u"Поле message_id обязательно"_s, u"message_id"_s);
+        reject(400, u"VALIDATION_ERROR"_s, {u"The field message_id is required"_s, u"Поле message_id обязательно"_s},
+            u"message_id"_s);
     Chat& chat = m_chats[call.account->id];
     chat.readUpTo = std::max(chat.readUpTo, *id);
     return okReply();

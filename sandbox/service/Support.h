@@ -47,6 +47,7 @@ private:
         QDateTime due;
         qint64 quoting = 0;
         QString text;
+        QString agentName;
         bool withPicture = false;
     };
     struct Chat {
@@ -62,7 +63,8 @@ private:
     Reply download(Call& call);
 
     Message& post(const Account& account, Message message);
-    void scheduleAnswer(const Account& account, const Message& message);
+    // The agent answers in the language the message was sent in.
+    void scheduleAnswer(const Account& account, const Message& message, Language language);
     // Posts the agent's answers whose time has come, each at its own moment.
     void deliverAnswers(const Account& account);
     QJsonObject messageJson(const Chat& chat, const Message& message) const;

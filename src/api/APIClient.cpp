@@ -80,6 +80,8 @@ Task<QByteArray> APIClient::exchange(Call call, std::stop_token stop)
     request.setHeader("X-App-Build", appBuild(m_device).toUtf8());
     request.setHeader("X-App-Platform", "ios");
     request.setHeader("User-Agent", userAgent(m_device).toUtf8());
+    // The service writes its messages in the language asked for; the window's is the one the server names follow.
+    request.setHeader("Accept-Language", serverListLanguage().toUtf8());
     if (call.requiresAuth) {
         const auto token = m_keychain.read(KeychainManager::kAuthToken);
         if (!token) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QRegularExpression>
 
 namespace tavik {
 
@@ -15,6 +16,15 @@ Language languageFor(const QLocale& locale)
 QString languageCode(Language language)
 {
     return language == Language::russian ? u"ru"_s : u"en"_s;
+}
+
+QString timeOfDay(const QTime& time, const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    // The seconds with the separator before them; a format speaks of them only as "s" or "ss".
+    static const QRegularExpression seconds(u"[:.]?s{1,2}"_s);
+    format.remove(seconds);
+    return locale.toString(time, format.trimmed());
 }
 
 QString localized(const char* key)

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QTime>
 #include <QTranslator>
 
 #include <memory>
@@ -21,6 +22,11 @@ QString languageCode(Language language);
 // The localised text of a key.
 QString localized(const char* key);
 QString localized(const QString& key);
+
+// A time of day as the locale writes it in short, never with seconds: "14:05" in Russian, "2:05 PM" in American
+// English. A locale whose short form keeps the seconds (the C locale's "HH:mm:ss") loses them, so that a time never
+// reads as a duration.
+QString timeOfDay(const QTime& time, const QLocale& locale = QLocale());
 
 // Loads the translations of one language, every area's, into the application for its lifetime.
 class Localization {

@@ -19,6 +19,8 @@ public:
     virtual Task<Outcome> activate(std::stop_token stop) = 0;
     // The settings page: what the user does so that the service runs.
     virtual QString approvalInstructions() const = 0;
+    // The command the instructions ask the user to run, when they ask for one; shown apart, whole, to be copied.
+    virtual QString approvalCommand() const { return {}; }
 };
 
 } // namespace tavik

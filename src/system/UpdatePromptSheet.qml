@@ -29,7 +29,7 @@ TavikModal {
     panelWidth: 460
     panelHeight: Math.min(column.implicitHeight + 2 * Theme.space24, windowHeight - 2 * Theme.space24)
     panelRadius: Theme.radiusSection
-    accessibleName: qsTrId("update.title")
+    accessibleName: title.text
     canClose: !sheet.isRequired && !sheet.updater.isBusy
     onCloseRequested: sheet.dismissed()
 
@@ -67,8 +67,11 @@ TavikModal {
                 color: sheet.failed ? Theme.critical : Theme.accent
             }
             Text {
+                id: title
+
                 Layout.fillWidth: true
-                text: qsTrId("update.title")
+                // A failure has its own title; what went wrong and what to do follow below it.
+                text: sheet.failed ? qsTrId("update.failed_title") : qsTrId("update.title")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -77,6 +80,7 @@ TavikModal {
             }
             Text {
                 Layout.fillWidth: true
+                visible: !sheet.failed && text !== ""
                 text: sheet.message
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -169,7 +173,7 @@ TavikModal {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 font: Theme.subheadline
-                color: Theme.critical
+                color: Theme.textSecondary
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
             }

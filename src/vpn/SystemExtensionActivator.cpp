@@ -174,7 +174,7 @@ void SystemExtensionActivator::serviceWentAway()
 
 void SystemExtensionActivator::openSystemSettings()
 {
-    Q_EMIT settingsPageRequested(m_activation.approvalInstructions());
+    Q_EMIT settingsPageRequested(m_activation.approvalInstructions(), m_activation.approvalCommand());
 }
 
 QString SystemExtensionActivator::State::description() const

@@ -66,8 +66,9 @@ public:
 Q_SIGNALS:
     // "TavikSystemExtensionStateDidChange": only real changes are told, with the state's description.
     void stateDidChange(const tavik::SystemExtensionActivator::State& state, const QString& description);
-    // The settings page: what the user does so that the service runs.
-    void settingsPageRequested(const QString& instructions);
+    // The settings page: what the user does so that the service runs, and the command it has the user run (empty
+    // when it has none).
+    void settingsPageRequested(const QString& instructions, const QString& command);
 
 private:
     // One suspended caller of ensureActivated; it is resumed once, by the end of the request or by its stop.

@@ -29,12 +29,18 @@ TEST_F(Pipeline, SendsTheClientHeadersAndTheTokenOnlyWhenAsked)
     EXPECT_EQ(sent.header("X-App-Build"), "87");
     EXPECT_EQ(sent.header("User-Agent"), "TavikVPN/2.4.1 (87) macOS Mac14,2");
     EXPECT_EQ(sent.header("Content-Type"), "application/json");
+    EXPECT_EQ(sent.header("Accept-Language"), "en") << "the service words its messages in the window's language";
     EXPECT_EQ(lastBody().value(u"message_id"_s).toInteger(), 17);
     EXPECT_EQ(sent.timeout, std::chrono::seconds(60));
 
     answer(200, R"({"success":true,"countries":[]})");
     call(api.fetchCountries());
     EXPECT_FALSE(lastRequest().header("Authorization")) << "the country list goes without the token";
+
+    device.systemLocale = QLocale(QLocale::Russian, QLocale::Kazakhstan);
+    answer(200, R"({"success":true})");
+    call(api.request<OkResponse>(APIClient::post(u"/user/support/read"_s, {{u"message_id"_s, 18}})));
+    EXPECT_EQ(lastRequest().header("Accept-Language"), "ru");
 }
 
 TEST_F(Pipeline, WithoutAUsableTokenNothingIsSent)

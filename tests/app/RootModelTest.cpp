@@ -63,7 +63,7 @@ TEST_F(Root, ShowsANewerBuildWithItsNotesAndSnoozesItForADay)
     root().appeared();
     pass(1s);
     ASSERT_TRUE(root().showUpdateBanner());
-    EXPECT_EQ(root().updateMessage(), u"Доступна версия 3.0.0\n\nFaster connects."_s);
+    EXPECT_EQ(root().updateMessage(), u"Version 3.0.0 is available\n\nFaster connects."_s);
     EXPECT_EQ(preferences.integer(kUpdatePendingBuild), 99);
 
     root().snoozeUpdateBanner();

@@ -196,12 +196,15 @@ TEST_F(ConnectionScreen, ATunnelServiceThatDoesNotRunIsExplainedWithWhatToDo)
     EXPECT_EQ(screen.failureCause(), ConnectionFailureCause::extensionUnavailable);
     EXPECT_EQ(
         screen.alertMessage(), localized("sysext.error.needs_approval") + u"\n\n"_s + extension.approvalInstructions());
+    // The command the instructions name stands apart, to be copied whole.
+    EXPECT_EQ(screen.alertCommand(), extension.approvalCommand());
     EXPECT_EQ(tunnel.starts, 0);
     screen.dismissAlert();
 
     // The page belongs to that failure only.
     notifications.vpnConnectionFailed(u"serverUnreachable"_s, QString(), QString());
     EXPECT_EQ(screen.alertMessage(), localized("connection.fail.serverUnreachable"));
+    EXPECT_TRUE(screen.alertCommand().isEmpty());
 }
 
 TEST_F(ConnectionScreen, AnExpiredSubscriptionTurnsAFailureIntoTheSubscriptionAlert)

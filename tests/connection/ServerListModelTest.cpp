@@ -133,6 +133,49 @@ TEST_F(ServerList, OpensAGroupOfSeveralServersAndPicksTheOnlyServerOfAGroupAtOnc
     }
 }
 
+TEST_F(ServerList, RowsThatWouldReadAlikeSayWhatSetsThemApart)
+{
+    open();
+    const int russia = rowWithKey(u"lte:RU"_s);
+    ASSERT_GE(russia, 0);
+    model.activate(russia);
+    ASSERT_TRUE(model.isGroupOpen());
+    // Two of the country's bypass servers share the first method and a transport; each names its city.
+    QStringList read;
+    QStringList firstMethod;
+    for (const ServerRow& row : model.groupRows()->rows()) {
+        if (row.kind != ServerRow::Kind::card)
+            continue;
+        const QString line = row.title + u" · "_s + row.transportLabel + u" · "_s + row.subtitle;
+        EXPECT_FALSE(read.contains(line)) << line.toStdString();
+        read.append(line);
+        EXPECT_TRUE(row.subtitle.endsWith(localized("servers.mobile_internet.hint"))) << line.toStdString();
+        if (row.title == localized("servers.lte.method").arg(1))
+            firstMethod.append(row.subtitle);
+    }
+    ASSERT_EQ(firstMethod.size(), 2) << read.join(u" | "_s).toStdString();
+    EXPECT_TRUE(firstMethod.filter(u"Moscow"_s).size() == 1 && firstMethod.filter(u"Saint Petersburg"_s).size() == 1)
+        << firstMethod.join(u" | "_s).toStdString();
+    // A row that no other reads like keeps the hint alone.
+    const auto second = std::find_if(model.groupRows()->rows().cbegin(), model.groupRows()->rows().cend(),
+        [](const ServerRow& row) { return row.title == localized("servers.lte.method").arg(2); });
+    ASSERT_NE(second, model.groupRows()->rows().cend());
+    EXPECT_EQ(second->subtitle, localized("servers.mobile_internet.hint"));
+
+    // Found by a search, the same two read alike too until they name their cities.
+    model.goBack();
+    model.setSearchText(localized("servers.lte.method").arg(1));
+    pass(1s);
+    QStringList found;
+    for (const ServerRow& row : model.rows()->rows())
+        if (row.kind == ServerRow::Kind::card && row.showsLteBadge) {
+            const QString line = row.title + u" · "_s + row.transportLabel + u" · "_s + row.subtitle;
+            EXPECT_FALSE(found.contains(line)) << line.toStdString();
+            found.append(line);
+        }
+    EXPECT_GE(found.size(), 2) << found.join(u" | "_s).toStdString();
+}
+
 TEST_F(ServerList, SearchesByReportingRowChangesNeverAReset)
 {
     open();

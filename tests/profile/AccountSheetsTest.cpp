@@ -135,7 +135,7 @@ TEST_F(AccountSheets, AnAddressMovesWithTheCodeSentThere)
     sheet.sendCode();
     ASSERT_TRUE(settle([&] { return !sheet.isLoading(); }));
     EXPECT_FALSE(sheet.showOTPStep());
-    EXPECT_EQ(sheet.errorMessage(), u"Этот адрес уже занят"_s);
+    EXPECT_EQ(sheet.errorMessage(), u"This address is already taken"_s);
 
     // A reply that says it did not succeed is no code sent.
     sheet.setNewEmail(u"moved@tavik.test"_s);
@@ -237,7 +237,7 @@ TEST_F(AccountSheets, APasswordIsSetThenChangedWithTheCurrentOne)
     ASSERT_TRUE(sheet.canSave());
     sheet.save();
     ASSERT_TRUE(settle([&] { return !sheet.isLoading(); }));
-    EXPECT_EQ(sheet.errorMessage(), u"Текущий пароль неверен"_s);
+    EXPECT_EQ(sheet.errorMessage(), u"The current password is wrong"_s);
     EXPECT_EQ(sheet.newPassword(), u"Another horse 7"_s) << "the typed texts stay";
 
     answerNext("POST", u"/auth/change-password"_s, {{u"success"_s, false}, {u"message"_s, u""_s}});
@@ -260,5 +260,5 @@ TEST_F(AccountSheets, APasswordIsSetThenChangedWithTheCurrentOne)
     EXPECT_TRUE(sheet.canSave());
     sheet.save();
     ASSERT_TRUE(settle([&] { return !sheet.isLoading(); }));
-    EXPECT_EQ(sheet.errorMessage(), u"Пароль уже задан, измените его"_s);
+    EXPECT_EQ(sheet.errorMessage(), u"A password is already set; change it instead"_s);
 }

@@ -100,6 +100,51 @@ TEST_F(PlanPicker, AsksBeforeAPaymentWhoseAmountDiffersFromThePriceShown)
     EXPECT_TRUE(flow.awaitingPaymentReturn());
 }
 
+TEST_F(PlanPicker, AsksAboutAChangedAmountInTheCurrencyOfTheList)
+{
+    device.systemLocale = QLocale(QLocale::Russian, QLocale::Russia);
+    signIn();
+    PlanPickerModel& sheet = openSheet();
+    ASSERT_EQ(sheet.currency(), u"RUB"_s);
+    const QString shown = sheet.plans().first().toMap().value(u"price"_s).toString();
+    ASSERT_TRUE(shown.endsWith(u" ₽"_s)) << shown.toStdString();
+
+    // An order written in dollars that carries its rouble total too: weighed and told in roubles.
+    answerNext("POST", u"/payments/create-order"_s,
+        {{u"success"_s, true},
+            {u"order"_s,
+                QJsonObject {
+                    {u"token"_s, u"t1"_s}, {u"currency"_s, u"USD"_s}, {u"amount_usd"_s, 4.49}, {u"amount_rub"_s, 349}}},
+            {u"free"_s, false}});
+    sheet.choose(0);
+    ASSERT_TRUE(settle([&] { return sheet.priceChangeShown(); }));
+    EXPECT_TRUE(sheet.priceChangeMessage().contains(u"349 ₽"_s)) << sheet.priceChangeMessage().toStdString();
+    EXPECT_FALSE(sheet.priceChangeMessage().contains(u'$')) << sheet.priceChangeMessage().toStdString();
+    sheet.declinePriceChange();
+
+    // The same order at the rouble price shown is no change at all, whatever its dollar total.
+    const double price = shown.chopped(2).toDouble();
+    answerNext("POST", u"/payments/create-order"_s,
+        {{u"success"_s, true},
+            {u"order"_s,
+                QJsonObject {{u"token"_s, u"t2"_s}, {u"currency"_s, u"USD"_s}, {u"amount_usd"_s, 4.49},
+                    {u"amount_rub"_s, price}}},
+            {u"free"_s, false}});
+    sheet.choose(0);
+    ASSERT_TRUE(settle([&] { return !urls.opened.isEmpty(); }));
+    EXPECT_FALSE(sheet.priceChangeShown());
+
+    // Only an order with no rouble total is told in its own currency, the one it will be paid in.
+    PlanPickerModel& again = openSheet();
+    answerNext("POST", u"/payments/create-order"_s,
+        {{u"success"_s, true},
+            {u"order"_s, QJsonObject {{u"token"_s, u"t3"_s}, {u"currency"_s, u"USD"_s}, {u"amount_usd"_s, 4.49}}},
+            {u"free"_s, false}});
+    again.choose(0);
+    ASSERT_TRUE(settle([&] { return again.priceChangeShown(); }));
+    EXPECT_TRUE(again.priceChangeMessage().contains(u"$4.49"_s)) << again.priceChangeMessage().toStdString();
+}
+
 TEST_F(PlanPicker, AFreeOrderReloadsTheProfileWithoutAPaymentPage)
 {
     signIn();

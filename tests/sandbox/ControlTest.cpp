@@ -61,7 +61,7 @@ TEST_F(ServiceTest, FailsStallsAndGarblesOnRequest)
     service.fail(profile, 503, {}, 1);
     const Reply failed = call("GET", u"/user/profile"_s, {}, token);
     EXPECT_EQ(failed.status, 503);
-    EXPECT_EQ(errorCode(failed), u"SANDBOX_FAULT"_s);
+    EXPECT_EQ(errorCode(failed), u"SERVICE_UNAVAILABLE"_s) << "worded as the service words that status";
     EXPECT_EQ(call("GET", u"/user/profile"_s, {}, token).status, 200) << "a fault for one request is used up";
 
     service.fail({"POST", u"/auth/register"_s}, 500, "<html>oops</html>");

@@ -162,15 +162,24 @@ struct ShotWorld : AppWorld {
         installSupportImages(engine, *supportAttachments);
     }
     sandbox::Account& account() { return *service.accounts().byEmail(u"window@tavik.test"_s); }
+    // What the user types and the service answers, in the window's language.
+    QString said(const QString& english, const QString& russian) const
+    {
+        return languageFor(device.systemLocale) == Language::russian ? russian : english;
+    }
     // A conversation with a bit of everything: a quote, Markdown, a picture, a file, a reply on its way.
     void converse()
     {
         service.support().setAgentDelay(std::nullopt);
-        drive(supportChat->send(u"Здравствуйте! Не подключается к серверу в Германии, пишет «нет ответа»."_s, {}));
+        drive(supportChat->send(said(u"Hello! I cannot connect to the server in Germany, it says “no answer”."_s,
+                                    u"Здравствуйте! Не подключается к серверу в Германии, пишет «нет ответа»."_s),
+            {}));
         drive(supportChat->loadMessages(true));
         const SupportMessage question = supportChat->messages().first();
-        service.support().addReply(
-            account(), u"Попробуйте протокол **Hysteria2** в профиле, а потом пришлите журнал: `Профиль → Журнал`."_s);
+        service.support().addReply(account(),
+            said(u"Try the **Hysteria2** protocol in your profile, then send us the log: `Profile → Log`."_s,
+                u"Попробуйте протокол **Hysteria2** в профиле, а потом пришлите журнал: `Профиль → Журнал`."_s),
+            said(u"Anna"_s, u"Анна"_s));
         drive(supportChat->loadMessages(true));
         QImage picture(480, 300, QImage::Format_RGB32);
         picture.fill(QColor(0x2b, 0x6c, 0xb0));
@@ -184,7 +193,7 @@ struct ShotWorld : AppWorld {
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
         drive(supportChat->sendAttachment(u"screen.png"_s, u"image/png"_s, png, std::nullopt, question));
-        drive(supportChat->sendLogs(u"Вот журнал"_s));
+        drive(supportChat->sendLogs(said(u"Here is the log"_s, u"Вот журнал"_s)));
         drive(supportChat->loadMessages(true));
     }
     void showLog()
@@ -477,7 +486,8 @@ QList<Scene> scenes()
         {u"service-not-running"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
             [](ShotWorld& world) {
                 const QString reason = localized("sysext.error.needs_approval");
-                Q_EMIT world.manager.extensionActivator().settingsPageRequested(localized("sysext.linux.instructions"));
+                Q_EMIT world.manager.extensionActivator().settingsPageRequested(
+                    localized("sysext.linux.instructions"), u"systemctl --user enable --now tavik-tunnel"_s);
                 Q_EMIT world.notifications.vpnConnectionFailed(u"extensionUnavailable"_s, reason, reason);
             }},
         {u"subscription-alert"_s, signedIn, [](ShotWorld& world) { Q_EMIT world.notifications.subscriptionExpired(); }},
@@ -492,9 +502,12 @@ QList<Scene> scenes()
                 world.converse();
                 world.shell().selectTab(ShellModel::Support);
                 world.pass(1s);
-                world.service.support().addReply(world.account(), u"Спасибо, журнал получили. Смотрим."_s);
+                world.service.support().addReply(world.account(),
+                    world.said(u"Thank you, we got the log. We are looking into it."_s,
+                        u"Спасибо, журнал получили. Смотрим."_s),
+                    world.said(u"Anna"_s, u"Анна"_s));
                 world.supportChatModel().startReply(world.supportChat->messages().at(1).id);
-                world.supportChatModel().setDraft(u"Хорошо, жду"_s);
+                world.supportChatModel().setDraft(world.said(u"Fine, I will wait"_s, u"Хорошо, жду"_s));
             }},
         {u"support-failed"_s, signedIn,
             [](ShotWorld& world) {
@@ -502,7 +515,8 @@ QList<Scene> scenes()
                 world.shell().selectTab(ShellModel::Support);
                 world.pass(1s);
                 world.service.fail({"POST", u"/user/support/messages"_s}, 500);
-                world.supportChatModel().setDraft(u"Это сообщение не уйдёт"_s);
+                world.supportChatModel().setDraft(
+                    world.said(u"This message will not go"_s, u"Это сообщение не уйдёт"_s));
                 world.supportChatModel().sendDraft();
             }},
         {u"support-preview"_s, signedIn,
@@ -529,7 +543,7 @@ QList<Scene> scenes()
         {u"support-badge"_s, signedIn,
             [](ShotWorld& world) {
                 world.service.support().setAgentDelay(std::chrono::seconds(1));
-                world.drive(world.supportChat->send(u"Привет"_s, {}));
+                world.drive(world.supportChat->send(world.said(u"Hello"_s, u"Привет"_s), {}));
                 world.pass(2s);
                 world.drive(world.supportChat->loadMessages(true));
             }},
@@ -601,7 +615,11 @@ QList<Scene> scenes()
                 world.profile().openEmailSheet();
                 world.profile().emailSheet()->setNewEmail(u"taken@tavik.test"_s);
                 world.service.fail({"POST", u"/auth/request-email-change"_s}, 422,
-                    R"({"success":false,"error":{"code":"EMAIL_TAKEN","message":"Этот адрес уже занят"}})");
+                    languageFor(world.device.systemLocale) == Language::russian
+                        ? QByteArray(
+                              R"({"success":false,"error":{"code":"EMAIL_TAKEN","message":"Этот адрес уже занят"}})")
+                        : QByteArray(
+                              R"({"success":false,"error":{"code":"EMAIL_TAKEN","message":"This address is already taken"}})"));
                 world.profile().emailSheet()->sendCode();
             }},
         {u"profile-methods"_s, signedIn, showSignInMethods},
@@ -648,16 +666,25 @@ QList<Scene> scenes()
             [](ShotWorld& world) {
                 showSignInMethods(world);
                 world.pass(1s);
+                // The service's refusal, in the language the window asks for.
+                const bool russian = languageFor(world.device.systemLocale) == Language::russian;
                 world.service.fail({"GET", u"/auth/passkey/register/options"_s}, 200,
-                    R"({"success":false,"message":"Слишком много ключей входа"})");
+                    russian ? QByteArray(R"({"success":false,"message":"Слишком много ключей входа"})")
+                            : QByteArray(R"({"success":false,"message":"Too many passkeys"})"));
                 world.profile().signInMethods()->addPasskey();
             }},
         {u"plans-price-changed"_s, signedIn,
             [](ShotWorld& world) {
                 world.purchaseFlow().present();
                 world.pass(1s);
+                // The order comes in the currency of the list, for more than the list said.
+                const bool russian = languageFor(world.device.systemLocale) == Language::russian;
                 world.service.fail({"POST", u"/payments/create-order"_s}, 200,
-                    R"({"success":true,"order":{"token":"t1","currency":"USD","amount_usd":4.49},"free":false})");
+                    russian
+                        ? QByteArray(
+                              R"({"success":true,"order":{"token":"t1","currency":"RUB","amount_rub":349},"free":false})")
+                        : QByteArray(
+                              R"({"success":true,"order":{"token":"t1","currency":"USD","amount_usd":4.49},"free":false})"));
                 world.planPicker().choose(0);
             }},
     };
@@ -670,9 +697,11 @@ int drawScene(const Scene& scene, const QDir& folder, Language language)
     QAccessible::installUpdateHandler(watchAccessibility);
     QAccessible::setActive(true);
     ShotWorld world;
-    // The system's locale is the interface's, as on a machine set to that language.
+    // The system's locale is the interface's, as on a machine set to that language, and so are the numbers, dates
+    // and times that the window writes.
     if (language == Language::russian)
         world.device.systemLocale = QLocale(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(world.device.systemLocale);
     scene.arrange(world);
     if (!world.open()) {
         std::fprintf(stderr, "the window did not load for %s\n", qPrintable(scene.name));

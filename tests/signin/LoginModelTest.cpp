@@ -149,7 +149,7 @@ TEST_F(SigningIn, ANewAccountIsAskedForItsCodeAndThenSignsIn)
     model.setVerificationCode(code == u"000000"_s ? u"111111"_s : u"000000"_s);
     model.confirmVerificationCode();
     ASSERT_TRUE(settle([this] { return service.requestCount(verifyEndpoint) == 1 && !model.isVerifying(); }));
-    EXPECT_EQ(model.errorMessage(), u"Неверный код"_s);
+    EXPECT_EQ(model.errorMessage(), u"Wrong code"_s) << "in the language of the window";
     EXPECT_FALSE(model.isAuthenticated());
 
     // The code as typed, with white space around it.
@@ -275,7 +275,8 @@ TEST_F(SigningIn, AskingForAPasswordResetShowsTheServicesAnswer)
     ASSERT_TRUE(settle([this] { return model.showingStatusAlert(); }));
     EXPECT_FALSE(model.showingResetAlert());
     EXPECT_EQ(lastBodyOf(resetEndpoint), (QJsonObject {{u"email"_s, demo}}));
-    EXPECT_EQ(model.statusMessage(), u"Если адрес зарегистрирован, мы отправили письмо со ссылкой для сброса пароля"_s);
+    EXPECT_EQ(model.statusMessage(),
+        u"If the address is registered, we have sent an e-mail with a link to reset the password"_s);
     model.dismissStatusAlert();
 
     // Nothing but white space sends nothing.

@@ -60,6 +60,7 @@ class FakeExtensionActivation : public ExtensionActivation {
 public:
     Task<Outcome> activate(std::stop_token stop) override;
     QString approvalInstructions() const override { return QStringLiteral("Enable the tunnel service."); }
+    QString approvalCommand() const override { return QStringLiteral("enable-tunnel --now"); }
 
     Outcome outcome = Outcome::activated;
     // Thrown instead of an outcome when set.

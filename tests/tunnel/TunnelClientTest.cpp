@@ -167,7 +167,9 @@ TEST(TunnelExtensionActivation, IsActivatedWhenTheServiceAnswersAndAwaitsApprova
     EXPECT_EQ(test::run(activation.activate({})), ExtensionActivation::Outcome::awaitingApproval);
     for (Language language : {Language::english, Language::russian}) {
         Localization texts(language);
-        EXPECT_TRUE(activation.approvalInstructions().contains(u"systemctl --user enable --now tavik-tunnel"_s));
+        // The command stands apart from the words, which say where it is.
+        EXPECT_FALSE(activation.approvalInstructions().contains(u"systemctl"_s));
+        EXPECT_EQ(activation.approvalCommand(), u"systemctl --user enable --now tavik-tunnel"_s);
     }
 
     Service running(path);

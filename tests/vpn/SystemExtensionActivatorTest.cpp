@@ -120,7 +120,8 @@ TEST_F(SystemExtensionActivatorTest, ARequestEndsInTheStateOfItsAnswer)
         SystemExtensionActivator::State expected;
         QString description;
     };
-    const QString failedText = u"The tunnel service could not be activated (error %1): %2"_s;
+    const QString failedText
+        = u"The tunnel service could not be activated. Try again, or restart the computer. (Error %1: %2)"_s;
     for (const auto& [name, outcome, error, expected, description] : {
              Case {"active", ExtensionActivation::Outcome::activated, std::nullopt, {Kind::activated, {}},
                  u"activated"_s},
@@ -231,7 +232,7 @@ TEST_F(SystemExtensionActivatorTest, AFailureReachesEveryWaiterAndTheNextCallerA
     pass(2s);
     EXPECT_EQ(first.errorCode, qint64(SystemExtensionActivationError::failed));
     EXPECT_EQ(second.errorCode, qint64(SystemExtensionActivationError::failed));
-    EXPECT_TRUE(activator->state().failure.endsWith(u"authorization required"_s));
+    EXPECT_TRUE(activator->state().failure.contains(u"authorization required"_s));
 
     activation.error.reset();
     EXPECT_EQ(ensure().errorCode, std::nullopt);
@@ -299,7 +300,7 @@ TEST_F(SystemExtensionActivatorTest, EveryErrorHasItsOwnText)
     EXPECT_EQ(texts.size(), 5);
     // A message that looks like a format stays as it is.
     EXPECT_EQ(activationError(SystemExtensionActivationError::failed, 9, u"%1 %2"_s).description(),
-        u"The tunnel service could not be activated (error 9): %1 %2"_s);
+        u"The tunnel service could not be activated. Try again, or restart the computer. (Error 9: %1 %2)"_s);
 }
 
 } // namespace

@@ -38,4 +38,9 @@ QString TunnelExtensionActivation::approvalInstructions() const
     return localized("sysext.linux.instructions");
 }
 
+QString TunnelExtensionActivation::approvalCommand() const
+{
+    return u"systemctl --user enable --now tavik-tunnel"_s;
+}
+
 } // namespace tavik

@@ -15,6 +15,7 @@ public:
 
     Task<Outcome> activate(std::stop_token stop) override;
     QString approvalInstructions() const override;
+    QString approvalCommand() const override;
 
 private:
     TunnelClient& m_client;

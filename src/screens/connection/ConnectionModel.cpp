@@ -92,7 +92,10 @@ void ConnectionModel::listen()
             }),
         // The settings page of the tunnel service is asked for just before the failure it explains is told.
         QObject::connect(&m_services.manager.extensionActivator(), &SystemExtensionActivator::settingsPageRequested,
-            this, [this](const QString& instructions) { m_settingsPage = instructions; }),
+            this,
+            [this](const QString& instructions, const QString& command) {
+                m_settingsPage = SettingsPage {instructions, command};
+            }),
     };
 }
 
@@ -285,9 +288,9 @@ void ConnectionModel::handleConnectionFailed(const QString& cause, const QString
     // The notification leaves the detail out as a null text; an empty one is a detail all the same.
     m_failureDetail = detail.isNull() ? std::nullopt : std::optional<QString>(detail);
     // Only the failure of the service's gate comes with its settings page.
-    const std::optional<QString> settingsPage = std::exchange(m_settingsPage, std::nullopt);
+    const std::optional<SettingsPage> settingsPage = std::exchange(m_settingsPage, std::nullopt);
     m_failureSettingsPage
-        = parsed == ConnectionFailureCause::extensionUnavailable ? settingsPage : std::optional<QString>();
+        = parsed == ConnectionFailureCause::extensionUnavailable ? settingsPage : std::optional<SettingsPage>();
     m_failureAlert = true;
     Q_EMIT changed();
 }
@@ -376,7 +379,12 @@ QString ConnectionModel::failureMessage() const
 {
     const QString message = m_failureDetail ? *m_failureDetail : localized(displayKey(m_failureCause));
     // What the user does so that the tunnel service runs, below what went wrong.
-    return m_failureSettingsPage ? message + u"\n\n"_s + *m_failureSettingsPage : message;
+    return m_failureSettingsPage ? message + u"\n\n"_s + m_failureSettingsPage->instructions : message;
+}
+
+QString ConnectionModel::alertCommand() const
+{
+    return alert() == u"failure" && m_failureSettingsPage ? m_failureSettingsPage->command : QString();
 }
 
 bool ConnectionModel::failureOffersServerList() const

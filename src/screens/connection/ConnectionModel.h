@@ -91,6 +91,8 @@ class ConnectionModel : public QObject {
     // The alert's action button; none when empty. The other button closes the alert.
     Q_PROPERTY(QString alertActionText READ alertActionText NOTIFY changed)
     Q_PROPERTY(QString alertCloseText READ alertCloseText NOTIFY changed)
+    // A command the alert's message asks the user to run, shown apart to be copied; empty when there is none.
+    Q_PROPERTY(QString alertCommand READ alertCommand NOTIFY changed)
 
 public:
     struct Services {
@@ -194,6 +196,7 @@ public:
     QString alertMessage() const;
     QString alertActionText() const;
     QString alertCloseText() const;
+    QString alertCommand() const;
 
     // ---- The operations behind them, awaitable for whoever wants their end ----
 
@@ -233,8 +236,12 @@ private:
     ConnectionFailureCause m_failureCause = ConnectionFailureCause::unknown;
     std::optional<QString> m_failureDetail;
     // The tunnel service's settings page: asked for and waiting for its failure, then shown with it.
-    std::optional<QString> m_settingsPage;
-    std::optional<QString> m_failureSettingsPage;
+    struct SettingsPage {
+        QString instructions;
+        QString command;
+    };
+    std::optional<SettingsPage> m_settingsPage;
+    std::optional<SettingsPage> m_failureSettingsPage;
     RegionPickerModel m_regionPicker;
     // The notifications heard while the screen is shown.
     std::vector<QMetaObject::Connection> m_listening;

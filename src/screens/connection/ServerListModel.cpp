@@ -350,6 +350,7 @@ QList<ServerRow> ServerListModel::listRows() const
         rows.append(header(u"header:countries"_s, "servers.section.countries", std::nullopt));
     for (const Hit& hit : m_sections.countryHits)
         rows.append(hitRow(hit, false));
+    tellAlikeRowsApart(rows);
     return rows;
 }
 
@@ -384,6 +385,8 @@ QList<ServerRow> ServerListModel::groupPageRows()
         rows.reserve(group->items.size() + 1);
         for (const Server& server : group->items)
             rows.append(card(server, false));
+        if (mobile)
+            tellAlikeRowsApart(rows);
     }
     // The note stays even when the group is gone.
     if (!m_groupFooter.isEmpty()) {
@@ -427,6 +430,24 @@ ServerRow ServerListModel::card(const Server& server, bool showsCountry) const
     if (row.showsPing)
         row.measure(m_pings.pingResults());
     return row;
+}
+
+// Bypass servers of one country may share a method and a transport, and their cards would read exactly alike; each
+// of those names its server before the hint.
+void ServerListModel::tellAlikeRowsApart(QList<ServerRow>& rows) const
+{
+    const auto alike = [](const ServerRow& a, const ServerRow& b) {
+        return a.title == b.title && a.subtitle == b.subtitle && a.transportLabel == b.transportLabel;
+    };
+    QList<bool> repeated(rows.size(), false);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        for (qsizetype j = i + 1; j < rows.size(); ++j)
+            if (rows[i].kind == ServerRow::Kind::card && rows[j].kind == ServerRow::Kind::card
+                && alike(rows[i], rows[j]))
+                repeated[i] = repeated[j] = true;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (repeated[i] && !rows[i].servers.isEmpty())
+            rows[i].subtitle = m_names.displayName(rows[i].servers.first()) + u" · "_s + rows[i].subtitle;
 }
 
 ServerRow ServerListModel::groupRow(const Group& group, bool mobile) const

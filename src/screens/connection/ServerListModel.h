@@ -115,6 +115,7 @@ private:
     void applySearch();
     QList<ServerRow> listRows() const;
     QList<ServerRow> groupPageRows();
+    void tellAlikeRowsApart(QList<ServerRow>& rows) const;
     ServerRow card(const Server& server, bool showsCountry) const;
     ServerRow groupRow(const ServerCountryGrouping::Country& group, bool mobile) const;
     std::optional<QString> selectedId() const;

@@ -166,9 +166,14 @@ Task<> PlanPickerModel::order(QString planId, std::stop_token stop)
             failOrder(localized("purchase.order_failed"));
             co_return;
         }
-        const std::optional<double> amount = info.amountInOrderCurrency();
+        // The order is weighed, and its amount told, in the currency of the list it was chosen from whenever the
+        // order carries that amount too; only an order with no total in it is told in its own currency.
+        PurchaseOrderInfo inListCurrency = info;
+        inListCurrency.currency = currency;
+        const std::optional<double> listAmount = inListCurrency.amountInOrderCurrency();
+        const std::optional<double> amount = listAmount ? listAmount : info.amountInOrderCurrency();
         if (amount && shown && !sameAmount(*amount, shown->price)) {
-            const QString orderCurrency = info.currency.value_or(currency).toUpper();
+            const QString orderCurrency = listAmount ? currency : info.currency.value_or(currency).toUpper();
             m_services.log.log(LogCategory::info,
                 u"Purchase: order amount "_s + QString::number(*amount) + u' ' + orderCurrency + u" differs from "_s
                     + QString::number(shown->price) + u' ' + currency + u" shown"_s);

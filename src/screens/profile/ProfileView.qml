@@ -299,11 +299,17 @@ FocusScope {
                                 color: Theme.textSecondary
                             }
                         }
-                        RowLayout {
+                        // The days stand in columns of one width, whatever their labels' widths.
+                        Item {
+                            id: chart
+
+                            readonly property int days: view.model.weekDays.length
+                            readonly property real gap: Theme.space8
+                            readonly property real columnWidth: days > 0 ? (width - gap * (days - 1)) / days : 0
+
                             Layout.fillWidth: true
                             Layout.preferredHeight: 72
-                            visible: view.model.weekDays.length > 0
-                            spacing: Theme.space8
+                            visible: days > 0
                             Accessible.ignored: true
 
                             Repeater {
@@ -313,9 +319,11 @@ FocusScope {
                                     id: day
 
                                     required property var modelData
+                                    required property int index
 
-                                    Layout.fillWidth: true
-                                    Layout.fillHeight: true
+                                    x: day.index * (chart.columnWidth + chart.gap)
+                                    width: chart.columnWidth
+                                    height: chart.height
                                     spacing: Theme.space4
 
                                     Item {

@@ -120,7 +120,7 @@ QVariant SupportMessageRows::data(const QModelIndex& index, int role) const
     case PlainTextRole:
         return message.text;
     case TimeTextRole:
-        return QLocale().toString(message.createdAt.toLocalTime().time(), QLocale::ShortFormat);
+        return timeOfDay(message.createdAt.toLocalTime().time());
     case IsHighlightedRole:
         return m_highlighted == message.id;
     case HasQuoteRole:

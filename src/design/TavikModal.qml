@@ -167,18 +167,20 @@ Item {
                 color: modal.panelColor
                 border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(0, 0, 0, 0.12)
                 border.width: 1
-                Accessible.role: modal.accessibleRole
-                Accessible.name: modal.accessibleName
-                Accessible.description: modal.accessibleDescription
+                Accessible.ignored: true
             }
         }
 
+        // The dialog as assistive technology knows it holds its controls.
         FocusScope {
             id: body
 
             anchors.fill: parent
             focus: true
             clip: true
+            Accessible.role: modal.accessibleRole
+            Accessible.name: modal.accessibleName
+            Accessible.description: modal.accessibleDescription
             Keys.onEscapePressed: event => {
                 if (modal.canClose)
                     modal.closeRequested();

@@ -734,9 +734,8 @@ int drawScene(const Scene& scene, const QDir& folder, Language language)
     QStringList findings = tree.findings(*world.window) + tree.eventFindings();
     if (qEnvironmentVariableIsSet("TAVIK_SHOTS_OUTLINE"))
         std::fprintf(stderr, "%s", qPrintable(AccessibleTree::outline(*world.window)));
-    // Whether a sheet or an alert holds the keyboard; asked for by name until every dialog of the window takes it.
-    if (qEnvironmentVariableIsSet("TAVIK_SHOTS_DIALOG_FOCUS"))
-        findings += AccessibleTree::dialogFindings(*world.window);
+    // Whether a sheet or an alert that is shown holds the keyboard.
+    findings += AccessibleTree::dialogFindings(*world.window);
     findings.removeDuplicates();
     for (const QString& finding : std::as_const(findings))
         std::fprintf(stderr, "%s: %s\n", qPrintable(scene.name), qPrintable(finding));

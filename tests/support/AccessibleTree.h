@@ -124,18 +124,26 @@ public:
     // Where a dialog is shown, the keyboard is inside the last one drawn: one finding if it is not.
     static QStringList dialogFindings(QQuickWindow& window)
     {
+        // An alert may stand over a sheet: the keyboard belongs in one of the dialogs shown, never behind them.
         QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
         QAccessibleInterface* dialog = nullptr;
+        QList<QQuickItem*> shownDialogs;
         visit(root, [&](QAccessibleInterface* node) {
-            if (node->role() == QAccessible::Dialog && !node->state().invisible)
-                dialog = node;
+            const bool isDialog = node->role() == QAccessible::Dialog || node->role() == QAccessible::AlertMessage;
+            if (!isDialog || node->state().invisible)
+                return;
+            if (auto* item = qobject_cast<QQuickItem*>(node->object())) {
+                if (node->role() == QAccessible::Dialog)
+                    dialog = node;
+                shownDialogs.append(item);
+            }
         });
-        auto* shown = dialog ? qobject_cast<QQuickItem*>(dialog->object()) : nullptr;
-        if (!shown)
+        if (!dialog)
             return {};
         QQuickItem* focused = window.activeFocusItem();
-        if (focused && (focused == shown || shown->isAncestorOf(focused)))
-            return {};
+        for (QQuickItem* shown : std::as_const(shownDialogs))
+            if (focused && (focused == shown || shown->isAncestorOf(focused)))
+                return {};
         return {QStringLiteral("the dialog \"%1\" is shown but the keyboard is on %2")
                 .arg(dialog->text(QAccessible::Name),
                     focused ? QString::fromLatin1(focused->metaObject()->className()) : QStringLiteral("nothing"))};

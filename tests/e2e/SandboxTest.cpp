@@ -58,6 +58,18 @@ std::optional<QString> lookUp(const QString& name)
     return QHostAddress(qFromBigEndian<quint32>(reply.constData() + reply.size() - 4)).toString();
 }
 
+// The demo account's token from the stand-in's sign-in, empty when it gives none.
+QByteArray signInAsDemo(Sandbox& sandbox, const QString& api)
+{
+    const QString password = seededPassword(u"demo@tavik.test"_s);
+    if (password.isEmpty())
+        return {};
+    return sandbox.json(api + u"/auth/login"_s, "POST", {{u"email"_s, u"demo@tavik.test"_s}, {u"password"_s, password}})
+        .value(u"token"_s)
+        .toString()
+        .toLatin1();
+}
+
 } // namespace
 
 TEST(Sandbox, HasItsResolversServiceEchoSiteProbesAndKeyring)
@@ -102,15 +114,9 @@ TEST(Sandbox, TheEchoSiteSeesTheVpnServerWhileTheTunnelIsUpAndTheClientAfter)
     if (!inSandbox())
         return runInSandbox();
 
-    const QString password = seededPassword(u"demo@tavik.test"_s);
-    ASSERT_FALSE(password.isEmpty());
     Sandbox sandbox;
     const QString api = u"https://api.tavik.test/api/v2"_s;
-    const QByteArray token
-        = sandbox.json(api + u"/auth/login"_s, "POST", {{u"email"_s, u"demo@tavik.test"_s}, {u"password"_s, password}})
-              .value(u"token"_s)
-              .toString()
-              .toLatin1();
+    const QByteArray token = signInAsDemo(sandbox, api);
     ASSERT_FALSE(token.isEmpty());
     const QJsonArray servers
         = sandbox.json(api + u"/servers/available"_s, "GET", {}, token).value(u"servers"_s).toArray();
@@ -177,15 +183,9 @@ TEST(Sandbox, TheTrojanServerCarriesATrojanLinkWithAndWithoutItsSecurityNamed)
 {
     if (!inSandbox())
         return runInSandbox();
-    const QString password = seededPassword(u"demo@tavik.test"_s);
-    ASSERT_FALSE(password.isEmpty());
     Sandbox sandbox;
     const QString api = u"https://api.tavik.test/api/v2"_s;
-    const QByteArray token
-        = sandbox.json(api + u"/auth/login"_s, "POST", {{u"email"_s, u"demo@tavik.test"_s}, {u"password"_s, password}})
-              .value(u"token"_s)
-              .toString()
-              .toLatin1();
+    const QByteArray token = signInAsDemo(sandbox, api);
     ASSERT_FALSE(token.isEmpty());
     // The window's first server is on the node that serves trojan; its access key is the trojan password.
     const QJsonObject first = sandbox.json(api + u"/servers/available"_s, "GET", {}, token)

@@ -227,7 +227,7 @@ Task<> TunnelService::startCore(QJsonObject provider, CoreSettings settings, std
     m_coreUpSince = m_clock.steady();
 }
 
-Task<> TunnelService::replaceCore(QJsonObject provider, std::stop_token stop)
+Task<> TunnelService::replaceCore(QJsonObject provider, Replacement replacement, std::stop_token stop)
 {
     // A configuration that cannot run is refused before the running tunnel is touched.
     const QJsonObject next = runnableConfiguration(provider, m_settings);
@@ -239,6 +239,10 @@ Task<> TunnelService::replaceCore(QJsonObject provider, std::stop_token stop)
     std::optional<Error> failure;
     try {
         co_await m_core.start(next, m_settings, stop);
+        // Through the probes' own inbounds, which the routing leaves alone: the user's traffic meanwhile waits for
+        // this core and never reaches the probe hosts.
+        if (replacement == Replacement::carries)
+            co_await m_core.reachServer(m_settings, stop);
     } catch (const Error& error) {
         failure = error;
     }
@@ -301,7 +305,7 @@ Task<> TunnelService::moveToFallback(QString reason, bool udpBlocked, std::stop_
     // One try: should the other link fail too, the tunnel stays on Hysteria2 and is not moved again.
     m_running = withoutFallback(m_running);
     try {
-        co_await replaceCore(*fallback, stop);
+        co_await replaceCore(*fallback, Replacement::listens, stop);
         recordFallback(*fallback, reason);
     } catch (const Error& error) {
         consoleLine(u"⚠️ The tunnel could not move to the server's other link: "_s + error.debugText());
@@ -474,7 +478,8 @@ Task<QString> TunnelService::switchServer(QJsonObject request, std::stop_token s
         else
             provider.remove(key);
     }
-    co_await replaceCore(provider, stop);
+    // A server that refuses or is blocked would otherwise be reported as switched to while nothing passes.
+    co_await replaceCore(provider, Replacement::carries, stop);
     co_return u"ok"_s;
 }
 

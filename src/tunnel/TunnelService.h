@@ -81,7 +81,8 @@ public:
     void stop();
     // The reply text of a provider message: "getStats" (the bytes of this tunnel, from zero at its start, across
     // server switches), "connectivityProbeFailed" or a "switchServer" object (a switch that fails keeps the server
-    // that was running). Throws an Error when the message is refused.
+    // that was running). A switch is done only once the new server carries traffic, checked as at a start: one that
+    // does not is refused with serverUnreachable. Throws an Error when the message is refused.
     Task<QString> message(QJsonValue data, std::stop_token stop);
 
     // A stop that the system asked for, not the application, such as the session manager ending the service: it is
@@ -115,10 +116,13 @@ private:
     QJsonObject runnableConfiguration(const QJsonObject& provider, const CoreSettings& settings) const;
     // Starts the core for the configuration; throws an Error of the tunnel domain when it does not come up.
     Task<> startCore(QJsonObject provider, CoreSettings settings, std::stop_token stop);
+    // What a replacing core must show before the tunnel is on it: that it listens, or also that its server carries
+    // traffic, as a start asks of the first core.
+    enum class Replacement { listens, carries };
     // Replaces the running core by one for the configuration while the routing stays, so that nothing leaves
-    // outside the tunnel meanwhile. When the new core does not come up, the old one is started again and the
-    // error thrown; when neither does, the tunnel drops.
-    Task<> replaceCore(QJsonObject provider, std::stop_token stop);
+    // outside the tunnel meanwhile. When the new core does not come up, or its server carries nothing where that
+    // is asked, the old one is started again and the error thrown; when neither does, the tunnel drops.
+    Task<> replaceCore(QJsonObject provider, Replacement replacement, std::stop_token stop);
     // The move of a running Hysteria2 tunnel to its other link, tried once.
     Task<> moveToFallback(QString reason, bool udpBlocked, std::stop_token stop);
     void recordFallback(const QJsonObject& fallback, const QString& reason);

@@ -8,13 +8,17 @@
 #include "support/RunTask.h"
 #include "support/TestCertificates.h"
 #include "tunnel/TunnelErrors.h"
+#include "tunnel/TunnelServer.h"
 #include "tunnel/TunnelService.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QSslServer>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -178,17 +182,39 @@ TEST_F(RealCore, ReportsAConfigurationTheCoreRefuses)
     EXPECT_FALSE(core.processId());
 }
 
+namespace {
+
+// A host that speaks TLS on loopback, standing for the probe origins behind a server.
+class ProbeHost {
+public:
+    ProbeHost()
+    {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(m_certificates.selfSigned.certificate);
+        tls.setPrivateKey(m_certificates.selfSigned.key);
+        m_server.setSslConfiguration(tls);
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    bool listening() const { return m_server.isListening(); }
+    QStringList origins() const { return {u"https://127.0.0.1:%1"_s.arg(m_server.serverPort())}; }
+
+private:
+    test::Certificates m_certificates = test::makeCertificates({u"127.0.0.1"_s});
+    QSslServer m_server;
+};
+
+// A provider configuration whose core reaches out by the machine's own way, which stands for a server that carries.
+const QJsonObject carryingServer {
+    {u"xray_config"_s, u"{\"outbounds\":[{\"protocol\":\"freedom\",\"tag\":\"out\"}]}"_s}};
+
+} // namespace
+
 // Only a server that carries traffic gets an answer from the probe host behind it; a refusal and a server that takes
 // the connection and ends it both read as a server that is not reachable.
 TEST_F(RealCore, TellsAServerThatCarriesFromOneThatRefuses)
 {
-    const test::Certificates certificates = test::makeCertificates({u"127.0.0.1"_s});
-    QSslServer probeHost;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(certificates.selfSigned.certificate);
-    tls.setPrivateKey(certificates.selfSigned.key);
-    probeHost.setSslConfiguration(tls);
-    ASSERT_TRUE(probeHost.listen(QHostAddress::LocalHost));
+    const ProbeHost probeHost;
+    ASSERT_TRUE(probeHost.listening());
     QTcpServer endsEveryConnection;
     ASSERT_TRUE(endsEveryConnection.listen(QHostAddress::LocalHost));
     QObject::connect(&endsEveryConnection, &QTcpServer::pendingConnectionAvailable, [&] {
@@ -196,7 +222,7 @@ TEST_F(RealCore, TellsAServerThatCarriesFromOneThatRefuses)
             connection->close();
     });
 
-    CoreProcess probing {*program, clock, 0x7456, {u"https://127.0.0.1:%1"_s.arg(probeHost.serverPort())}};
+    CoreProcess probing {*program, clock, 0x7456, probeHost.origins()};
     const auto reaches = [&](const QJsonObject& provider) {
         const CoreSettings settings = probing.nextSettings();
         test::run(probing.start(assembleCoreConfiguration(provider, settings), settings, {}), {}, 20000);
@@ -210,12 +236,111 @@ TEST_F(RealCore, TellsAServerThatCarriesFromOneThatRefuses)
         }
     };
     // The machine's own way out stands for a server that carries.
-    EXPECT_TRUE(reaches({{u"xray_config"_s, u"{\"outbounds\":[{\"protocol\":\"freedom\",\"tag\":\"out\"}]}"_s}}));
+    EXPECT_TRUE(reaches(carryingServer));
     EXPECT_FALSE(reaches({{u"connection_string"_s,
         u"vless://0d2b5a5c-6c0e-4b8e-9b8e-2f0c6f1c3a11@127.0.0.1:%1?type=tcp"_s.arg(freeLoopbackPort())}}));
     EXPECT_FALSE(reaches({{u"connection_string"_s,
         u"trojan://secret@127.0.0.1:%1?sni=edge.test"_s.arg(endsEveryConnection.serverPort())}}));
     probing.stop();
+}
+
+// A live tunnel moved to a server that refuses, or that takes the connection and never answers, looked switched while
+// nothing passed. The switch is done only once the new server carries, checked as a start checks: otherwise it is
+// refused with the start's own error and the tunnel stays up on the server it had. The service answers its other
+// clients while it waits for the new server, and a switch to a server that carries is done.
+TEST_F(RealCore, SwitchesALiveTunnelOnlyToAServerThatCarries)
+{
+    const ProbeHost probeHost;
+    ASSERT_TRUE(probeHost.listening());
+    QTcpServer neverAnswers;
+    ASSERT_TRUE(neverAnswers.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&neverAnswers, &QTcpServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* connection = neverAnswers.nextPendingConnection())
+            held.append(connection);
+    });
+
+    CoreProcess probing {*program, clock, 0x7456, probeHost.origins()};
+    test::MemoryKeyValueStore store;
+    test::FakeRouting routing;
+    test::FakeAppGroup group;
+    test::FakeDeviceFacts device;
+    LogStore log(group, clock, device);
+    TunnelService service(store, group, probing, routing, log, clock, [] { return 100.0; });
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TunnelServer server(service, [](qintptr) { return true; });
+    ASSERT_TRUE(server.listen(folder.filePath(u"tunnel.sock"_s)));
+
+    service.save({{u"providerConfiguration"_s, carryingServer}});
+    service.start(u"user"_s);
+    const QDeadlineTimer started(20000);
+    while (service.status() == TunnelStatus::connecting && !started.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(service.status(), TunnelStatus::connected)
+        << (service.lastDisconnectError() ? service.lastDisconnectError()->debugText().toStdString() : "");
+    QList<TunnelStatus> statuses;
+    QObject::connect(&service, &TunnelService::statusChanged, [&](TunnelStatus status) { statuses.append(status); });
+
+    const auto switchTo = [](QJsonObject server) {
+        server.insert(u"action"_s, u"switchServer"_s);
+        return QJsonValue(server);
+    };
+    const QString vless = u"vless://0d2b5a5c-6c0e-4b8e-9b8e-2f0c6f1c3a11@127.0.0.1:%1?type=tcp"_s;
+    struct Case {
+        const char* what;
+        QJsonObject server;
+        // The probes wait their whole time for it, which is long enough to tell that the service answers meanwhile.
+        bool silent;
+    };
+    for (const auto& [what, server, silent] :
+        {Case {"a server that refuses", {{u"connection_string"_s, vless.arg(freeLoopbackPort())}}, false},
+            Case {"a server that never answers", {{u"connection_string"_s, vless.arg(neverAnswers.serverPort())}},
+                true}}) {
+        statuses.clear();
+        // Another client asks the service's status while the switch waits for the new server.
+        QLocalSocket watcher;
+        watcher.connectToServer(folder.filePath(u"tunnel.sock"_s));
+        ASSERT_TRUE(watcher.waitForConnected(2000)) << what;
+        bool asked = false;
+        bool answeredDuringTheSwitch = false;
+        bool switching = true;
+        QObject::connect(&watcher, &QLocalSocket::readyRead, [&] {
+            while (watcher.canReadLine())
+                if (QJsonDocument::fromJson(watcher.readLine()).object().value(u"id"_s) == 7)
+                    answeredDuringTheSwitch = switching;
+        });
+        try {
+            test::run(
+                service.message(switchTo(server), {}),
+                [&] {
+                    if (asked || service.status() != TunnelStatus::reasserting)
+                        return;
+                    asked = true;
+                    watcher.write(R"({"id":7,"op":"status"})"
+                                  "\n");
+                    watcher.flush();
+                },
+                40000);
+            ADD_FAILURE() << what << ": the switch was reported done";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.domain(), u"TavikVPN"_s) << what;
+            EXPECT_EQ(error.code(), serverUnreachable) << what;
+        }
+        switching = false;
+        QCoreApplication::processEvents();
+        if (silent)
+            EXPECT_TRUE(answeredDuringTheSwitch) << what << ": the other client waited for the switch";
+        EXPECT_EQ(statuses, (QList {TunnelStatus::reasserting, TunnelStatus::connected})) << what;
+        EXPECT_EQ(service.status(), TunnelStatus::connected) << what;
+        EXPECT_TRUE(routing.set) << what;
+        // The core running is the one for the server the tunnel had: its server still carries.
+        EXPECT_TRUE(probing.processId()) << what;
+    }
+    EXPECT_EQ(test::run(service.message(switchTo(carryingServer), {}), {}, 40000), u"ok"_s);
+    EXPECT_EQ(service.status(), TunnelStatus::connected);
+    service.stop();
+    EXPECT_FALSE(probing.processId());
 }
 
 TEST(CoreProcess, SaysToInstallACoreWhenThereIsNone)

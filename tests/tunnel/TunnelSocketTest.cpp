@@ -184,6 +184,22 @@ TEST_F(TunnelSocket, AnswersMessagesFromTheRunningTunnel)
     EXPECT_EQ(refused.value(u"error"_s).toObject().value(u"code"_s), unusableLink);
     EXPECT_EQ(client.request(8, u"status"_s).value(u"status"_s), u"connected"_s);
     EXPECT_EQ(client.request(9, u"message"_s, {{u"data"_s, u"reboot"_s}}).value(u"ok"_s), false);
+
+    // A switch to a server that carries nothing is refused as a start would be, and the tunnel goes back to the
+    // server it had.
+    core.serverRefuses = true;
+    const int checks = core.reachChecks;
+    QJsonObject silent = switchTo;
+    silent.insert(u"connection_string"_s, u"vless://id@silent.example.test:443"_s);
+    const QJsonObject unreachable = client.request(10, u"message"_s, {{u"data"_s, silent}});
+    EXPECT_EQ(unreachable.value(u"ok"_s), false);
+    EXPECT_EQ(unreachable.value(u"error"_s).toObject().value(u"domain"_s), u"TavikVPN"_s);
+    EXPECT_EQ(unreachable.value(u"error"_s).toObject().value(u"code"_s), serverUnreachable);
+    EXPECT_EQ(core.reachChecks, checks + 1);
+    EXPECT_EQ(client.request(11, u"status"_s).value(u"status"_s), u"connected"_s);
+    EXPECT_TRUE(core.running);
+    EXPECT_TRUE(routing.set);
+    EXPECT_EQ(core.started.last().value(u"outbounds"_s).toArray().first().toObject().value(u"protocol"_s), u"trojan"_s);
 }
 
 TEST_F(TunnelSocket, ReportsAFailedStartAndACrashAsTheLastDisconnectError)

@@ -32,9 +32,10 @@ public:
     static constexpr Duration reconnectPause = std::chrono::milliseconds(1200);
     // How long the running provider may take to answer "switchServer". A switch that fails is the longest case on
     // the service's side: the counters read (up to 3 s), the old core's end (3 s, then it is killed), the new core's
-    // launch and listening (up to 5 s and 10 s), then the same end and start again for the core it had: about 40 s.
-    // A slow switch that works must not be taken for a failure and followed by a full reconnect.
-    static constexpr Duration switchReplyTimeout = std::chrono::seconds(45);
+    // launch and listening (up to 5 s and 10 s), the check that the new server carries traffic (up to 6 s), then
+    // the same end and start again for the core it had: 45 s. A slow switch that works must not be taken for a
+    // failure and followed by a full reconnect; the socket's own wait for a reply is longer still.
+    static constexpr Duration switchReplyTimeout = std::chrono::seconds(52);
 
     struct Services {
         SessionState& state;

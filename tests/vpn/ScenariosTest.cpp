@@ -309,6 +309,36 @@ TEST_F(Scenarios, BackOnWiFiWithoutAnInPlaceSwitchTheTunnelReconnects)
     EXPECT_FALSE(state.isSwitchingServer());
 }
 
+// The service refuses a switch to a server that carries nothing with the error a start gets for it. The switch then
+// takes the full reconnect, whose start the service fails the same way, and the user is told once that the server did
+// not answer: the window never says connected on that server.
+TEST_F(Scenarios, BackOnWiFiASwitchToAServerThatCarriesNothingEndsInTheOneAlert)
+{
+    path.update({true, true, false});
+    pass(1s);
+    select([](const Server& s) { return s.isMobileBypass() && !s.crimeaOnly.value_or(false); });
+    ASSERT_FALSE(connect());
+    const Error unreachable(u"TavikVPN"_s, 1002, u"The VPN server did not answer. Choose another server."_s);
+    tunnel.provider = [unreachable, answer = tunnel.provider](const QByteArray& message) {
+        if (QJsonDocument::fromJson(message).object().value(u"action"_s).toString() == u"switchServer")
+            throw unreachable;
+        return answer(message);
+    };
+    tunnel.script = failing(1002);
+    tunnel.script.disconnectError = unreachable;
+    QList<VPNStatus> shown;
+    QObject::connect(&state, &SessionState::statusChanged, [&] { shown.append(state.status()); });
+
+    path.update({true, false, false});
+    pass(2min);
+    ASSERT_TRUE(state.connectedServer());
+    EXPECT_EQ(failures, QStringList {u"serverUnreachable"_s});
+    EXPECT_EQ(alerts, QStringList {unreachable.description()});
+    EXPECT_FALSE(shown.contains(VPNStatus::connected));
+    EXPECT_EQ(state.status(), VPNStatus::error);
+    EXPECT_FALSE(state.isSwitchingServer());
+}
+
 TEST_F(Scenarios, ADisconnectDuringAConnectEndsTheChain)
 {
     select([](const Server& s) {

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 // The longest a reply may take; a server switch restarts the core, which takes the longest (its caller waits up to
-// 45 s, so this is longer still).
+// 52 s, so this is longer still).
 constexpr Duration replyTimeout = 60s;
 // A service that sends a line longer than this is not ours.
 constexpr qsizetype maximumLineLength = qsizetype(4) * 1024 * 1024;

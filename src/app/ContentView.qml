@@ -133,8 +133,6 @@ Item {
     DeferredLoader {
         anchors.fill: parent
         z: 100
-        // The prompt and the alerts take the keys while one shows.
-        focus: content.root.showUpdateBanner || content.root.showMoveToApplications || content.root.hasMoveError
         Component.onCompleted: setSource("qrc:/qt/qml/Tavik/App/WindowPrompts.qml", {
                                              root: content.root,
                                              updater: content.updater

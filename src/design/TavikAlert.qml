@@ -54,8 +54,11 @@ TavikModal {
         return shown;
     }
 
-    // The button of the default answer.
-    readonly property Item defaultButton: answerButtons.count > 0 ? buttons.buttonFor(alert.defaultIndex) : null
+    // The button of the default answer, found again each time the buttons are made.
+    readonly property Item defaultButton: madeButtons > 0 && answerButtons.count > 0
+                                          ? buttons.buttonFor(alert.defaultIndex) : null
+    // Counts each button made or gone, so that the default button is looked for again.
+    property int madeButtons: 0
 
     function answer(index) {
         if (index >= 0 && index < answers.length && answers[index].enabled !== false)
@@ -71,6 +74,19 @@ TavikModal {
     canClose: cancelIndex >= 0 || answers.length === 1
     initialFocus: defaultButton
     onCloseRequested: alert.answer(cancelIndex >= 0 ? cancelIndex : 0)
+    // New answers make new buttons: the keyboard, which was on one of the old ones, goes to the default one.
+    onAnswersChanged: {
+        if (shown)
+            refocus.restart();
+    }
+
+    // Once the new buttons are there.
+    Timer {
+        id: refocus
+
+        interval: 0
+        onTriggered: alert.focusAgainIfLost()
+    }
 
     ColumnLayout {
         id: column
@@ -185,6 +201,8 @@ TavikModal {
                 id: answerButtons
 
                 model: alert.order
+                onItemAdded: alert.madeButtons += 1
+                onItemRemoved: alert.madeButtons += 1
 
                 delegate: Item {
                     id: slot

@@ -52,6 +52,14 @@ Item {
         else
             body.forceActiveFocus(reason);
     }
+    // Gives the keyboard to the first control again where no control inside has it: the control that had it has
+    // gone (its content was made anew), or something outside took it. A sheet or alert above this one keeps it.
+    function focusAgainIfLost() {
+        const now = modal.Window.activeFocusItem;
+        if (!modal.shown || modal.inAnotherModal(now) || (now && now !== body && modal.holds(now)))
+            return;
+        modal.focusFirst();
+    }
     // Whether the item lies inside the panel.
     function holds(item) {
         for (let step = item; step; step = step.parent)
@@ -187,6 +195,9 @@ Item {
                 event.accepted = true;
             }
         }
+
+        // The content is laid out and shown whole once the panel has come up.
+        onOpened: modal.focusAgainIfLost()
 
         onClosed: {
             // The popup's own ending may have handed the keyboard elsewhere; the opener takes it again.

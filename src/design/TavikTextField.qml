@@ -97,6 +97,8 @@ FocusScope {
                     height: parent.height
                     verticalAlignment: TextInput.AlignVCenter
                     focus: true
+                    // Every field is a stop of Tab, wherever it stands.
+                    activeFocusOnTab: true
                     clip: true
                     font: Theme.body
                     color: Theme.textPrimary

@@ -1,7 +1,7 @@
 // The real window in the sandbox driven by the keyboard alone, as a person who cannot use a mouse drives it: Tab
 // and Shift+Tab to move, Return and Space to act, arrows in lists. A user signs in by e-mail and password, searches
-// the server list and picks a city, connects and disconnects, changes a setting, opens the log, writes to support
-// and signs out; no step clicks.
+// the server list and picks a city, connects and disconnects, changes a setting, opens the log and sends it to
+// support, writes to support and signs out; no step clicks.
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
@@ -135,6 +135,22 @@ TEST(KeyboardWindow, EveryTaskIsDoneWithTheKeyboardAlone)
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return ui.findStartingWith(u"Connected to Warsaw"_s); }))
         << namesShown(ui);
     ui.settle();
+    // The log goes to support from its menu of actions: Return opens the menu on its first entry, the arrow moves
+    // to the sending, Return sends; Escape puts the answer away, and the keyboard is back on the menu's button.
+    ASSERT_TRUE(ui.tabTo(localized("design.c.log_actions"))) << focusOf(ui);
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitFor(localized("logs.send_support"))) << namesShown(ui);
+    ui.settle();
+    ui.press(Qt::Key_Down);
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitFor(localized("logs.sent_support"), 30000)) << namesShown(ui);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return ui.focusedName() == localized("logs.open_chat"); }))
+        << focusOf(ui);
+    ui.settle();
+    ui.press(Qt::Key_Escape);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !ui.find(localized("logs.sent_support")); })) << namesShown(ui);
+    EXPECT_TRUE(WindowDriver::waitUntil([&] { return ui.focusedName() == localized("design.c.log_actions"); }))
+        << focusOf(ui);
     ASSERT_TRUE(ui.tabTo(localized("common.back"))) << focusOf(ui);
     ui.press(Qt::Key_Return);
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return !ui.findStartingWith(u"Connected to Warsaw"_s); })) << focusOf(ui);

@@ -155,8 +155,6 @@ Item {
     DeferredLoader {
         anchors.fill: parent
         z: 20
-        // The sheet takes the keys while it shows.
-        focus: view.model.regionPickerShown
         Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Connection/RegionPickerSheet.qml", {
                                              model: view.model
                                          })
@@ -166,7 +164,6 @@ Item {
     DeferredLoader {
         anchors.fill: parent
         z: 30
-        focus: view.model.alert !== ""
         Component.onCompleted: setSource("qrc:/qt/qml/Tavik/Screens/Connection/ConnectionAlert.qml", {
                                              model: view.model
                                          })

@@ -14,6 +14,24 @@ ProfileSheet {
     canClose: !model.isLoading
     onCloseRequested: model.close()
 
+    // The address field goes as the code step comes; the keyboard goes on to the code's field, where typing goes on.
+    readonly property bool codeStep: model.showOTPStep
+    onCodeStepChanged: {
+        if (codeStep && shown)
+            codeFocus.restart();
+    }
+
+    // Once the code's field shows.
+    Timer {
+        id: codeFocus
+
+        interval: 0
+        onTriggered: {
+            if (code.visible)
+                code.forceActiveFocus(Qt.TabFocusReason);
+        }
+    }
+
     // The address step.
     TavikSection {
         width: parent.width
@@ -70,6 +88,8 @@ ProfileSheet {
         }
     }
     TavikTextField {
+        id: code
+
         width: parent.width
         visible: sheet.model.showOTPStep
         placeholder: qsTrId("verify.code_placeholder")

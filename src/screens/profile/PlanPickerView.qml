@@ -22,6 +22,29 @@ ProfileSheet {
             model.appeared();
     }
 
+    // The plans come after the sheet: once they, the failure or the site's link are there, the keyboard goes to
+    // the first of them unless it is on the content already.
+    readonly property string phase: model.phase
+    onPhaseChanged: {
+        if (shown)
+            contentFocus.restart();
+    }
+
+    // Once the rows of the new phase are there.
+    Timer {
+        id: contentFocus
+
+        interval: 0
+        onTriggered: {
+            for (let step = sheet.Window.activeFocusItem; step; step = step.parent) {
+                if (step === sheet.focusFrom)
+                    return;
+            }
+            if (sheet.shown)
+                sheet.focusFirst();
+        }
+    }
+
     Text {
         width: parent.width
         text: qsTrId("purchase.subtitle")

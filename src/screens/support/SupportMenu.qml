@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Tavik.Design
 
 // A small menu over its parent, opened at a point: one entry a row, each with its symbol. A click outside or
-// Escape closes it; the arrows move between the entries and Return takes one.
+// Escape closes it; the arrows move between the entries and Return takes one. The keyboard goes back to the control
+// that opened the menu when it closes with the keyboard inside; a Tab out of it closes it too.
 FocusScope {
     id: menu
 
@@ -14,17 +15,29 @@ FocusScope {
     property var entries: []
     property bool shown: false
     property point at: Qt.point(0, 0)
+    // The control that had the keyboard when the menu opened (any kind of item, so that its own focus reason is
+    // read), and whether it showed its ring then.
+    property var opener: null
+    property bool openerShowedRing: false
 
     signal chosen(int index)
 
     function open(point) {
+        const had = menu.Window.activeFocusItem;
+        opener = had && had !== list ? had : null;
+        openerShowedRing = opener ? opener.visualFocus === true : false;
         at = point;
         shown = true;
         list.currentIndex = 0;
         list.forceActiveFocus();
     }
     function close() {
+        const hadKeyboard = list.activeFocus;
+        const back = opener;
+        opener = null;
         shown = false;
+        if (hadKeyboard && back && back.visible && back.enabled)
+            back.forceActiveFocus(openerShowedRing ? Qt.TabFocusReason : Qt.OtherFocusReason);
     }
     function take(index) {
         if (index >= 0 && index < entries.length && !entries[index].disabled)
@@ -68,6 +81,10 @@ FocusScope {
             Keys.onReturnPressed: menu.take(currentIndex)
             Keys.onEnterPressed: menu.take(currentIndex)
             Keys.onSpacePressed: menu.take(currentIndex)
+            onActiveFocusChanged: {
+                if (!activeFocus && menu.shown)
+                    menu.close();
+            }
 
             delegate: Item {
                 id: entry

@@ -227,6 +227,7 @@ Column {
                     countryCode: mode.flagCode
                     flagWidth: 18
                     flagHeight: 12
+                    cornerRadius: 2
                     Accessible.ignored: true
                 }
 

@@ -25,6 +25,30 @@ Rectangle {
         width: parent.width - 32
         spacing: 12
 
+        // Figures with narrow and wide digits, and their plain twins.
+        Row {
+            spacing: 8
+
+            TabularText {
+                objectName: "narrowFigure"
+                text: "11:11 · 1.1 MB"
+            }
+            TabularText {
+                objectName: "wideFigure"
+                text: "00:48 · 8.0 MB"
+            }
+            Text {
+                objectName: "narrowPlain"
+                text: "11:11 · 1.1 MB"
+                font: Theme.footnoteDigits
+            }
+            Text {
+                objectName: "widePlain"
+                text: "00:48 · 8.0 MB"
+                font: Theme.footnoteDigits
+            }
+        }
+
         TavikCard {
             Layout.fillWidth: true
             padding: 16

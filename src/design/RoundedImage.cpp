@@ -33,7 +33,7 @@ void RoundedImage::setSource(const QUrl& source)
     Q_EMIT sourceChanged();
 }
 
-void RoundedImage::setSourceSize(const QSize& size)
+void RoundedImage::setSourceSize(const QSizeF& size)
 {
     if (size == m_sourceSize)
         return;
@@ -74,7 +74,7 @@ void RoundedImage::reload()
     if (!isComponentComplete())
         return;
     const QSize before = m_picture.size();
-    m_picture = load(m_source, m_sourceSize, qmlEngine(this));
+    m_picture = load(m_source, m_sourceSize.toSize(), qmlEngine(this));
     m_cache = {};
     setImplicitSize(m_picture.width(), m_picture.height());
     update();

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QSize>
+#include <QSizeF>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -19,7 +20,7 @@ class RoundedImage : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
     // What the provider is asked for; empty asks for the picture's own size.
-    Q_PROPERTY(QSize sourceSize READ sourceSize WRITE setSourceSize NOTIFY sourceChanged)
+    Q_PROPERTY(QSizeF sourceSize READ sourceSize WRITE setSourceSize NOTIFY sourceChanged)
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
     // The size of the picture as loaded, zero when there is none.
@@ -33,8 +34,8 @@ public:
 
     QUrl source() const { return m_source; }
     void setSource(const QUrl& source);
-    QSize sourceSize() const { return m_sourceSize; }
-    void setSourceSize(const QSize& size);
+    QSizeF sourceSize() const { return m_sourceSize; }
+    void setSourceSize(const QSizeF& size);
     double radius() const { return m_radius; }
     void setRadius(double radius);
     FillMode fillMode() const { return m_fillMode; }
@@ -61,7 +62,7 @@ private:
     void reload();
 
     QUrl m_source;
-    QSize m_sourceSize;
+    QSizeF m_sourceSize;
     double m_radius = 0;
     FillMode m_fillMode = FillMode::Stretch;
     QImage m_picture;

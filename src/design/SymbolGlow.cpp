@@ -33,7 +33,7 @@ void SymbolGlow::setRadius(double radius)
         return;
     m_radius = radius;
     reshape();
-    Q_EMIT changed();
+    Q_EMIT radiusChanged();
 }
 
 void SymbolGlow::setMargin(double margin)
@@ -42,7 +42,7 @@ void SymbolGlow::setMargin(double margin)
         return;
     m_margin = margin;
     reshape();
-    Q_EMIT changed();
+    Q_EMIT marginChanged();
 }
 
 void SymbolGlow::reshape()

@@ -16,8 +16,8 @@ class SymbolGlow : public QQuickPaintedItem {
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
     // The blur radius as designers give it: about twice the deviation of the blur.
-    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed)
-    Q_PROPERTY(double margin READ margin WRITE setMargin NOTIFY changed)
+    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    Q_PROPERTY(double margin READ margin WRITE setMargin NOTIFY marginChanged)
 
 public:
     explicit SymbolGlow(QQuickItem* parent = nullptr);
@@ -35,6 +35,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void radiusChanged();
+    void marginChanged();
 
 private:
     void reshape();

@@ -3,10 +3,11 @@
 #include "design/Flags.h"
 #include "design/Symbols.h"
 
+#include <QLinearGradient>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
+#include <QStringList>
 #include <QSvgRenderer>
 #include <QUrlQuery>
 
@@ -64,6 +65,14 @@ QString symbolUrl(const QString& name, const QColor& color, const std::optional<
     return u"image://"_s + symbolProviderId + u'/' + name + u'?' + query.toString(QUrl::FullyEncoded);
 }
 
+QString gradientSymbolUrl(const QString& name, const QList<QColor>& stops)
+{
+    QStringList colors;
+    for (const QColor& stop : stops)
+        colors.append(hex(stop));
+    return u"image://"_s + symbolProviderId + u'/' + name + u"?stops="_s + colors.join(u',');
+}
+
 QString flagUrl(const QString& countryCode)
 {
     return u"image://"_s + flagProviderId + u'/' + countryCode.toLower();
@@ -92,6 +101,21 @@ QImage paintedSymbol(const QString& file, QSize size, const QColor& color, const
     return image;
 }
 
+QImage paintedGradientSymbol(const QString& file, QSize size, const QList<QColor>& stops)
+{
+    QImage image = paintedSymbol(file, size, Qt::black, std::nullopt);
+    if (stops.isEmpty())
+        return image;
+    QLinearGradient gradient(QPointF(0, 0), QPointF(size.width(), size.height()));
+    const qsizetype last = stops.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i)
+        gradient.setColorAt(last == 0 ? 0 : double(i) / double(last), stops.at(i));
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
 SymbolImageProvider::SymbolImageProvider()
     : QQuickImageProvider(QQuickImageProvider::Image)
 {
@@ -111,6 +135,12 @@ QImage SymbolImageProvider::requestImage(const QString& id, QSize* size, const Q
         QImage blank(target, QImage::Format_ARGB32_Premultiplied);
         blank.fill(Qt::transparent);
         return blank;
+    }
+    if (query.hasQueryItem(u"stops"_s)) {
+        QList<QColor> stops;
+        for (const QString& stop : query.queryItemValue(u"stops"_s).split(u',', Qt::SkipEmptyParts))
+            stops.append(fromHex(stop));
+        return paintedGradientSymbol(*file, target, stops);
     }
     std::optional<RadialLight> light;
     if (query.hasQueryItem(u"core"_s))
@@ -135,10 +165,6 @@ QImage FlagImageProvider::requestImage(const QString& id, QSize* size, const QSi
     const QImage flag(flagResource(id));
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const double radius = 0.15 * target.width();
-    QPainterPath frame;
-    frame.addRoundedRect(QRectF(QPointF(0, 0), target), radius, radius);
-    painter.setClipPath(frame);
     painter.drawImage(fitted(flag.size(), target), flag);
     return image;
 }

@@ -6,11 +6,15 @@
 //   at
 //                                                                 (cx, cy) to color at radius r, all in fractions of
 //                                                                 the width
-//   image://tavik-flag/CODE                                      a flag fitted into the requested frame, its corners
-//                                                                 rounded by 0.15 of the frame's width
+//   image://tavik-symbol/NAME?stops=AARRGGBB,…                   the same, painted with a diagonal gradient from the
+//                                                                 top-leading corner to the bottom-trailing one, its
+//                                                                 stops spread evenly (as GradientText paints)
+//   image://tavik-flag/CODE                                      a flag fitted into the requested frame, centred;
+//                                                                 TavikFlag rounds its corners
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPointF>
 #include <QQuickImageProvider>
 #include <QString>
@@ -29,10 +33,13 @@ struct RadialLight {
 };
 
 QString symbolUrl(const QString& name, const QColor& color, const std::optional<RadialLight>& light = std::nullopt);
+QString gradientSymbolUrl(const QString& name, const QList<QColor>& stops);
 QString flagUrl(const QString& countryCode);
 
 // A picture drawn from an SVG file into size, aspect kept, centred, and filled with the paint wherever it is opaque.
 QImage paintedSymbol(const QString& file, QSize size, const QColor& color, const std::optional<RadialLight>& light);
+// The same picture filled with a diagonal gradient of evenly spread stops.
+QImage paintedGradientSymbol(const QString& file, QSize size, const QList<QColor>& stops);
 
 class SymbolImageProvider final : public QQuickImageProvider {
 public:

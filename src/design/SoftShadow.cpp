@@ -74,7 +74,18 @@ void blurAlpha(QImage& image, int half)
     }
 }
 
+int halfWidth(double blurRadius)
+{
+    // Three box passes of width w have the variance (w² - 1) / 4; the radius is twice the deviation.
+    return int(std::lround((std::sqrt(blurRadius * blurRadius + 1) - 1) / 2));
+}
+
 } // namespace
+
+void blurShape(QImage& image, double blurRadius)
+{
+    blurAlpha(image, halfWidth(blurRadius));
+}
 
 QImage blurredShape(QSize size, QRectF shape, double cornerRadius, double blurRadius, const QColor& color)
 {
@@ -89,8 +100,7 @@ QImage blurredShape(QSize size, QRectF shape, double cornerRadius, double blurRa
         painter.setBrush(Qt::black);
         painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
     }
-    // Three box passes of width w have the variance (w² - 1) / 4; the radius is twice the deviation.
-    blurAlpha(image, int(std::lround((std::sqrt(blurRadius * blurRadius + 1) - 1) / 2)));
+    blurShape(image, blurRadius);
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);

@@ -51,5 +51,7 @@ private:
 
 // The shape's alpha, blurred: three box passes each way come within a few percent of a Gaussian.
 QImage blurredShape(QSize size, QRectF shape, double cornerRadius, double blurRadius, const QColor& color);
+// Blurs the alpha of any shape the same way in place (an ARGB32 premultiplied image); what comes out is black.
+void blurShape(QImage& image, double blurRadius);
 
 } // namespace tavik::design

@@ -48,7 +48,7 @@ Item {
 
         Behavior on opacity {
             NumberAnimation {
-                duration: Theme.easeInOutDuration
+                duration: Theme.reduceMotion ? 200 : Theme.easeInOutDuration
                 easing: Theme.easeInOut
             }
         }

@@ -43,7 +43,8 @@ Rectangle {
 
                 name: badge.icon
                 size: Theme.caption2Bold.pixelSize
-                color: badge.isPremium ? Theme.premiumGradient[1] : badge.content
+                color: badge.content
+                gradient: badge.isPremium ? Theme.premiumGradient : []
             }
         }
 

@@ -12,6 +12,8 @@ Item {
     property string countryCode
     property real flagWidth: 40
     property real flagHeight: 28
+    // The flag's corners; a caller that clips it tighter gives its own.
+    property real cornerRadius: 0.15 * flagWidth
 
     readonly property var choice: Theme.flagChoice(serverId, serverCountryCode, countryCode)
 
@@ -26,18 +28,16 @@ Item {
         anchors.margins: -margin
         margin: 4
         radius: 2
-        cornerRadius: 0.15 * flag.flagWidth
+        cornerRadius: flag.cornerRadius
         color: Qt.rgba(0, 0, 0, 0.1)
     }
 
-    Image {
+    RoundedImage {
         visible: flag.choice.kind === "flag"
         anchors.fill: parent
         source: flag.choice.kind === "flag" ? flag.choice.source : ""
-        sourceSize.width: Math.ceil(flag.flagWidth * 2)
-        sourceSize.height: Math.ceil(flag.flagHeight * 2)
-        smooth: true
-        cache: false
+        sourceSize: Qt.size(Math.ceil(flag.flagWidth * 2), Math.ceil(flag.flagHeight * 2))
+        radius: flag.cornerRadius
     }
 
     Rectangle {

@@ -1,12 +1,14 @@
 import QtQuick
 import Tavik.Design
 
-// A symbol by its name ("chevron.right"), or one of the product's own pictures, in one colour.
+// A symbol by its name ("chevron.right"), or one of the product's own pictures, in one colour or a gradient.
 Item {
     id: symbol
 
     property string name
     property color color: Theme.textPrimary
+    // When given, the symbol is painted with this diagonal gradient instead of the colour.
+    property var gradient: []
     property real size: 16
 
     width: size
@@ -17,7 +19,9 @@ Item {
 
     Image {
         anchors.fill: parent
-        source: symbol.name === "" ? "" : Theme.symbol(symbol.name, symbol.color)
+        source: symbol.name === "" ? ""
+            : symbol.gradient.length > 0 ? Theme.gradientSymbol(symbol.name, symbol.gradient)
+            : Theme.symbol(symbol.name, symbol.color)
         sourceSize.width: Math.ceil(symbol.size * 2)
         sourceSize.height: Math.ceil(symbol.size * 2)
         fillMode: Image.PreserveAspectFit

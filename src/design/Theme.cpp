@@ -215,6 +215,11 @@ QString Theme::symbol(const QString& name, const QColor& color) const
     return symbolUrl(name, color);
 }
 
+QString Theme::gradientSymbol(const QString& name, const QList<QColor>& stops) const
+{
+    return gradientSymbolUrl(name, stops);
+}
+
 QString Theme::litSymbol(
     const QString& name, const QColor& color, const QColor& core, double centerX, double centerY, double radius) const
 {

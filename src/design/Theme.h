@@ -155,6 +155,8 @@ public:
 
     // The address of a symbol or picture in one colour.
     Q_INVOKABLE QString symbol(const QString& name, const QColor& color) const;
+    // The same, painted with a diagonal gradient through the stops, as GradientText paints.
+    Q_INVOKABLE QString gradientSymbol(const QString& name, const QList<QColor>& stops) const;
     // The same, lit from core at (centerX, centerY) out to color at radius, in fractions of the picture's width.
     Q_INVOKABLE QString litSymbol(const QString& name, const QColor& color, const QColor& core, double centerX,
         double centerY, double radius) const;

@@ -25,6 +25,64 @@ Rectangle {
         width: parent.width - 32
         spacing: 12
 
+        // The painted pictures, bound as the screens bind them.
+        Row {
+            spacing: 8
+
+            Item {
+                width: 60
+                height: 60
+
+                SymbolGlow {
+                    anchors.fill: parent
+                    anchors.margins: -margin
+                    margin: 2 * radius
+                    radius: 8
+                    name: "TavikRabbitOn"
+                    color: Theme.positive
+                }
+                LitSymbol {
+                    anchors.fill: parent
+                    name: "TavikRabbitOn"
+                    color: Theme.positive
+                    coreColor: "white"
+                    lightCenter: Qt.point(0.55, 0.6)
+                    lightRadius: 0.43
+                }
+            }
+            RoundedImage {
+                width: 40
+                height: 28
+                radius: 2
+                source: "image://tavik-flag/de"
+                sourceSize: Qt.size(80, 56)
+            }
+        }
+
+        // Figures with narrow and wide digits, and their plain twins.
+        Row {
+            spacing: 8
+
+            TabularText {
+                objectName: "narrowFigure"
+                text: "11:11 · 1.1 MB"
+            }
+            TabularText {
+                objectName: "wideFigure"
+                text: "00:48 · 8.0 MB"
+            }
+            Text {
+                objectName: "narrowPlain"
+                text: "11:11 · 1.1 MB"
+                font: Theme.footnoteDigits
+            }
+            Text {
+                objectName: "widePlain"
+                text: "00:48 · 8.0 MB"
+                font: Theme.footnoteDigits
+            }
+        }
+
         TavikCard {
             Layout.fillWidth: true
             padding: 16

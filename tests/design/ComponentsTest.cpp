@@ -196,6 +196,18 @@ TEST_F(Components, PremiumBadgesStayPremiumWhateverTheirTone)
     EXPECT_EQ(badge->property("shownText").toString(), u"PREMIUM"_s);
 }
 
+TEST_F(Components, FiguresKeepTheirWidthWhateverTheirDigits)
+{
+    QQuickItem* narrow = item("narrowFigure");
+    QQuickItem* wide = item("wideFigure");
+    ASSERT_TRUE(narrow && wide);
+    // The face's own digits differ in width, so plain texts of the same figures do not line up.
+    EXPECT_LT(item("narrowPlain")->implicitWidth() + 4, item("widePlain")->implicitWidth());
+    EXPECT_GT(narrow->implicitWidth(), 0);
+    EXPECT_DOUBLE_EQ(narrow->implicitWidth(), wide->implicitWidth());
+    EXPECT_EQ(narrow->property("text").toString(), u"11:11 · 1.1 MB"_s);
+}
+
 TEST_F(Components, AGlowThatGoesFadesInItsOwnColour)
 {
     QQuickItem* background = item("background");

@@ -47,17 +47,17 @@ TEST(Flags, FindsTheFlagOfACodeInAnyCaseAndTheNeutralOneForAnythingElse)
     EXPECT_FALSE(QImage(neutralFlagResource).isNull());
 }
 
-TEST(Flags, TheProviderFitsTheFlagIntoItsFrameWithRoundedCorners)
+TEST(Flags, TheProviderFitsTheFlagIntoItsFrameAndLeavesTheCornersToTheView)
 {
     FlagImageProvider provider;
     QSize size;
-    const QImage image = provider.requestImage(u"fr"_s, &size, QSize(40, 30));
-    EXPECT_EQ(size, QSize(40, 30));
-    // A corner is cut off by the 6-point radius, the middle is the flag's white.
-    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
-    EXPECT_EQ(image.pixelColor(20, 15).alpha(), 255);
-    EXPECT_GT(image.pixelColor(20, 15).lightness(), 240);
-    EXPECT_LT(image.pixelColor(3, 15).lightness(), 150);
+    const QImage image = provider.requestImage(u"fr"_s, &size, QSize(40, 28));
+    EXPECT_EQ(size, QSize(40, 28));
+    // A 4:3 flag in a wider frame: centred, with clear bands at the sides; its own corner is square.
+    EXPECT_EQ(image.pixelColor(0, 14).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(2, 0).alpha(), 255);
+    EXPECT_GT(image.pixelColor(20, 14).lightness(), 240);
+    EXPECT_LT(image.pixelColor(4, 14).lightness(), 150);
 }
 
 } // namespace

@@ -75,6 +75,31 @@ TEST(Symbols, TheAddressCarriesTheColourAndTheLight)
     EXPECT_EQ(lit, u"image://tavik-symbol/TavikRabbitOn?color=ff1fcb8c&core=ffe6fff4&cx=0.5&cy=0.6&r=0.4"_s);
 }
 
+TEST(Symbols, AGradientAddressPaintsTheSymbolFromItsTopLeadingCornerToItsBottomTrailingOne)
+{
+    EXPECT_EQ(gradientSymbolUrl(u"star.fill"_s, {QColor(Qt::red), QColor(Qt::blue)}),
+        u"image://tavik-symbol/star.fill?stops=ffff0000,ff0000ff"_s);
+    SymbolImageProvider provider;
+    QSize size;
+    const QImage image = provider.requestImage(u"star.fill?stops=ffff0000,ff0000ff"_s, &size, QSize(64, 64));
+    // The opaque pixels nearest the two corners: red at the top-leading one, blue at the bottom-trailing one.
+    QColor first;
+    QColor last;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 255)
+                continue;
+            if (!first.isValid())
+                first = pixel;
+            last = pixel;
+        }
+    }
+    ASSERT_TRUE(first.isValid());
+    EXPECT_GT(first.red(), 2 * first.blue());
+    EXPECT_GT(last.blue(), 2 * last.red());
+}
+
 TEST(Symbols, AnUnknownNameDrawsNothingAndSaysSo)
 {
     SymbolImageProvider provider;

@@ -493,6 +493,13 @@ QList<Scene> scenes()
         {u"subscription-alert"_s, signedIn, [](ShotWorld& world) { Q_EMIT world.notifications.subscriptionExpired(); }},
         {u"region-picker"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
             [](ShotWorld& world) { world.connection().selectSplitMode(); }},
+        // Split routing with its region, whose flag stands in the selector.
+        {u"home-split"_s, [](ShotWorld& world) { signedInWith(world, u"DE"_s); },
+            [](ShotWorld& world) {
+                world.connection().selectSplitMode();
+                world.connection().regionPicker()->pick(0);
+                world.pass(1s);
+            }},
         {u"sidebar-wide"_s, signedIn, [](ShotWorld& world) { dragSidebarEdge(world, 120); }},
         {u"sidebar-folded"_s, signedIn, [](ShotWorld& world) { dragSidebarEdge(world, -160); }},
         {u"profile"_s, signedIn, [](ShotWorld& world) { world.shell().selectTab(ShellModel::Profile); }},

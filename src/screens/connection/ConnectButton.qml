@@ -19,6 +19,11 @@ T.AbstractButton {
     readonly property var look: model.rabbitLook(targetPose, Theme.dark)
     readonly property int phaseDuration: Theme.reduceMotion ? 200 : 800
     readonly property int poseDuration: Theme.reduceMotion ? 300 : 450
+    // The colours of the target pose, crossing over when the phase changes, whichever pose is on show.
+    property color rabbitColor: look.rabbit
+    property color coreColor: look.core
+    property color lightColor: look.light
+    property real halo: look.halo
     // The glow's share of its full strength: it swings between 0.45 and 1 while breathing.
     property real breath: 1
     // Only while the application is in front: in the background it breathes no more.
@@ -83,6 +88,31 @@ T.AbstractButton {
         }
     }
 
+    Behavior on rabbitColor {
+        ColorAnimation {
+            duration: button.phaseDuration
+            easing.type: Easing.InOutQuad
+        }
+    }
+    Behavior on coreColor {
+        ColorAnimation {
+            duration: button.phaseDuration
+            easing.type: Easing.InOutQuad
+        }
+    }
+    Behavior on lightColor {
+        ColorAnimation {
+            duration: button.phaseDuration
+            easing.type: Easing.InOutQuad
+        }
+    }
+    Behavior on halo {
+        NumberAnimation {
+            duration: button.phaseDuration
+            easing.type: Easing.InOutQuad
+        }
+    }
+
     SequentialAnimation {
         id: breathing
 
@@ -123,43 +153,15 @@ T.AbstractButton {
             border.width: 1
         }
 
-        RadialGlow {
-            id: glow
-
-            property color tone: button.look.light
-            property real strength: button.look.halo
-
-            anchors.fill: parent
-            center: Qt.point(0.5, 0.5)
-            startRadius: 0.12 * button.size
-            endRadius: 0.46 * button.size
-            opacity: strength * button.breath
-            visible: opacity > 0
-            color: tone
-
-            Behavior on tone {
-                ColorAnimation {
-                    duration: button.phaseDuration
-                    easing.type: Easing.InOutQuad
-                }
-            }
-            Behavior on strength {
-                NumberAnimation {
-                    duration: button.phaseDuration
-                    easing.type: Easing.InOutQuad
-                }
-            }
-        }
-
         Repeater {
             model: ["off", "connecting", "on", "error"]
 
-            Image {
+            // The mascot in one pose, lit by the target pose's colours, with the glow of its shape around it.
+            Item {
                 id: pose
 
                 required property string modelData
                 readonly property bool shown: button.shownPose === modelData
-                readonly property var look: button.model.rabbitLook(modelData, Theme.dark)
                 readonly property point offset: button.offsetOf(modelData)
 
                 width: 0.7 * button.size
@@ -169,14 +171,27 @@ T.AbstractButton {
                 visible: opacity > 0
                 opacity: shown ? 1 : 0
                 scale: shown || Theme.reduceMotion ? 1 : 0.96
-                source: visible ? Theme.litSymbol(button.assetOf(modelData), look.rabbit, look.core, 0.55, 0.6,
-                                                  0.3 / 0.7) : ""
-                sourceSize.width: Math.ceil(width * 2)
-                sourceSize.height: Math.ceil(height * 2)
-                fillMode: Image.PreserveAspectFit
-                smooth: true
-                cache: false
                 Accessible.ignored: true
+
+                SymbolGlow {
+                    anchors.fill: parent
+                    anchors.margins: -margin
+                    margin: 2 * radius
+                    radius: 8
+                    name: button.assetOf(pose.modelData)
+                    color: button.lightColor
+                    opacity: button.halo * button.breath
+                    visible: opacity > 0
+                }
+
+                LitSymbol {
+                    anchors.fill: parent
+                    name: button.assetOf(pose.modelData)
+                    color: button.rabbitColor
+                    coreColor: button.coreColor
+                    lightCenter: Qt.point(0.55, 0.6)
+                    lightRadius: 0.3 / 0.7
+                }
 
                 Behavior on opacity {
                     enabled: button.visible

@@ -189,8 +189,7 @@ FocusScope {
                         width: Math.min(implicitWidth, firstLine.width - marks.width - (marks.width > 0 ? firstLine.spacing : 0))
                         text: row.title
                         textFormat: Text.PlainText
-                        maximumLineCount: 1
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                         font.family: Theme.body.family
                         font.pixelSize: Theme.body.pixelSize
                         font.weight: Font.Medium
@@ -243,9 +242,10 @@ FocusScope {
                         width: Math.min(implicitWidth, secondLine.width - (ping.visible ? ping.width + secondLine.spacing : 0))
                         text: row.subtitle
                         textFormat: Text.PlainText
+                        // A country's line stays one line; a server's grows to its whole text.
                         wrapMode: row.isGroup ? Text.NoWrap : Text.Wrap
-                        maximumLineCount: row.isGroup ? 1 : 3
-                        elide: Text.ElideRight
+                        maximumLineCount: row.isGroup ? 1 : undefined
+                        elide: row.isGroup ? Text.ElideRight : Text.ElideNone
                         font: Theme.subheadline
                         color: Theme.textSecondary
                     }

@@ -26,13 +26,18 @@ Row {
              : badge.tone === "critical" ? Theme.critical : Theme.textTertiary
     }
 
-    Text {
-        width: Math.max(52, implicitWidth)
-        text: badge.text
-        textFormat: Text.PlainText
-        maximumLineCount: 1
-        font: Theme.subheadline
-        color: Theme.textSecondary
-        Accessible.ignored: true
+    // Digits of one width, so that latencies that come and go do not shift the line.
+    Item {
+        width: Math.max(52, latency.implicitWidth)
+        height: latency.implicitHeight
+
+        TabularText {
+            id: latency
+
+            text: badge.text
+            font: Theme.subheadline
+            color: Theme.textSecondary
+            Accessible.ignored: true
+        }
     }
 }

@@ -3,7 +3,7 @@ import Tavik.Design
 import Tavik.Screens.Connection
 
 // The traffic of the connection: its time and the bytes through the tunnel, and, once the service has reported
-// any, the upload, download and total it counted.
+// any, the upload, download and total it counted, every figure in digits of one width.
 Column {
     id: panel
 
@@ -19,12 +19,14 @@ Column {
             symbol: "clock"
             value: panel.model.connectionTimeText
             font: Theme.footnoteDigits
+            weight: Font.Medium
             valueColor: Theme.textSecondary
         }
         Figure {
             symbol: "arrow.up.arrow.down"
             value: panel.model.bytesText
             font: Theme.footnoteDigits
+            weight: Font.Medium
             valueColor: Theme.textSecondary
         }
     }
@@ -51,12 +53,10 @@ Column {
             font: Theme.caption
             valueColor: Theme.textTertiary
         }
-        Text {
+        TabularText {
             anchors.verticalCenter: parent.verticalCenter
             text: panel.model.totalText
-            textFormat: Text.PlainText
-            font.family: Theme.caption.family
-            font.pixelSize: Theme.caption.pixelSize
+            font: Theme.caption
             color: Theme.textTertiary
         }
     }
@@ -68,6 +68,8 @@ Column {
         property string value
         property string name: value
         property font font
+        // The style's own weight unless a figure asks for another.
+        property int weight: font.weight
         property color valueColor
 
         spacing: Theme.space4
@@ -80,14 +82,16 @@ Column {
             size: Math.round(0.85 * figure.font.pixelSize)
             color: Theme.textTertiary
         }
-        Text {
+        TabularText {
             anchors.verticalCenter: parent.verticalCenter
             text: figure.value
-            textFormat: Text.PlainText
-            font.family: figure.font.family
-            font.pixelSize: figure.font.pixelSize
-            font.weight: Font.Medium
+            font: Qt.font({
+                family: figure.font.family,
+                pixelSize: figure.font.pixelSize,
+                weight: figure.weight
+            })
             color: figure.valueColor
+            Accessible.ignored: true
         }
     }
 }

@@ -11,6 +11,8 @@ Column {
     required property ConnectionModel model
     property real columnWidth: 440
     readonly property int changeDuration: Theme.reduceMotion ? 200 : Theme.springGentleDuration
+    // The group's changes, the glass coming and going and the selector's room, all move on one curve.
+    readonly property var changeCurve: Theme.reduceMotion ? Theme.easeInOut : Theme.springGentle
 
     spacing: Theme.space12
 
@@ -32,7 +34,7 @@ Column {
             Behavior on opacity {
                 NumberAnimation {
                     duration: panel.changeDuration
-                    easing: Theme.easeInOut
+                    easing: panel.changeCurve
                 }
             }
         }
@@ -141,13 +143,20 @@ Column {
         height: panel.model.showsModeSelector ? 44 : 0
         opacity: panel.model.showsModeSelector ? (panel.model.switching ? 0.5 : 1) : 0
         visible: opacity > 0
+        clip: height < 44
         Accessible.role: Accessible.Grouping
         Accessible.name: qsTrId("home.mode.label")
 
         Behavior on opacity {
             NumberAnimation {
                 duration: panel.changeDuration
-                easing: Theme.easeInOut
+                easing: panel.changeCurve
+            }
+        }
+        Behavior on height {
+            NumberAnimation {
+                duration: panel.changeDuration
+                easing: panel.changeCurve
             }
         }
 
@@ -227,6 +236,7 @@ Column {
                     countryCode: mode.flagCode
                     flagWidth: 18
                     flagHeight: 12
+                    cornerRadius: 2
                     Accessible.ignored: true
                 }
 

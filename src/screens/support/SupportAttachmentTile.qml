@@ -35,7 +35,7 @@ Item {
         }
     }
 
-    Image {
+    RoundedImage {
         id: picture
 
         readonly property real scaleToFit: implicitWidth > 0
@@ -45,9 +45,8 @@ Item {
         source: visible ? "image://support/" + tile.attachment.attachmentId : ""
         width: implicitWidth * scaleToFit
         height: implicitHeight * scaleToFit
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: false
-        smooth: true
+        radius: 12
+        fillMode: RoundedImage.PreserveAspectCrop
     }
 
     RowLayout {

@@ -35,7 +35,7 @@ std::optional<QDBusMessage> await(const QDBusConnection& bus, const QDBusMessage
         error = u"no answer to "_s + message.member();
         return std::nullopt;
     }
-    const QDBusMessage reply = pending.reply();
+    QDBusMessage reply = pending.reply();
     if (reply.type() != QDBusMessage::ReplyMessage) {
         error = message.member() + u": "_s + reply.errorName() + u' ' + reply.errorMessage();
         return std::nullopt;
@@ -95,8 +95,8 @@ bool AtspiClient::connectToBus(int milliseconds)
         m_lastError = m_bus->lastError().message();
         return false;
     }
-    for (const QString& interface : {u"org.a11y.atspi.Event.Object"_s, u"org.a11y.atspi.Event.Focus"_s,
-             u"org.a11y.atspi.Event.Window"_s})
+    for (const QString& interface :
+        {u"org.a11y.atspi.Event.Object"_s, u"org.a11y.atspi.Event.Focus"_s, u"org.a11y.atspi.Event.Window"_s})
         m_bus->connect(QString(), QString(), interface, QString(), this, SLOT(received(QDBusMessage)));
     return true;
 }
@@ -221,8 +221,8 @@ QList<AtspiClient::Object> AtspiClient::showing(const Object& root)
 
 bool AtspiClient::listen(const QString& kind)
 {
-    const QDBusMessage registration = QDBusMessage::createMethodCall(
-        registryName, u"/org/a11y/atspi/registry"_s, u"org.a11y.atspi.Registry"_s, u"RegisterEvent"_s)
+    const QDBusMessage registration = QDBusMessage::createMethodCall(registryName, u"/org/a11y/atspi/registry"_s,
+                                          u"org.a11y.atspi.Registry"_s, u"RegisterEvent"_s)
         << kind;
     return m_bus && await(*m_bus, registration, m_lastError).has_value();
 }
@@ -263,8 +263,8 @@ void AtspiClient::received(const QDBusMessage& message)
         kind += u':' + detail;
     Event event {kind, arguments.value(1).toInt(), {message.service(), message.path()}, {}};
     const QVariant carried = arguments.value(3);
-    event.text = carried.canConvert<QDBusVariant>() ? carried.value<QDBusVariant>().variant().toString()
-                                                    : carried.toString();
+    event.text
+        = carried.canConvert<QDBusVariant>() ? carried.value<QDBusVariant>().variant().toString() : carried.toString();
     m_events.append(event);
 }
 

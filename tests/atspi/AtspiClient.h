@@ -69,6 +69,7 @@ public:
     QString roleName(const Object& object);
     // The role's number, which is what a screen reader goes by (passwordText, where the name may say "text").
     int role(const Object& object);
+    static constexpr int alert = 2;
     static constexpr int passwordText = 40;
     bool has(const Object& object, AtspiState state);
     // The whole text of the object's Text interface; nothing where it has none.
@@ -93,8 +94,8 @@ private Q_SLOTS:
     void received(const QDBusMessage& message);
 
 private:
-    std::optional<QDBusMessage> call(const Object& object, const QString& interface, const QString& method,
-        const QVariantList& arguments = {});
+    std::optional<QDBusMessage> call(
+        const Object& object, const QString& interface, const QString& method, const QVariantList& arguments = {});
     std::optional<QVariant> property(const Object& object, const QString& interface, const QString& name);
 
     std::optional<QDBusConnection> m_bus;

@@ -79,8 +79,9 @@ public:
         std::optional<Object> found;
         WindowDriver::waitUntil(
             [&] {
-                found = reader.find(application,
-                    [&](const Object& object) { return reader.name(object) == name && reader.roleName(object) == role; });
+                found = reader.find(application, [&](const Object& object) {
+                    return reader.name(object) == name && reader.roleName(object) == role;
+                });
                 return found.has_value();
             },
             milliseconds);
@@ -168,8 +169,8 @@ TEST(ScreenReaderWindow, ReadsTheSignInScreenFollowsTheKeyboardAndReadsASheetAsA
 
     // The server list opens as a sheet, read as a dialog under its title that holds the focus.
     SessionState& state = app.services().state;
-    ASSERT_TRUE(ui.click(ui.findStartingWith(
-        app.services().displayNames.displayName(*state.connectedServer()) + QStringLiteral(", "))))
+    ASSERT_TRUE(ui.click(
+        ui.findStartingWith(app.services().displayNames.displayName(*state.connectedServer()) + QStringLiteral(", "))))
         << namesShown(ui);
     ASSERT_TRUE(ui.waitFor(localized("servers.search"))) << namesShown(ui);
     ui.settle();
@@ -205,7 +206,7 @@ TEST(ScreenReaderWindow, ANewReplyFromSupportIsToldOnceAsAnAlertWithItsTextAsRea
     QStringList told;
     const auto alerted = [&](const Event& event) {
         return event.kind == u"object:state-changed:showing"_s && event.detail1 == 1
-            && reader.roleName(event.source) == u"alert"_s;
+            && reader.role(event.source) == AtspiClient::alert;
     };
     // The answer lands 3 seconds after the message; the chat looks every 5.
     while (!told.join(u'\n').contains(u"paper clip"_s)) {
@@ -214,10 +215,11 @@ TEST(ScreenReaderWindow, ANewReplyFromSupportIsToldOnceAsAnAlertWithItsTextAsRea
         told.append(reader.name(alert->source));
     }
     const QString all = told.join(u'\n');
-    EXPECT_TRUE(all.contains(support + u"Hello! We have received your message and will answer soon."_s)) << all.toStdString();
-    EXPECT_TRUE(all.contains(
-        support + u"Thank you! We have had a look: please try to reconnect. If that does not help, send us the log "
-                  u"from the paper clip menu."_s))
+    EXPECT_TRUE(all.contains(support + u"Hello! We have received your message and will answer soon."_s))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(support
+        + u"Thank you! We have had a look: please try to reconnect. If that does not help, send us the log "
+          u"from the paper clip menu."_s))
         << "the answer is told without its Markdown: " << all.toStdString();
     EXPECT_FALSE(all.contains(u"The tunnel keeps dropping"_s)) << "the user's own message is told";
 

@@ -2,7 +2,8 @@
 // from its X11 platform, not from the offscreen one that the other window tests use. Where the test's body runs
 // (inside the sandbox, from the applications folder), a virtual display of its own (Xvfb) is started first and ended
 // by its pid at the end; the D-Bus session is the sandbox's, which starts the accessibility bus and its registry on
-// the first question. Everywhere else the program only runs itself again there, with no display.
+// the first question, and is told that a screen reader runs. Everywhere else the program only runs itself again
+// there, with no display.
 #include "e2e/InSandbox.h"
 
 #include <QApplication>
@@ -10,9 +11,11 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,19 @@ pid_t startDisplay()
     return pid;
 }
 
+// Runs a program to its end; whether it succeeded.
+bool run(std::initializer_list<const char*> command)
+{
+    std::vector<const char*> arguments(command);
+    arguments.push_back(nullptr);
+    pid_t pid = 0;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): posix_spawn's arguments are not written to.
+    if (posix_spawnp(&pid, arguments[0], nullptr, nullptr, const_cast<char* const*>(arguments.data()), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,8 +82,15 @@ int main(int argc, char** argv)
             return 1;
         }
         qputenv("QT_QPA_PLATFORM", "xcb");
-        // On a desktop the session's settings turn the bridge on when a screen reader runs; here it is always on.
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        // A screen reader says that it runs, as Orca does when it starts: the session's accessibility bus (started
+        // by this first question) then tells each application that starts to speak AT-SPI.
+        if (!run({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus", "--method",
+                "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "ScreenReaderEnabled", "<true>"})) {
+            fprintf(stderr, "the session has no accessibility bus\n");
+            kill(display, SIGTERM);
+            waitpid(display, nullptr, 0);
+            return 1;
+        }
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -143,7 +143,10 @@ TEST(ScreenReaderWindow, ReadsTheSignInScreenFollowsTheKeyboardAndReadsASheetAsA
     ui.press(Qt::Key_Tab);
     EXPECT_TRUE(read.waitForEvent(u"object:state-changed:focused"_s, u"text"_s, localized("login.password")))
         << "Tab told no focus on the password field";
+    EXPECT_TRUE(read.waitForEvent(u"focus:"_s, u"text"_s, localized("login.password"), 0))
+        << "Tab sent no focus event for the password field";
     EXPECT_TRUE(reader.has(*password, AtspiState::focused));
+    EXPECT_FALSE(reader.has(*email, AtspiState::focused));
 
     // Typed, the password is not given to the reader: neither the field's text nor its events carry it.
     reader.takeEvents();

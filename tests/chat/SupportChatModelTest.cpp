@@ -148,6 +148,38 @@ TEST_F(SupportChat, AReplyThatThePollBringsIntoViewIsReadAtOnceAndOneOutOfViewIs
     EXPECT_EQ(userNotifications.badgeCount, 0);
 }
 
+TEST_F(SupportChat, RepliesThatComeWhileTheChatIsOpenAreAnnouncedOnceWithoutMarkdown)
+{
+    service.support().addReply(account(), u"An earlier answer"_s);
+    QSignalSpy announced(&chat, &SupportChatModel::announced);
+    show();
+    EXPECT_EQ(announced.count(), 0) << "the conversation that the showing loads is not news";
+
+    await(store.send(u"Still **slow**"_s, std::nullopt));
+    pass(6s);
+    EXPECT_EQ(announced.count(), 0) << "the user's own message is not announced";
+
+    service.support().addReply(account(), u"Please send us the **log**, then `reconnect`"_s);
+    ASSERT_TRUE(settle([&] { return announced.count() == 1; }));
+    EXPECT_EQ(chat.announcement(), localized("support.reply.support") + u": Please send us the log, then reconnect"_s);
+    pass(12s);
+    EXPECT_EQ(announced.count(), 1) << "a poll that brings nothing new announces nothing";
+
+    // Two replies in one poll are told together, each once.
+    service.support().addReply(account(), u"First"_s);
+    service.support().addReply(account(), u"Second"_s);
+    ASSERT_TRUE(settle([&] { return announced.count() == 2; }));
+    const QString who = localized("support.reply.support") + u": "_s;
+    EXPECT_EQ(chat.announcement(), who + u"First\n"_s + who + u"Second"_s);
+
+    // What came while the chat was closed is part of the next showing's conversation.
+    chat.disappeared();
+    service.support().addReply(account(), u"While you were away"_s);
+    show();
+    pass(6s);
+    EXPECT_EQ(announced.count(), 2);
+}
+
 TEST_F(SupportChat, AReplyWhileTheChatIsClosedRaisesTheNotificationThatThePushWould)
 {
     // The shell's load at sign-in: what is there already is no news.

@@ -135,6 +135,31 @@ void SupportChatModel::storeChanged()
         if (m_shown)
             Q_EMIT scrollToEnd(true);
     }
+    announceReplies();
+}
+
+std::optional<qint64> SupportChatModel::newestReplyId() const
+{
+    std::optional<qint64> newest;
+    for (const SupportMessage& message : m_services.store.messages())
+        if (!message.isFromUser() && message.id > 0 && (!newest || message.id > *newest))
+            newest = message.id;
+    return newest;
+}
+
+void SupportChatModel::announceReplies()
+{
+    if (!m_shown || !m_hasLoadedOnce)
+        return;
+    QStringList replies;
+    for (const SupportMessage& message : m_services.store.messages())
+        if (!message.isFromUser() && message.id > m_announcedUpTo)
+            replies.append(accessibleMessageText(message));
+    if (replies.isEmpty())
+        return;
+    m_announcedUpTo = newestReplyId().value_or(m_announcedUpTo);
+    m_announcement = replies.join(u'\n');
+    Q_EMIT announced();
 }
 
 void SupportChatModel::requestScroll()
@@ -203,6 +228,8 @@ Task<> SupportChatModel::startUp(std::stop_token stop)
     co_await m_services.store.loadMessages(false, stop);
     if (stop.stop_requested())
         co_return;
+    // What the showing loaded is the conversation as it stands: only what comes after it is announced.
+    m_announcedUpTo = newestReplyId().value_or(0);
     m_hasLoadedOnce = true;
     Q_EMIT stateChanged();
     requestScroll();

@@ -42,6 +42,7 @@ class SupportChatModel : public QObject {
     Q_PROPERTY(QString previewText READ previewText NOTIFY previewChanged)
     Q_PROPERTY(QString previewImage READ previewImage NOTIFY previewChanged)
     Q_PROPERTY(bool inFront READ inFront WRITE setInFront NOTIFY inFrontChanged)
+    Q_PROPERTY(QString announcement READ announcement NOTIFY announced)
 
 public:
     // How far a row follows a swipe before it arms, and how long a jumped-to message stays lit.
@@ -87,6 +88,9 @@ public:
     bool inFront() const { return m_inFront; }
     void setInFront(bool inFront);
     bool isInView() const { return m_shown && m_inFront; }
+    // The replies from support that came while the chat was open, as assistive technology is told of them: each
+    // one once, as the bubble reads it. The conversation that a showing loads is not told, nor the user's own.
+    QString announcement() const { return m_announcement; }
     // "" without a preview, else "image" or "text".
     QString previewKind() const { return m_preview.kind; }
     QString previewTitle() const { return m_preview.title; }
@@ -125,6 +129,8 @@ Q_SIGNALS:
     void scrollToEnd(bool animated);
     // The composer should take the keyboard.
     void focusComposer();
+    // New replies to tell, in the announcement.
+    void announced();
 
 private:
     struct Preview {
@@ -135,6 +141,8 @@ private:
     };
 
     void storeChanged();
+    void announceReplies();
+    std::optional<qint64> newestReplyId() const;
     void viewChanged();
     void requestScroll();
     void setPreparing(bool preparing);
@@ -154,6 +162,9 @@ private:
     bool m_preparing = false;
     int m_scrollRequests = 0;
     bool m_hasLoadedOnce = false;
+    // The newest reply from support that needs no announcement: the start-up's load, then each one announced.
+    qint64 m_announcedUpTo = 0;
+    QString m_announcement;
     bool m_shown = false;
     bool m_inFront = true;
     std::optional<qint64> m_flashedId;

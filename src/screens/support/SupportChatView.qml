@@ -70,6 +70,31 @@ FocusScope {
         function onFocusComposer() {
             composer.focusField();
         }
+        function onAnnounced() {
+            // Shown anew for each announcement: a screen reader reads an alert when it shows.
+            announcement.visible = false;
+            announcement.visible = true;
+            announcementEnd.restart();
+        }
+    }
+
+    // New replies from support, told to assistive technology as the errors are: an alert that shows, drawing
+    // nothing. It leaves the tree again after a while, so that the conversation is read once.
+    Item {
+        id: announcement
+
+        width: 1
+        height: 1
+        visible: false
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: view.model.announcement
+
+        Timer {
+            id: announcementEnd
+
+            interval: 10000
+            onTriggered: announcement.visible = false
+        }
     }
 
     Rectangle {

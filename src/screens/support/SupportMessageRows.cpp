@@ -44,6 +44,16 @@ QString localizedReplyAuthor(const QString& author)
     return author == u"user"_s ? localized("support.reply.you") : localized("support.reply.support");
 }
 
+QString accessibleMessageText(const SupportMessage& message)
+{
+    const QString who = message.isFromUser() ? localized("support.reply.you") : localized("support.reply.support");
+    QStringList parts {QTextDocumentFragment::fromHtml(supportMessageMarkup(message.text)).toPlainText()};
+    for (const SupportAttachment& attachment : message.attachments)
+        parts.append(attachment.name);
+    parts.removeAll(QString());
+    return who + u": "_s + parts.join(u", "_s);
+}
+
 SupportMessageRows::SupportMessageRows(ImageState images, QObject* parent)
     : QAbstractListModel(parent)
     , m_images(std::move(images))
@@ -135,15 +145,8 @@ QVariant SupportMessageRows::data(const QModelIndex& index, int role) const
         return message.replyTo && placeholderOf(message.replyTo->textPreview) == SupportPlaceholder::deleted;
     case AttachmentsRole:
         return attachments(message);
-    case AccessibleTextRole: {
-        const QString who = message.isFromUser() ? localized("support.reply.you") : localized("support.reply.support");
-        // What the bubble shows, read without the Markdown that styles it, then the files it carries.
-        QStringList parts {QTextDocumentFragment::fromHtml(supportMessageMarkup(message.text)).toPlainText()};
-        for (const SupportAttachment& attachment : message.attachments)
-            parts.append(attachment.name);
-        parts.removeAll(QString());
-        return who + u": "_s + parts.join(u", "_s);
-    }
+    case AccessibleTextRole:
+        return accessibleMessageText(message);
     default:
         return {};
     }

@@ -36,6 +36,9 @@ template <typename T, typename IdOf> QList<T> lastCopyOfEachId(QList<T> items, I
 QString localizedReplyPreview(const QString& preview);
 // "You" or "Support" for a quote's author.
 QString localizedReplyAuthor(const QString& author);
+// A message as assistive technology reads it: who wrote it, what the bubble shows without the Markdown that styles
+// it, then the names of the files it carries.
+QString accessibleMessageText(const SupportMessage& message);
 
 class SupportMessageRows : public QAbstractListModel {
     Q_OBJECT

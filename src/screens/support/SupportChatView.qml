@@ -23,18 +23,69 @@ FocusScope {
     }
     Component.onDestruction: view.model.disappeared()
 
-    function toEnd() {
+    function toEnd(animated) {
         if (list.count === 0)
             return;
         list.followsEnd = true;
+        if (animated && !Theme.reduceMotion) {
+            glide.run(view.placeOf(() => list.positionViewAtEnd()), 220, Theme.easeOut);
+            return;
+        }
+        glide.stop();
         view.pinEnd();
         endAgain.restart();
+    }
+
+    // Where the list would be after the move, leaving it where it is.
+    function placeOf(move) {
+        const from = list.contentY;
+        list.pinning = true;
+        move();
+        const to = list.contentY;
+        list.contentY = from;
+        list.pinning = false;
+        return to;
+    }
+
+    function centre(row) {
+        list.followsEnd = false;
+        centreAgain.row = row;
+        if (Theme.reduceMotion) {
+            list.positionViewAtIndex(row, ListView.Center);
+            centreAgain.restart();
+            return;
+        }
+        glide.run(view.placeOf(() => list.positionViewAtIndex(row, ListView.Center)), 300, Theme.easeInOut);
     }
 
     function pinEnd() {
         list.pinning = true;
         list.positionViewAtEnd();
         list.pinning = false;
+    }
+
+    // The animated scrolls: to the end, and to a quoted message. Rows made on the way may settle their height, so
+    // the place is taken once more when the scroll is over.
+    NumberAnimation {
+        id: glide
+
+        function run(to, duration, curve) {
+            stop();
+            from = list.contentY;
+            glide.to = to;
+            glide.duration = duration;
+            easing = curve;
+            start();
+        }
+
+        target: list
+        property: "contentY"
+        onFinished: {
+            if (list.followsEnd)
+                view.pinEnd();
+            else
+                centreAgain.restart();
+        }
     }
 
     // Rows measured while the first pass placed them can move the end once more.
@@ -64,8 +115,8 @@ FocusScope {
 
     Connections {
         target: view.model
-        function onScrollToEnd() {
-            view.toEnd();
+        function onScrollToEnd(animated) {
+            view.toEnd(animated);
         }
         function onFocusComposer() {
             composer.focusField();
@@ -100,8 +151,9 @@ FocusScope {
 
                 T.ScrollBar.vertical: TavikScrollBar {}
                 // While the reader is at the end it stays there, also as rows settle their height after they are
-                // placed (rich text lays out late) and as pictures arrive. A scroll of the reader's, or a jump to a
-                // quote, lets go of it.
+                // placed (rich text lays out late), as pictures arrive and as the list is resized (the window, the
+                // composer growing, a banner). A scroll of the reader's, or a jump to a quote, lets go of it, and a
+                // reader who has scrolled up stays where they are.
                 property bool followsEnd: true
                 property bool pinning: false
 
@@ -116,18 +168,19 @@ FocusScope {
                 currentIndex: -1
                 Accessible.role: Accessible.List
                 Accessible.name: qsTrId("support.title")
-                // A resize keeps the end in view for a reader who is there; one who has scrolled up stays put.
                 onHeightChanged: {
-                    if (followsEnd && count > 0)
+                    if (followsEnd && count > 0 && !glide.running)
                         view.pinEnd();
                 }
 
+                // The reader's own scroll takes over from an animated one.
+                onMovementStarted: glide.stop()
                 onContentYChanged: {
-                    if (!pinning)
+                    if (!pinning && !glide.running)
                         followsEnd = atYEnd;
                 }
                 onContentHeightChanged: {
-                    if (!followsEnd || count === 0)
+                    if (!followsEnd || count === 0 || glide.running)
                         return;
                     // A change made while the end is being pinned is taken once more on the next turn.
                     if (pinning)
@@ -142,11 +195,8 @@ FocusScope {
                     width: list.width - 32
                     onQuoteTapped: id => {
                         const row = view.model.jumpTo(id);
-                        if (row < 0)
-                            return;
-                        list.positionViewAtIndex(row, ListView.Center);
-                        centreAgain.row = row;
-                        centreAgain.restart();
+                        if (row >= 0)
+                            view.centre(row);
                     }
                     onMenuRequested: (messageId, canReply, hasText, at) => menu.openFor(messageId, canReply, hasText, at)
                 }

@@ -28,7 +28,7 @@ FocusScope {
             return;
         list.followsEnd = true;
         if (animated && !Theme.reduceMotion) {
-            glide.run(view.placeOf(() => list.positionViewAtEnd()), 220, Theme.easeOut);
+            view.glideTo(() => list.positionViewAtEnd(), list.count - 1, false, 220, Theme.easeOut);
             return;
         }
         glide.stop();
@@ -36,26 +36,51 @@ FocusScope {
         endAgain.restart();
     }
 
-    // Where the list would be after the move, leaving it where it is.
-    function placeOf(move) {
+    // Glides to where the move would put the list, to the row given. A row that the list has made, or one next to
+    // them, is placed among the rows around it, so the glide starts from where the list is. Rows far off are not
+    // made yet and the list places them by a guess of their heights, which it corrects as it makes the rows between:
+    // no place from here holds. The list is then put a screen short of the row, on the side it comes from, and
+    // glides the last screen.
+    function glideTo(move, row, centred, duration, curve) {
+        const made = list.itemAtIndex(row) !== null || list.itemAtIndex(row - 1) !== null
+                     || list.itemAtIndex(row + 1) !== null;
+        const middle = list.indexAt(list.width / 2, list.contentY + list.height / 2);
         const from = list.contentY;
         list.pinning = true;
         move();
         const to = list.contentY;
-        list.contentY = from;
+        if (made) {
+            list.contentY = from;
+        } else {
+            const upwards = middle < 0 || row < middle;
+            list.contentY = Math.max(view.topOf(), Math.min(to + (upwards ? list.height : -list.height), view.bottomOf()));
+        }
         list.pinning = false;
-        return to;
+        glide.run(to, centred ? row : -1, duration, curve);
+    }
+
+    // The list's bounds: its content begins at its origin, which moves as the list measures the rows it makes.
+    function topOf() {
+        return list.originY - list.topMargin;
+    }
+    function bottomOf() {
+        return Math.max(view.topOf(), list.originY + list.contentHeight + list.bottomMargin - list.height);
+    }
+    // The place that puts the row's middle on the list's, as far as the bounds allow.
+    function middleOf(item) {
+        return Math.max(view.topOf(), Math.min(item.y + item.height / 2 - list.height / 2, view.bottomOf()));
     }
 
     function centre(row) {
         list.followsEnd = false;
         centreAgain.row = row;
+        centreAgain.tries = 0;
         if (Theme.reduceMotion) {
             list.positionViewAtIndex(row, ListView.Center);
             centreAgain.restart();
             return;
         }
-        glide.run(view.placeOf(() => list.positionViewAtIndex(row, ListView.Center)), 300, Theme.easeInOut);
+        view.glideTo(() => list.positionViewAtIndex(row, ListView.Center), row, true, 300, Theme.easeInOut);
     }
 
     function pinEnd() {
@@ -64,22 +89,44 @@ FocusScope {
         list.pinning = false;
     }
 
-    // The animated scrolls: to the end, and to a quoted message. Rows made on the way may settle their height, so
-    // the place is taken once more when the scroll is over.
+    // The animated scrolls: to the end, and to a quoted message. Rows made on the way settle their height as they
+    // come, which moves the place: each step aims at the place as it is then, the middle of the quoted row once it
+    // is made, or the end, so the glide arrives where it should instead of being put right afterwards.
     NumberAnimation {
         id: glide
 
-        function run(to, duration, curve) {
+        property real startY: 0
+        property real place: 0
+        // The row that the glide centres, or -1 when it goes to the end.
+        property int row: -1
+        property real progress: 0
+
+        function run(to, centred, duration, curve) {
             stop();
-            from = list.contentY;
-            glide.to = to;
+            startY = list.contentY;
+            place = to;
+            row = centred;
+            progress = 0;
             glide.duration = duration;
             easing = curve;
             start();
         }
 
-        target: list
-        property: "contentY"
+        function aim() {
+            if (row < 0)
+                return view.bottomOf();
+            const item = list.itemAtIndex(row);
+            return item ? view.middleOf(item) : place;
+        }
+
+        target: glide
+        property: "progress"
+        from: 0
+        to: 1
+        onProgressChanged: {
+            if (running)
+                list.contentY = startY + (aim() - startY) * progress;
+        }
         onFinished: {
             if (list.followsEnd)
                 view.pinEnd();
@@ -100,16 +147,27 @@ FocusScope {
     }
 
     // The rows made on the way to a quoted message settle their height after they are placed, which can move it:
-    // it is centred once more when they have.
+    // it is centred again over the next frames, as they settle (unless the reader takes over).
     Timer {
         id: centreAgain
 
         property int row: -1
+        property int tries: 0
 
-        interval: 0
+        interval: tries === 0 ? 0 : 16
         onTriggered: {
-            if (row >= 0 && row < list.count)
+            if (row < 0 || row >= list.count)
+                return;
+            const item = list.itemAtIndex(row);
+            if (!item) {
                 list.positionViewAtIndex(row, ListView.Center);
+            } else {
+                const place = view.middleOf(item);
+                if (Math.abs(place - list.contentY) > 1)
+                    list.contentY = place;
+            }
+            if (++tries < 8)
+                restart();
         }
     }
 
@@ -174,7 +232,10 @@ FocusScope {
                 }
 
                 // The reader's own scroll takes over from an animated one.
-                onMovementStarted: glide.stop()
+                onMovementStarted: {
+                    glide.stop();
+                    centreAgain.stop();
+                }
                 onContentYChanged: {
                     if (!pinning && !glide.running)
                         followsEnd = atYEnd;

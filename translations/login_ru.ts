@@ -16,8 +16,9 @@
         <translation>Создайте аккаунт</translation>
     </message>
     <message id="login.email">
-        <source>E-mail</source>
-        <translation>Электронная почта</translation>
+        <source>Email</source>
+        <comment>The e-mail field's label, the same word in every language</comment>
+        <translation>Email</translation>
     </message>
     <message id="login.password">
         <source>Password</source>

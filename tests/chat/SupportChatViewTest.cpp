@@ -166,6 +166,75 @@ TEST_F(SupportChatView, AResizeKeepsTheEndInViewAndLeavesAReaderWhoScrolledUpWhe
     EXPECT_EQ(list->property("contentY").toDouble(), place);
 }
 
+TEST_F(SupportChatView, GlidesToANewMessageAndToAQuotedOneInsteadOfJumping)
+{
+    const sandbox::Account& account = *service.accounts().byEmail(email);
+    for (int i = 1; i <= 60; ++i)
+        service.support().addReply(account, u"Message number %1"_s.arg(i));
+    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_TRUE(settle([&] { return list->property("count").toInt() == 60; }));
+    QTest::qWait(500);
+    const auto at = [this](const char* name) { return list->property(name).toDouble(); };
+    const auto awayFromEnd
+        = [&] { return at("originY") + at("contentHeight") + at("bottomMargin") - at("height") - at("contentY"); };
+    const double padding = at("bottomMargin");
+    ASSERT_LE(awayFromEnd(), padding + 1);
+    // The list's own scroll animation.
+    QObject* glide = nullptr;
+    for (QObject* child : view->findChildren<QObject*>())
+        if (child->inherits("QQuickNumberAnimation") && child->property("property").toString() == u"progress"_s)
+            glide = child;
+    ASSERT_TRUE(glide);
+    const auto running = [glide] { return glide->property("running").toBool(); };
+
+    // A new message: at the moment the list is asked to show it, it has not moved yet and is on its way.
+    struct Asked {
+        double contentY;
+        bool running;
+        int duration;
+    };
+    std::optional<Asked> asked;
+    const double before = at("contentY");
+    QObject::connect(&chat, &SupportChatModel::scrollToEnd, list, [&](bool animated) {
+        if (animated && !asked)
+            asked = Asked {at("contentY"), running(), glide->property("duration").toInt()};
+    });
+    service.support().addReply(account, u"A new answer"_s);
+    ASSERT_TRUE(settle([&] { return asked.has_value(); }));
+    EXPECT_EQ(asked->contentY, before);
+    EXPECT_TRUE(asked->running);
+    EXPECT_EQ(asked->duration, 220);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_LE(awayFromEnd(), padding + 1);
+
+    // A quote of a message far above, then of one a few rows below it: the list glides to each and leaves it in
+    // the middle, lit; to the near one it glides from where it is.
+    for (const auto& [what, index, near] : {std::tuple {"far", 5, false}, std::tuple {"near", 9, true}}) {
+        const qint64 quoted = store.messages().at(index).id;
+        QList<QQuickItem*> rows;
+        collectRows(list, rows);
+        ASSERT_FALSE(rows.isEmpty()) << what;
+        const double from = at("contentY");
+        QMetaObject::invokeMethod(rows.last(), "quoteTapped", Q_ARG(QVariant, QVariant::fromValue(quoted)));
+        EXPECT_TRUE(running()) << what;
+        EXPECT_EQ(glide->property("duration").toInt(), 300) << what;
+        const double start = at("contentY");
+        if (near)
+            EXPECT_NEAR(start, from, 1) << what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, 5000)) << what;
+        QTest::qWait(200);
+        rows.clear();
+        collectRows(list, rows);
+        const auto row = std::ranges::find_if(
+            rows, [&](QQuickItem* item) { return item->property("messageId").toLongLong() == quoted; });
+        ASSERT_NE(row, rows.end()) << what;
+        const QRectF shown = (*row)->mapRectToItem(list, QRectF(0, 0, (*row)->width(), (*row)->height()));
+        EXPECT_NEAR(shown.center().y(), at("height") / 2, 2) << what << ": " << shown.top() << " " << shown.bottom();
+        EXPECT_TRUE((*row)->property("isHighlighted").toBool()) << what;
+    }
+}
+
 TEST_F(SupportChatView, DrawsCodeMonospacedAndTheRestOfTheTextInTheBodyFace)
 {
     // Narrow and wide letters take the same room in code, and not outside it.

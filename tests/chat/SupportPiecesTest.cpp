@@ -2,6 +2,7 @@
 // their bounds, the attachments' caches and file names, the swipe, work off the main thread, and the log viewer.
 #include "ChatFixture.h"
 #include "base/Localization.h"
+#include "design/Motion.h"
 #include "screens/support/ImageCoding.h"
 #include "screens/support/OffThread.h"
 #include "screens/support/SupportMarkdown.h"
@@ -302,24 +303,29 @@ TEST(SupportWork, LeavesTheMainThread)
 
 TEST(SupportSwipes, FollowOnlyRightwardDragsAndReplyWhenReleasedArmed)
 {
+    // How a moved row goes back: a drag that turns away springs it back at once, quicker than a release does.
+    enum class Back { none, turnedAway, letGo };
     struct Case {
         const char* what;
         QList<QPointF> moves;
         double lastOffset;
         bool replies;
+        Back back;
+        double backFrom;
     };
-    for (const auto& [what, moves, lastOffset, replies] : {
-             Case {"left", {{-30, 0}, {-80, 0}}, 0, false},
-             Case {"too steep", {{30, 25}, {60, 50}}, 0, false},
-             Case {"past the threshold", {{30, 0}, {60, 2}}, 60, true},
-             Case {"far", {{200, 0}}, 56 * 1.4, true},
-             Case {"back below", {{60, 0}, {40, 0}}, 40, false},
-             Case {"then vertical", {{60, 0}, {60, 50}}, 0, false},
+    for (const auto& [what, moves, lastOffset, replies, back, backFrom] : {
+             Case {"left", {{-30, 0}, {-80, 0}}, 0, false, Back::none, 0},
+             Case {"too steep", {{30, 25}, {60, 50}}, 0, false, Back::none, 0},
+             Case {"past the threshold", {{30, 0}, {60, 2}}, 60, true, Back::letGo, 60},
+             Case {"far", {{200, 0}}, 56 * 1.4, true, Back::letGo, 56 * 1.4},
+             Case {"back below", {{60, 0}, {40, 0}}, 40, false, Back::letGo, 40},
+             Case {"then vertical", {{60, 0}, {60, 50}}, 0, false, Back::turnedAway, 60},
          }) {
         SupportSwipe swipe;
         swipe.setThreshold(56);
         QSignalSpy armed(&swipe, &SupportSwipe::didArm);
         QSignalSpy triggered(&swipe, &SupportSwipe::triggered);
+        QSignalSpy sprung(&swipe, &SupportSwipe::sprungBack);
         for (const QPointF& move : moves)
             swipe.moved(move.x(), move.y());
         EXPECT_DOUBLE_EQ(swipe.offset(), lastOffset) << what;
@@ -327,6 +333,17 @@ TEST(SupportSwipes, FollowOnlyRightwardDragsAndReplyWhenReleasedArmed)
         EXPECT_EQ(triggered.count(), replies ? 1 : 0) << what;
         EXPECT_LE(armed.count(), 1) << what;
         EXPECT_EQ(swipe.offset(), 0) << what;
+        // Each return to the row's place is one spring, from where the row was drawn.
+        ASSERT_EQ(sprung.count(), back == Back::none ? 0 : 1) << what;
+        if (back == Back::none)
+            continue;
+        EXPECT_DOUBLE_EQ(swipe.backFrom(), backFrom) << what;
+        const design::Curve spring = design::spring(back == Back::letGo ? 0.25 : 0.2, 1);
+        EXPECT_EQ(swipe.backDuration(), spring.durationMs) << what;
+        // Damped fully: the row comes to its place without swinging past it.
+        for (int step = 0; step <= 100; ++step)
+            EXPECT_LE(swipe.backEasing().valueForProgress(step / 100.0), 1.0 + 1e-6) << what << " at " << step;
+        EXPECT_NEAR(swipe.backEasing().valueForProgress(1), 1, 1e-6) << what;
     }
     SupportSwipe disabled;
     disabled.setEnabled(false);

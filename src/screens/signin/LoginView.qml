@@ -639,7 +639,7 @@ FocusScope {
         shown: view.model.showingStatusAlert
         title: qsTrId("common.status")
         message: view.model.statusMessage
-        acceptText: qsTrId("common.ok")
+        acceptText: qsTrId("OK")
         onAccepted: view.model.dismissStatusAlert()
     }
     // Registration by passkey asks for the address first, when the form has none.

@@ -82,27 +82,42 @@ FocusScope {
     TavikSymbol {
         x: -6
         anchors.verticalCenter: parent.verticalCenter
-        visible: swipe.offset > 0
+        // It fades with the row's shift, also while the row springs back.
+        visible: column.x > 0
         name: "arrowshape.turn.up.left.circle.fill"
         size: 22
         color: Theme.textSecondary
-        opacity: swipe.progress
+        opacity: Math.min(column.x / swipe.threshold, 1)
         scale: swipe.armed ? 1.1 : 0.85
     }
 
     ColumnLayout {
         id: column
 
-        x: swipe.offset
+        // Where the row is on its way back to its place after a swipe.
+        property real back: 0
+
+        x: swipe.offset > 0 ? swipe.offset : back
         width: row.width
         spacing: 3
         opacity: row.isPending ? 0.55 : 1
 
-        Behavior on x {
-            enabled: !drag.active && !Theme.reduceMotion
-            NumberAnimation {
-                duration: 250
-                easing: Theme.spring
+        NumberAnimation {
+            id: springBack
+
+            target: column
+            property: "back"
+            to: 0
+            duration: swipe.backDuration
+            easing: swipe.backEasing
+        }
+        Connections {
+            target: swipe
+            function onSprungBack() {
+                if (Theme.reduceMotion)
+                    return;
+                column.back = swipe.backFrom;
+                springBack.restart();
             }
         }
 

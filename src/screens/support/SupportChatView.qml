@@ -23,18 +23,116 @@ FocusScope {
     }
     Component.onDestruction: view.model.disappeared()
 
-    function toEnd() {
+    function toEnd(animated) {
         if (list.count === 0)
             return;
         list.followsEnd = true;
+        if (animated && !Theme.reduceMotion) {
+            view.glideTo(() => list.positionViewAtEnd(), list.count - 1, false, 220, Theme.easeOut);
+            return;
+        }
+        glide.stop();
         view.pinEnd();
         endAgain.restart();
+    }
+
+    // Glides to where the move would put the list, to the row given. A row that the list has made, or one next to
+    // them, is placed among the rows around it, so the glide starts from where the list is. Rows far off are not
+    // made yet and the list places them by a guess of their heights, which it corrects as it makes the rows between:
+    // no place from here holds. The list is then put a screen short of the row, on the side it comes from, and
+    // glides the last screen.
+    function glideTo(move, row, centred, duration, curve) {
+        const made = list.itemAtIndex(row) !== null || list.itemAtIndex(row - 1) !== null
+                     || list.itemAtIndex(row + 1) !== null;
+        const middle = list.indexAt(list.width / 2, list.contentY + list.height / 2);
+        const from = list.contentY;
+        list.pinning = true;
+        move();
+        const to = list.contentY;
+        if (made) {
+            list.contentY = from;
+        } else {
+            const upwards = middle < 0 || row < middle;
+            list.contentY = Math.max(view.topOf(), Math.min(to + (upwards ? list.height : -list.height), view.bottomOf()));
+        }
+        list.pinning = false;
+        glide.run(to, centred ? row : -1, duration, curve);
+    }
+
+    // The list's bounds: its content begins at its origin, which moves as the list measures the rows it makes.
+    function topOf() {
+        return list.originY - list.topMargin;
+    }
+    function bottomOf() {
+        return Math.max(view.topOf(), list.originY + list.contentHeight + list.bottomMargin - list.height);
+    }
+    // The place that puts the row's middle on the list's, as far as the bounds allow.
+    function middleOf(item) {
+        return Math.max(view.topOf(), Math.min(item.y + item.height / 2 - list.height / 2, view.bottomOf()));
+    }
+
+    function centre(row) {
+        list.followsEnd = false;
+        centreAgain.row = row;
+        centreAgain.tries = 0;
+        if (Theme.reduceMotion) {
+            list.positionViewAtIndex(row, ListView.Center);
+            centreAgain.restart();
+            return;
+        }
+        view.glideTo(() => list.positionViewAtIndex(row, ListView.Center), row, true, 300, Theme.easeInOut);
     }
 
     function pinEnd() {
         list.pinning = true;
         list.positionViewAtEnd();
         list.pinning = false;
+    }
+
+    // The animated scrolls: to the end, and to a quoted message. Rows made on the way settle their height as they
+    // come, which moves the place: each step aims at the place as it is then, the middle of the quoted row once it
+    // is made, or the end, so the glide arrives where it should instead of being put right afterwards.
+    NumberAnimation {
+        id: glide
+
+        property real startY: 0
+        property real place: 0
+        // The row that the glide centres, or -1 when it goes to the end.
+        property int row: -1
+        property real progress: 0
+
+        function run(to, centred, duration, curve) {
+            stop();
+            startY = list.contentY;
+            place = to;
+            row = centred;
+            progress = 0;
+            glide.duration = duration;
+            easing = curve;
+            start();
+        }
+
+        function aim() {
+            if (row < 0)
+                return view.bottomOf();
+            const item = list.itemAtIndex(row);
+            return item ? view.middleOf(item) : place;
+        }
+
+        target: glide
+        property: "progress"
+        from: 0
+        to: 1
+        onProgressChanged: {
+            if (running)
+                list.contentY = startY + (aim() - startY) * progress;
+        }
+        onFinished: {
+            if (list.followsEnd)
+                view.pinEnd();
+            else
+                centreAgain.restart();
+        }
     }
 
     // Rows measured while the first pass placed them can move the end once more.
@@ -49,23 +147,34 @@ FocusScope {
     }
 
     // The rows made on the way to a quoted message settle their height after they are placed, which can move it:
-    // it is centred once more when they have.
+    // it is centred again over the next frames, as they settle (unless the reader takes over).
     Timer {
         id: centreAgain
 
         property int row: -1
+        property int tries: 0
 
-        interval: 0
+        interval: tries === 0 ? 0 : 16
         onTriggered: {
-            if (row >= 0 && row < list.count)
+            if (row < 0 || row >= list.count)
+                return;
+            const item = list.itemAtIndex(row);
+            if (!item) {
                 list.positionViewAtIndex(row, ListView.Center);
+            } else {
+                const place = view.middleOf(item);
+                if (Math.abs(place - list.contentY) > 1)
+                    list.contentY = place;
+            }
+            if (++tries < 8)
+                restart();
         }
     }
 
     Connections {
         target: view.model
-        function onScrollToEnd() {
-            view.toEnd();
+        function onScrollToEnd(animated) {
+            view.toEnd(animated);
         }
         function onFocusComposer() {
             composer.focusField();
@@ -125,8 +234,9 @@ FocusScope {
 
                 T.ScrollBar.vertical: TavikScrollBar {}
                 // While the reader is at the end it stays there, also as rows settle their height after they are
-                // placed (rich text lays out late) and as pictures arrive. A scroll of the reader's, or a jump to a
-                // quote, lets go of it.
+                // placed (rich text lays out late), as pictures arrive and as the list is resized (the window, the
+                // composer growing, a banner). A scroll of the reader's, or a jump to a quote, lets go of it, and a
+                // reader who has scrolled up stays where they are.
                 property bool followsEnd: true
                 property bool pinning: false
 
@@ -141,18 +251,22 @@ FocusScope {
                 currentIndex: -1
                 Accessible.role: Accessible.List
                 Accessible.name: qsTrId("support.title")
-                // A resize keeps the end in view for a reader who is there; one who has scrolled up stays put.
                 onHeightChanged: {
-                    if (followsEnd && count > 0)
+                    if (followsEnd && count > 0 && !glide.running)
                         view.pinEnd();
                 }
 
+                // The reader's own scroll takes over from an animated one.
+                onMovementStarted: {
+                    glide.stop();
+                    centreAgain.stop();
+                }
                 onContentYChanged: {
-                    if (!pinning)
+                    if (!pinning && !glide.running)
                         followsEnd = atYEnd;
                 }
                 onContentHeightChanged: {
-                    if (!followsEnd || count === 0)
+                    if (!followsEnd || count === 0 || glide.running)
                         return;
                     // A change made while the end is being pinned is taken once more on the next turn.
                     if (pinning)
@@ -167,11 +281,8 @@ FocusScope {
                     width: list.width - 32
                     onQuoteTapped: id => {
                         const row = view.model.jumpTo(id);
-                        if (row < 0)
-                            return;
-                        list.positionViewAtIndex(row, ListView.Center);
-                        centreAgain.row = row;
-                        centreAgain.restart();
+                        if (row >= 0)
+                            view.centre(row);
                     }
                     onMenuRequested: (messageId, canReply, hasText, at) => menu.openFor(messageId, canReply, hasText, at)
                 }

@@ -1,5 +1,7 @@
 #include "screens/support/SupportSwipe.h"
 
+#include "design/Motion.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,6 +48,20 @@ void SupportSwipe::setArmed(bool armed)
     Q_EMIT armedChanged();
 }
 
+void SupportSwipe::springBack(bool released)
+{
+    const double from = m_offset;
+    setOffset(0);
+    if (from <= 0)
+        return;
+    // Critically damped, so the row never swings past its place.
+    const design::Curve curve = released ? design::spring(0.25, 1) : design::spring(0.2, 1);
+    m_backEasing = curve.easing;
+    m_backDuration = curve.durationMs;
+    m_backFrom = from;
+    Q_EMIT sprungBack();
+}
+
 void SupportSwipe::moved(double dx, double dy)
 {
     if (!m_enabled)
@@ -61,7 +77,7 @@ void SupportSwipe::moved(double dx, double dy)
         }
         return;
     }
-    setOffset(0);
+    springBack(false);
     setArmed(false);
 }
 
@@ -69,7 +85,7 @@ void SupportSwipe::released()
 {
     const bool reply = m_enabled && m_armed;
     setArmed(false);
-    setOffset(0);
+    springBack(true);
     if (reply)
         Q_EMIT triggered();
 }

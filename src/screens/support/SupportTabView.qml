@@ -112,10 +112,39 @@ FocusScope {
                     wrapMode: Text.Wrap
                 }
                 TavikSecondaryButton {
+                    id: botLink
+
                     Layout.alignment: Qt.AlignHCenter
                     focus: true
                     text: qsTrId("support.telegram")
                     onClicked: tab.model.openSupportBot()
+
+                    // The messenger's paper plane before the words.
+                    contentItem: Item {
+                        implicitWidth: children[0].implicitWidth
+                        implicitHeight: children[0].implicitHeight
+
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: Theme.space8
+
+                            TavikSymbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "paperplane.fill"
+                                size: 16
+                                color: Theme.tones[botLink.tone].secondaryLabel
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: botLink.text
+                                textFormat: Text.PlainText
+                                font.family: Theme.button.family
+                                font.pixelSize: Theme.button.pixelSize
+                                font.weight: Font.Medium
+                                color: Theme.tones[botLink.tone].secondaryLabel
+                            }
+                        }
+                    }
                 }
             }
         }

@@ -169,7 +169,12 @@ private:
                 target = contentY + rect.bottom() - area->height();
             if (rect.top() + (target - contentY) < 0 || rect.height() > area->height())
                 target = contentY + rect.top();
-            target = std::clamp(target, 0.0, std::max(0.0, contentHeight - area->height()));
+            // The content begins at its origin, which a list moves as it measures the rows that it makes, and the
+            // margins extend it: a place outside those bounds would throw the list far from what it shows.
+            const double top = area->property("originY").toDouble() - area->property("topMargin").toDouble();
+            const double bottom = top + area->property("topMargin").toDouble() + contentHeight
+                + area->property("bottomMargin").toDouble() - area->height();
+            target = std::clamp(target, top, std::max(top, bottom));
             if (target != contentY)
                 area->setProperty("contentY", target);
         }

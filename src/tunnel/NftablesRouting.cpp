@@ -24,14 +24,20 @@ QString hex(std::uint32_t mark)
     return u"0x"_s + QString::number(mark, 16);
 }
 
-// Runs "ip"; what it printed goes to the output when one is given.
-bool runIp(const QStringList& arguments, QByteArray* output = nullptr)
+// Runs the commands in one call of "ip", in their order: all of them where they may fail (a removal of what is not
+// there), else up to the first that fails. What it printed goes to the output when one is given.
+bool runIp(const QList<QStringList>& commands, bool mayFail, QByteArray* output = nullptr)
 {
     QProcess ip;
     ip.setProgram(systemProgram(u"ip"_s));
-    ip.setArguments(arguments);
+    ip.setArguments(mayFail ? QStringList {u"-force"_s, u"-batch"_s, u"-"_s} : QStringList {u"-batch"_s, u"-"_s});
     ip.setProcessChannelMode(QProcess::MergedChannels);
     ip.start();
+    QByteArray lines;
+    for (const QStringList& command : commands)
+        lines += command.join(u' ').toUtf8() + '\n';
+    ip.write(lines);
+    ip.closeWriteChannel();
     if (!ip.waitForFinished(toolTimeoutMs)) {
         ip.kill();
         ip.waitForFinished(toolTimeoutMs);
@@ -178,8 +184,7 @@ Task<> NftablesRouting::apply(CoreSettings settings, std::stop_token stop)
 {
     remove();
     // A run that ended without tidying up may have left the policy rule, which must not be there twice.
-    for (const QStringList& command : policyRoutingRemovals(m_marks))
-        runIp(command);
+    runIp(policyRoutingRemovals(m_marks), true);
     m_owner = std::make_unique<QProcess>();
     m_owner->setProgram(systemProgram(u"nft"_s));
     m_owner->setArguments({u"-i"_s});
@@ -226,11 +231,9 @@ Task<> NftablesRouting::apply(CoreSettings settings, std::stop_token stop)
             u"The tunnel's route could not be set: no shell could be started. Restart the tunnel service: systemctl "
             "--user restart tavik-tunnel"_s);
     }
-    for (const QStringList& command : policyRoutingCommands(m_marks)) {
-        if (QByteArray ipErrors; !runIp(command, &ipErrors)) {
-            remove();
-            throw routingRefusal(ipErrors, u"The tunnel's route could not be set."_s);
-        }
+    if (QByteArray ipErrors; !runIp(policyRoutingCommands(m_marks), false, &ipErrors)) {
+        remove();
+        throw routingRefusal(ipErrors, u"The tunnel's route could not be set."_s);
     }
     m_set = true;
     connect(m_owner.get(), &QProcess::finished, this, [this] {
@@ -238,8 +241,7 @@ Task<> NftablesRouting::apply(CoreSettings settings, std::stop_token stop)
             return;
         m_set = false;
         // Without the table's marks, the connect rule would send new connections to loopback and leave them there.
-        for (const QStringList& command : connectRuleRemovals(m_marks))
-            runIp(command);
+        runIp(connectRuleRemovals(m_marks), true);
         Q_EMIT lost(tunnelError(routingFailed, u"The tunnel's rules went away."_s));
     });
 }
@@ -258,10 +260,8 @@ void NftablesRouting::remove()
             owner->waitForFinished(toolTimeoutMs);
         }
     }
-    if (wasSet) {
-        for (const QStringList& command : policyRoutingRemovals(m_marks))
-            runIp(command);
-    }
+    if (wasSet)
+        runIp(policyRoutingRemovals(m_marks), true);
     if (m_cleaner) {
         std::unique_ptr<QProcess> cleaner = std::move(m_cleaner);
         cleaner->closeWriteChannel();

@@ -16,19 +16,28 @@ constexpr Duration pollInterval = 10ms;
 constexpr int applyPolls = 500;
 constexpr int toolTimeoutMs = 5000;
 
+// The local network, which stays reachable around the tunnel.
+const QStringList localNetworks = {u"10.0.0.0/8"_s, u"172.16.0.0/12"_s, u"192.168.0.0/16"_s, u"169.254.0.0/16"_s};
+
 QString hex(std::uint32_t mark)
 {
     return u"0x"_s + QString::number(mark, 16);
 }
 
-// Runs "ip"; what it printed goes to the output when one is given.
-bool runIp(const QStringList& arguments, QByteArray* output = nullptr)
+// Runs the commands in one call of "ip", in their order: all of them where they may fail (a removal of what is not
+// there), else up to the first that fails. What it printed goes to the output when one is given.
+bool runIp(const QList<QStringList>& commands, bool mayFail, QByteArray* output = nullptr)
 {
     QProcess ip;
     ip.setProgram(systemProgram(u"ip"_s));
-    ip.setArguments(arguments);
+    ip.setArguments(mayFail ? QStringList {u"-force"_s, u"-batch"_s, u"-"_s} : QStringList {u"-batch"_s, u"-"_s});
     ip.setProcessChannelMode(QProcess::MergedChannels);
     ip.start();
+    QByteArray lines;
+    for (const QStringList& command : commands)
+        lines += command.join(u' ').toUtf8() + '\n';
+    ip.write(lines);
+    ip.closeWriteChannel();
     if (!ip.waitForFinished(toolTimeoutMs)) {
         ip.kill();
         ip.waitForFinished(toolTimeoutMs);
@@ -111,19 +120,53 @@ QString systemProgram(const QString& name)
 QList<QStringList> policyRoutingCommands(const RoutingMarks& marks)
 {
     const QString table = QString::number(marks.table);
-    return {
+    const QString connectTable = QString::number(marks.connectTable);
+    QList<QStringList> commands {
         {u"rule"_s, u"add"_s, u"fwmark"_s, hex(marks.route), u"lookup"_s, table},
         {u"route"_s, u"replace"_s, u"local"_s, u"0.0.0.0/0"_s, u"dev"_s, u"lo"_s, u"table"_s, table},
+        {u"route"_s, u"replace"_s, u"0.0.0.0/0"_s, u"dev"_s, u"lo"_s, u"table"_s, connectTable},
+    };
+    // The local network stays on the system's routes, as the output chain leaves it. (Loopback and this machine's
+    // own addresses are found in the local table before any of these.) A socket bound to an interface finds no route
+    // here either: the one route here is loopback's.
+    for (const QString& network : localNetworks)
+        commands.append({u"route"_s, u"replace"_s, u"throw"_s, network, u"table"_s, connectTable});
+    // Only a socket without a mark: the core's own are marked, and so is every packet once the output chain took it.
+    commands.append(
+        {u"rule"_s, u"add"_s, u"fwmark"_s, u"0/0xffffffff"_s, u"ipproto"_s, u"tcp"_s, u"lookup"_s, connectTable});
+    return commands;
+}
+
+namespace {
+
+QList<QStringList> connectRuleRemovals(const RoutingMarks& marks)
+{
+    const QString connectTable = QString::number(marks.connectTable);
+    return {
+        {u"rule"_s, u"del"_s, u"fwmark"_s, u"0/0xffffffff"_s, u"ipproto"_s, u"tcp"_s, u"lookup"_s, connectTable},
+        {u"route"_s, u"flush"_s, u"table"_s, connectTable},
     };
 }
+
+} // namespace
 
 QList<QStringList> policyRoutingRemovals(const RoutingMarks& marks)
 {
     const QString table = QString::number(marks.table);
-    return {
-        {u"rule"_s, u"del"_s, u"fwmark"_s, hex(marks.route), u"lookup"_s, table},
-        {u"route"_s, u"flush"_s, u"table"_s, table},
-    };
+    QList<QStringList> removals = connectRuleRemovals(marks);
+    removals.append({u"rule"_s, u"del"_s, u"fwmark"_s, hex(marks.route), u"lookup"_s, table});
+    removals.append({u"route"_s, u"flush"_s, u"table"_s, table});
+    return removals;
+}
+
+QString connectRuleCleanerScript(const RoutingMarks& marks)
+{
+    // Hangups and the stop of the service's unit are for the service: this child waits for the end of its input,
+    // which comes however the service ends, even when it is killed.
+    QString script = u"trap '' HUP INT TERM; while read -r line; do :; done"_s;
+    for (const QStringList& removal : connectRuleRemovals(marks))
+        script += u"; \"$0\" "_s + removal.join(u' ');
+    return script;
 }
 
 NftablesRouting::NftablesRouting(Clock& clock, RoutingMarks marks)
@@ -141,8 +184,7 @@ Task<> NftablesRouting::apply(CoreSettings settings, std::stop_token stop)
 {
     remove();
     // A run that ended without tidying up may have left the policy rule, which must not be there twice.
-    for (const QStringList& command : policyRoutingRemovals(m_marks))
-        runIp(command);
+    runIp(policyRoutingRemovals(m_marks), true);
     m_owner = std::make_unique<QProcess>();
     m_owner->setProgram(systemProgram(u"nft"_s));
     m_owner->setArguments({u"-i"_s});
@@ -174,17 +216,32 @@ Task<> NftablesRouting::apply(CoreSettings settings, std::stop_token stop)
         remove();
         throw routingRefusal(errors, u"nftables refused the tunnel's rules."_s);
     }
-    for (const QStringList& command : policyRoutingCommands(m_marks)) {
-        if (QByteArray ipErrors; !runIp(command, &ipErrors)) {
-            remove();
-            throw routingRefusal(ipErrors, u"The tunnel's route could not be set."_s);
-        }
+    // A connect rule left behind would send every new TCP connection to loopback with no core there: unlike the
+    // table, it does not go with the owner. A child of its own takes it away once the service has ended, whatever
+    // ended it.
+    m_cleaner = std::make_unique<QProcess>();
+    m_cleaner->setProgram(systemProgram(u"sh"_s));
+    m_cleaner->setArguments({u"-c"_s, connectRuleCleanerScript(m_marks), systemProgram(u"ip"_s)});
+    m_cleaner->setStandardOutputFile(QProcess::nullDevice());
+    m_cleaner->setStandardErrorFile(QProcess::nullDevice());
+    m_cleaner->start();
+    if (!m_cleaner->waitForStarted(toolTimeoutMs)) {
+        remove();
+        throw tunnelError(routingFailed,
+            u"The tunnel's route could not be set: no shell could be started. Restart the tunnel service: systemctl "
+            "--user restart tavik-tunnel"_s);
+    }
+    if (QByteArray ipErrors; !runIp(policyRoutingCommands(m_marks), false, &ipErrors)) {
+        remove();
+        throw routingRefusal(ipErrors, u"The tunnel's route could not be set."_s);
     }
     m_set = true;
     connect(m_owner.get(), &QProcess::finished, this, [this] {
         if (!m_set)
             return;
         m_set = false;
+        // Without the table's marks, the connect rule would send new connections to loopback and leave them there.
+        runIp(connectRuleRemovals(m_marks), true);
         Q_EMIT lost(tunnelError(routingFailed, u"The tunnel's rules went away."_s));
     });
 }
@@ -203,10 +260,16 @@ void NftablesRouting::remove()
             owner->waitForFinished(toolTimeoutMs);
         }
     }
-    if (!wasSet)
-        return;
-    for (const QStringList& command : policyRoutingRemovals(m_marks))
-        runIp(command);
+    if (wasSet)
+        runIp(policyRoutingRemovals(m_marks), true);
+    if (m_cleaner) {
+        std::unique_ptr<QProcess> cleaner = std::move(m_cleaner);
+        cleaner->closeWriteChannel();
+        if (!cleaner->waitForFinished(toolTimeoutMs)) {
+            cleaner->kill();
+            cleaner->waitForFinished(toolTimeoutMs);
+        }
+    }
 }
 
 } // namespace tavik::tunnel

@@ -4,6 +4,12 @@
 // sends that mark to a local route, and the prerouting chain hands it to the core's inbound by tproxy. A socket bound
 // to an interface goes around this, as pings and probes need; a system resolver could bind too, so port 53 is
 // dropped on that way out. IPv6, which the inbound does not take, may leave only through loopback or the core.
+//
+// A TCP connection takes its segment size from the route that its socket was given when it connected, before any
+// mark: the uplink's would hold the connection to the core, which runs over loopback, to segments of 1,448 bytes,
+// and the program to an acknowledgement for every two of them. So a second policy rule gives an unmarked TCP socket
+// a route over loopback from the start, except to the local network, whose routes throw it back to the system's.
+// Its packets are marked and handed over as every other; only the size of their segments changes.
 #pragma once
 
 #include "base/Clock.h"
@@ -21,6 +27,8 @@ struct RoutingMarks {
     std::uint32_t route = 0x7457;
     // The route table of the local route.
     int table = 7457;
+    // The route table that an unmarked TCP socket connects by.
+    int connectTable = 7458;
 };
 
 // Where the system's own program of that name is ("nft", "ip"): looked for in the system's program folders only,
@@ -30,9 +38,12 @@ QString systemProgram(const QString& name);
 
 // The commands for "nft -i", one a line.
 QStringList nftablesCommands(const CoreSettings& settings, const RoutingMarks& marks);
-// The arguments of each "ip" call that sets, and that removes, the policy rule and the local route.
+// The arguments of each "ip" call that sets, and that removes, the policy rules and their routes.
 QList<QStringList> policyRoutingCommands(const RoutingMarks& marks);
 QList<QStringList> policyRoutingRemovals(const RoutingMarks& marks);
+// The script of the child that takes the connect rule away when its standard input ends, for "sh -c", with the path
+// of "ip" as its first argument.
+QString connectRuleCleanerScript(const RoutingMarks& marks);
 
 class NftablesRouting : public Routing {
     Q_OBJECT
@@ -50,6 +61,7 @@ private:
     Clock& m_clock;
     RoutingMarks m_marks;
     std::unique_ptr<QProcess> m_owner;
+    std::unique_ptr<QProcess> m_cleaner;
     bool m_set = false;
 };
 

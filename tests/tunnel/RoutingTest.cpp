@@ -9,6 +9,8 @@
 #include "tunnel/TunnelService.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkDatagram>
@@ -17,11 +19,14 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <netinet/ip.h>
+#include <netinet/tcp.h>
 #include <netinet/udp.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -183,6 +188,14 @@ private:
     QList<quint16> m_seen;
 };
 
+// The largest segment that a TCP socket sends, which its route set when it connected.
+int segmentSize(int descriptor)
+{
+    int size = 0;
+    socklen_t length = sizeof size;
+    return ::getsockopt(descriptor, IPPROTO_TCP, TCP_MAXSEG, &size, &length) == 0 ? size : -1;
+}
+
 // Sends a datagram to the far address from a socket bound to no address, and waits for the one that comes back
 // from there: whether the tunnel's far end answered it.
 bool answeredThroughTheTunnel(quint16 port, const QByteArray& message)
@@ -248,6 +261,28 @@ void carryTrafficThroughTheTunnel()
     client.write("through the tunnel\n");
     ASSERT_TRUE(waitUntil([&] { return client.canReadLine(); }));
     EXPECT_EQ(client.readLine(), "through the tunnel\n");
+    // Its leg to the core runs over loopback and takes loopback's segments, not the uplink's 1,448 bytes.
+    EXPECT_GT(segmentSize(int(client.socketDescriptor())), 1500);
+    // A TCP socket bound to the interface still connects by the interface's route; one for the local network by
+    // the system's, which has none for it here.
+    {
+        const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::setsockopt(bound, SOL_SOCKET, SO_BINDTODEVICE, "uplink", sizeof "uplink"), 0);
+        sockaddr_in far {};
+        far.sin_family = AF_INET;
+        far.sin_port = htons(farPort);
+        far.sin_addr.s_addr = htonl(QHostAddress(farAddress).toIPv4Address());
+        EXPECT_NE(::connect(bound, reinterpret_cast<const sockaddr*>(&far), sizeof far), 0);
+        EXPECT_EQ(errno, EINPROGRESS);
+        EXPECT_LE(segmentSize(bound), 1460);
+        ::close(bound);
+        const int local = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in network = far;
+        network.sin_addr.s_addr = htonl(QHostAddress(u"192.168.7.7"_s).toIPv4Address());
+        EXPECT_NE(::connect(local, reinterpret_cast<const sockaddr*>(&network), sizeof network), 0);
+        EXPECT_EQ(errno, ENETUNREACH);
+        ::close(local);
+    }
 
     const QJsonObject stats
         = QJsonDocument::fromJson(test::run(service.message(u"getStats"_s, {}), {}, 20000).toUtf8()).object();
@@ -279,7 +314,76 @@ void carryTrafficThroughTheTunnel()
     QByteArray rules;
     run(u"ip"_s, {u"rule"_s, u"show"_s}, &rules);
     EXPECT_FALSE(rules.contains("0x7457")) << rules.toStdString();
+    EXPECT_FALSE(rules.contains("lookup 7458")) << rules.toStdString();
     server.stop();
+}
+
+const QString dieRouted = u"TAVIK_TUNNEL_TEST_DIE_ROUTED"_s;
+
+// The process of this one's children with that name, if one runs.
+std::optional<pid_t> childNamed(const QByteArray& name)
+{
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('(');
+        const qsizetype close = text.lastIndexOf(')');
+        if (open < 0 || close < open || text.mid(open + 1, close - open - 1) != name)
+            continue;
+        if (text.mid(close + 2).split(' ').value(1).toLongLong() == ::getpid())
+            return pid_t(entry.toLongLong());
+    }
+    return std::nullopt;
+}
+
+// Whether the connect rule, which would otherwise send every new TCP connection to a core that is gone, goes when the
+// table's owner is killed under a running service, and when the whole service is, with the routing in place, as in
+// a crash.
+void leaveNoConnectRuleOnAKill()
+{
+    if (qEnvironmentVariableIsSet(dieRouted.toLatin1().constData())) {
+        SystemClock clock;
+        NftablesRouting routing(clock);
+        test::run(routing.apply({40001, 40002, 0x7456, std::nullopt}, {}), {}, 20000);
+        std::fputs("routed\n", stdout);
+        std::fflush(stdout);
+        ::kill(::getpid(), SIGKILL);
+        return;
+    }
+    ASSERT_EQ(run(u"ip"_s, {u"link"_s, u"set"_s, u"lo"_s, u"up"_s}), 0);
+    QByteArray rules;
+    const auto connectRuleGone = [&] {
+        run(u"ip"_s, {u"rule"_s, u"show"_s}, &rules);
+        return !rules.contains("lookup 7458");
+    };
+    {
+        SystemClock clock;
+        NftablesRouting routing(clock);
+        bool lost = false;
+        QObject::connect(&routing, &Routing::lost, [&] { lost = true; });
+        test::run(routing.apply({40001, 40002, 0x7456, std::nullopt}, {}), {}, 20000);
+        ASSERT_FALSE(connectRuleGone());
+        const std::optional<pid_t> owner = childNamed("nft");
+        ASSERT_TRUE(owner);
+        ::kill(*owner, SIGKILL);
+        ASSERT_TRUE(waitUntil([&] { return lost; }));
+        EXPECT_TRUE(connectRuleGone()) << rules.toStdString();
+    }
+
+    qputenv(dieRouted.toLatin1().constData(), "1");
+    QProcess routed;
+    routed.start(QCoreApplication::applicationFilePath(),
+        {u"--gtest_filter=Routing.LeavesNoConnectRuleBehindWhenTheServiceIsKilled"_s});
+    ASSERT_TRUE(routed.waitForFinished(30000));
+    qunsetenv(dieRouted.toLatin1().constData());
+    ASSERT_TRUE(routed.readAllStandardOutput().contains("routed"));
+    EXPECT_EQ(routed.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(waitUntil(connectRuleGone, 10000)) << rules.toStdString();
+    QByteArray routes;
+    run(u"ip"_s, {u"route"_s, u"show"_s, u"table"_s, u"7458"_s}, &routes);
+    EXPECT_TRUE(routes.trimmed().isEmpty()) << routes.toStdString();
 }
 
 } // namespace
@@ -315,6 +419,13 @@ TEST(Routing, MarksAllButTheCoreAndLoopbackAndHandsItToTheInbound)
     EXPECT_EQ(position(u"list table inet tavik"_s), commands.size() - 1);
     EXPECT_EQ(policyRoutingCommands({}).first(),
         (QStringList {u"rule"_s, u"add"_s, u"fwmark"_s, u"0x7457"_s, u"lookup"_s, u"7457"_s}));
+    // Unmarked TCP connects by loopback, once its table is complete; the local network is thrown back.
+    const QList<QStringList> policy = policyRoutingCommands({});
+    EXPECT_EQ(policy.last(),
+        (QStringList {
+            u"rule"_s, u"add"_s, u"fwmark"_s, u"0/0xffffffff"_s, u"ipproto"_s, u"tcp"_s, u"lookup"_s, u"7458"_s}));
+    EXPECT_TRUE(policy.contains(
+        QStringList {u"route"_s, u"replace"_s, u"throw"_s, u"192.168.0.0/16"_s, u"table"_s, u"7458"_s}));
 }
 
 TEST(Routing, CarriesTcpAndUdpThroughTheCoreInAPrivateNamespaceAndLeavesNothingBehind)
@@ -327,6 +438,15 @@ TEST(Routing, CarriesTcpAndUdpThroughTheCoreInAPrivateNamespaceAndLeavesNothingB
     if (!CoreProcess::installed())
         FAIL() << "no proxy core is installed";
     runInNamespace(u"CarriesTcpAndUdpThroughTheCoreInAPrivateNamespaceAndLeavesNothingBehind"_s, true);
+}
+
+TEST(Routing, LeavesNoConnectRuleBehindWhenTheServiceIsKilled)
+{
+    if (qEnvironmentVariableIsSet(insideNamespace.toLatin1().constData())) {
+        leaveNoConnectRuleOnAKill();
+        return;
+    }
+    runInNamespace(u"LeavesNoConnectRuleBehindWhenTheServiceIsKilled"_s, true);
 }
 
 TEST(Routing, SaysHowToGetTheRightToRouteWhenTheServiceLacksIt)

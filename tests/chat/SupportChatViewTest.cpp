@@ -223,15 +223,25 @@ TEST_F(SupportChatView, GlidesToANewMessageAndToAQuotedOneInsteadOfJumping)
         if (near)
             EXPECT_NEAR(start, from, 1) << what;
         ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, 5000)) << what;
-        QTest::qWait(200);
-        rows.clear();
-        collectRows(list, rows);
-        const auto row = std::ranges::find_if(
-            rows, [&](QQuickItem* item) { return item->property("messageId").toLongLong() == quoted; });
-        ASSERT_NE(row, rows.end()) << what;
-        const QRectF shown = (*row)->mapRectToItem(list, QRectF(0, 0, (*row)->width(), (*row)->height()));
+        // The rows made on the way settle their height over the next frames, later on a busy machine; the list
+        // centres the quote again as they do.
+        QQuickItem* row = nullptr;
+        QRectF shown;
+        const auto centred = [&] {
+            rows.clear();
+            collectRows(list, rows);
+            const auto found = std::ranges::find_if(
+                rows, [&](QQuickItem* item) { return item->property("messageId").toLongLong() == quoted; });
+            row = found == rows.end() ? nullptr : *found;
+            if (row == nullptr)
+                return false;
+            shown = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+            return std::abs(shown.center().y() - at("height") / 2) <= 2;
+        };
+        static_cast<void>(QTest::qWaitFor(centred, 3000));
+        ASSERT_NE(row, nullptr) << what;
         EXPECT_NEAR(shown.center().y(), at("height") / 2, 2) << what << ": " << shown.top() << " " << shown.bottom();
-        EXPECT_TRUE((*row)->property("isHighlighted").toBool()) << what;
+        EXPECT_TRUE(row->property("isHighlighted").toBool()) << what;
     }
 }
 

@@ -2,6 +2,7 @@
 // run out buys a plan on the stand-in's payment page and connects; an account picks the country whose traffic goes
 // around the tunnel; and the offer of a newer build takes the keyboard and gives it back. Every sheet and question
 // holds the keyboard while it is up and hands it back to the control that opened it; no step clicks.
+#include "OpenedLinks.h"
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
@@ -22,25 +23,6 @@ using namespace tavik::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The desktop's browser: every https link the window opens, in order.
-class PaymentBrowser : public QObject {
-    Q_OBJECT
-
-public:
-    PaymentBrowser() { QDesktopServices::setUrlHandler(u"https"_s, this, "open"); }
-    ~PaymentBrowser() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
-
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-std::string focusOf(const WindowDriver& ui)
-{
-    return "focus on \"" + ui.focusedName().toStdString() + "\"; on screen: " + namesShown(ui);
-}
 
 // Signs in on the sign-in screen by the keyboard: the address, Tab, the password, Return.
 void signInByKeyboard(WindowDriver& ui, Application& app, const QString& email)
@@ -86,7 +68,7 @@ TEST(KeyboardAccount, AnAccountWhoseSubscriptionRanOutBuysAPlanAndConnects)
 
     TunnelServiceProgram service;
     ASSERT_TRUE(service.start());
-    PaymentBrowser browser;
+    OpenedLinks browser {{u"https"_s}};
     EnglishWindow opened;
     ASSERT_TRUE(opened.open({980, 720}));
     Application& app = opened.app;
@@ -227,5 +209,3 @@ TEST(KeyboardPrompts, TheOfferOfANewerBuildHoldsTheKeyboardAndGivesItBack)
     ui.type(u"demo@tavik.test"_s);
     EXPECT_EQ(opened.app.scopes().signIn()->email(), u"demo@tavik.test"_s);
 }
-
-#include "KeyboardAccountWindowTest.moc"

@@ -4,6 +4,7 @@
 // key press; a Google account moves to a new address and deletes itself; a passkey made at sign-up signs in again
 // after a sign-out. The person's browser and messenger are
 // played by this test, as the window's mouse-driven sign-in tests play them; no step clicks.
+#include "OpenedLinks.h"
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
@@ -24,33 +25,6 @@ using namespace tavik::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The desktop's browser and messenger: every link the window opens, in order.
-class OpenedLinks : public QObject {
-    Q_OBJECT
-
-public:
-    OpenedLinks()
-    {
-        for (const char* scheme : {"https", "tg"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~OpenedLinks() override
-    {
-        for (const char* scheme : {"https", "tg"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-std::string focusOf(const WindowDriver& ui)
-{
-    return "focus on \"" + ui.focusedName().toStdString() + "\"; on screen: " + namesShown(ui);
-}
 
 QByteArray formBody(const QList<std::pair<QString, QString>>& fields)
 {
@@ -379,5 +353,3 @@ TEST(KeyboardSignIn, AGoogleAccountMovesToANewAddressAndDeletesItself)
     ASSERT_TRUE(ui.waitFor(localized("login.email"), 60000)) << namesShown(ui);
     EXPECT_TRUE(WindowDriver::waitUntil([&] { return app.scopes().account() == nullptr; }));
 }
-
-#include "KeyboardSignInWindowTest.moc"

@@ -24,15 +24,6 @@ using namespace tavik::e2e;
 using namespace tavik::test;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-std::string focusOf(const WindowDriver& ui)
-{
-    return "focus on \"" + ui.focusedName().toStdString() + "\"; on screen: " + namesShown(ui);
-}
-
-} // namespace
-
 TEST(KeyboardWindow, EveryTaskIsDoneWithTheKeyboardAlone)
 {
     if (!runsAsTheUsers())

@@ -2,6 +2,7 @@
 // uses, a sign-out while connected stops the tunnel and leaves nothing of the account on the machine, in the saved
 // tunnel configuration either, and an Apple ID is linked through Apple's page and the service's, as a browser
 // posts their forms.
+#include "OpenedLinks.h"
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
@@ -42,20 +43,6 @@ QStringList filesHolding(const QByteArray& text)
     }
     return found;
 }
-
-// The desktop's browser: every https link the window opens, in order.
-class BrowserLinks : public QObject {
-    Q_OBJECT
-
-public:
-    BrowserLinks() { QDesktopServices::setUrlHandler(u"https"_s, this, "open"); }
-    ~BrowserLinks() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
-
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 } // namespace
 
@@ -155,7 +142,7 @@ TEST(ProfileWindow, AnAppleIDIsLinkedThroughApplesPageAndTheServicesPage)
 
     TunnelServiceProgram service;
     ASSERT_TRUE(service.start());
-    BrowserLinks browser;
+    OpenedLinks browser {{u"https"_s}};
     EnglishWindow opened;
     ASSERT_TRUE(opened.open({980, 960}));
     WindowDriver& ui = opened.ui();
@@ -208,5 +195,3 @@ TEST(ProfileWindow, AnAppleIDIsLinkedThroughApplesPageAndTheServicesPage)
         30000))
         << namesShown(ui);
 }
-
-#include "ProfileWindowTest.moc"

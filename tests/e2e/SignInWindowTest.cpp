@@ -2,6 +2,7 @@
 // device page, the Telegram bot, Google through the identity provider and the application's loopback listener, and
 // a passkey made at sign-up that signs in again. The person's browser and messenger are played by this test: it
 // receives the links the window opens and answers the pages over HTTPS, as a browser would.
+#include "OpenedLinks.h"
 #include "RealSession.h"
 #include "app/Application.h"
 #include "base/Localization.h"
@@ -26,32 +27,6 @@ using namespace tavik;
 using namespace tavik::e2e;
 using namespace tavik::test;
 using namespace Qt::StringLiterals;
-
-namespace tavik::e2e {
-
-// The desktop's browser and messenger: every link the window opens, in order.
-class LinkCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    LinkCatcher()
-    {
-        for (const char* scheme : {"https", "tg"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~LinkCatcher() override
-    {
-        for (const char* scheme : {"https", "tg"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-} // namespace tavik::e2e
 
 namespace {
 
@@ -119,7 +94,7 @@ struct WindowOnSignIn {
 
     TunnelServiceProgram service;
     const Localization localization;
-    LinkCatcher links;
+    OpenedLinks links;
     Application app;
     std::unique_ptr<WindowDriver> ui;
     Sites sites;
@@ -243,5 +218,3 @@ TEST_F(SignInWindow, APasskeyMadeAtSignUpSignsInAgain)
     ASSERT_TRUE(ui().click(localized("passkey.consent.continue"))) << namesShown(ui());
     EXPECT_TRUE(window().mainWindowShown()) << namesShown(ui());
 }
-
-#include "SignInWindowTest.moc"

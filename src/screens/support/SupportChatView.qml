@@ -147,26 +147,35 @@ FocusScope {
     }
 
     // The rows made on the way to a quoted message settle their height after they are placed, which can move it:
-    // it is centred again over the next frames, as they settle (unless the reader takes over).
+    // it is centred again over the next frames, as they settle, until it has stayed put for a few of them (unless
+    // the reader takes over). A busy machine settles them later, not in a fixed number of frames.
     Timer {
         id: centreAgain
 
         property int row: -1
         property int tries: 0
+        property int still: 0
 
         interval: tries === 0 ? 0 : 16
         onTriggered: {
+            if (tries === 0)
+                still = 0;
             if (row < 0 || row >= list.count)
                 return;
             const item = list.itemAtIndex(row);
             if (!item) {
                 list.positionViewAtIndex(row, ListView.Center);
+                still = 0;
             } else {
                 const place = view.middleOf(item);
-                if (Math.abs(place - list.contentY) > 1)
+                if (Math.abs(place - list.contentY) > 1) {
                     list.contentY = place;
+                    still = 0;
+                } else {
+                    still += 1;
+                }
             }
-            if (++tries < 8)
+            if (++tries < 120 && still < 4)
                 restart();
         }
     }

@@ -44,6 +44,12 @@ inline std::string namesShown(const test::WindowDriver& ui)
     return ui.namesOnScreen().join(QStringLiteral(" | ")).toStdString();
 }
 
+// Where the keyboard is, and the names on screen, for a failed expectation's message.
+inline std::string focusOf(const test::WindowDriver& ui)
+{
+    return "focus on \"" + ui.focusedName().toStdString() + "\"; on screen: " + namesShown(ui);
+}
+
 // The main window is up, with a server chosen for the account.
 inline void waitForMainWindow(test::WindowDriver& ui, Application& app)
 {
